@@ -1,0 +1,24 @@
+// The interactive side of a run: the console, the main loop with its layout,
+// recompute and paint steps, and the exit path that gives the terminal back.
+#pragma once
+
+#include "app/compare_run.h"
+
+// Opens the console and measures its window. False (after one sentence on
+// standard error) when there is no terminal to draw on.
+bool openInteractive(CompareRun& run);
+
+// Sets the console title from the two names.
+void announceNames(const CompareRun& run);
+
+// Identical files: waits for one key after the message.
+void waitForAnyKey();
+
+// The main loop until a quit key or a failure; sets run.result.
+void runMainLoop(CompareRun& run);
+
+// Restores the console window, saves the settings in persistent mode, clears
+// the screen and gives the terminal back.
+// With `exitPath` false (the run ended with the usage text) only the
+// terminal is given back.
+void closeInteractive(CompareRun& run, bool exitPath);

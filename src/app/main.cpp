@@ -1,0 +1,25 @@
+// Entry point of kez and kez8: the arguments arrive as bytes; kez turns them
+// into UTF-16 names, kez8 uses them as they are.
+#include <string>
+#include <vector>
+
+#include "app/program_flow.h"
+#include "platform/codepages.h"
+
+int main(int argc, char** argv) {
+#ifdef KEZ_NARROW
+    return runProgram(argc, argv);
+#else
+    std::vector<std::u16string> converted;
+    converted.reserve(static_cast<size_t>(argc));
+    for (int k = 0; k < argc; ++k) {
+        converted.push_back(bytesToName(argv[k], std::char_traits<char>::length(argv[k])));
+    }
+    std::vector<char16_t*> arguments;
+    for (auto& argument : converted) {
+        arguments.push_back(argument.data());
+    }
+    arguments.push_back(nullptr);
+    return runProgram(argc, arguments.data());
+#endif
+}

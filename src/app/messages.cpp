@@ -1,0 +1,60 @@
+#include "app/messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/files.h"
+#include "platform/system.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+std::string formatList(const char* format, va_list args) {
+    std::string out;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%' || p[1] == 0) {
+            out += *p;
+            continue;
+        }
+        ++p;
+        if (*p == 'S') {
+            out += systemName(va_arg(args, const Char*));
+        } else if (*p == 's') {
+            out += va_arg(args, const char*);
+        } else if (*p == 'i') {
+            out += std::to_string(va_arg(args, int));
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string formatMessage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatList(format, args);
+    va_end(args);
+    return text;
+}
+
+void printMessage(const char* format, ...) {
+    if (settings.recoverNames) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    std::string text = formatList(format, args);
+    va_end(args);
+    writeStandardOutput(text.data(), text.size());
+}
+
+void printAlways(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = formatList(format, args);
+    va_end(args);
+    writeStandardOutput(text.data(), text.size());
+}

@@ -1,0 +1,16 @@
+// Sentences for standard output. "%S" takes a name of the build's character
+// type, "%s" an 8-bit string, "%i" an int.
+#pragma once
+
+#include <string>
+
+#include "platform/chars.h"
+
+// Formats into a string; names are written as the system's bytes.
+std::string formatMessage(const char* format, ...);
+
+// Prints to standard output unless recoverNames is set.
+void printMessage(const char* format, ...);
+
+// Prints to standard output always.
+void printAlways(const char* format, ...);

@@ -1,0 +1,217 @@
+#include "app/program_flow.h"
+
+#include <cstring>
+
+#include "app/file_names.h"
+#include "app/interactive.h"
+#include "app/messages.h"
+#include "app/options.h"
+#include "compare/equality.h"
+#include "platform/system.h"
+#include "settings/settings_block.h"
+#include "settings/settings_file.h"
+
+int offsetDigits = 1;
+int lineNumberDigits = 1;
+
+namespace {
+
+// Batch mode lays nothing out, so hex records get a fixed length there; the
+// outcome of a hex comparison does not depend on it.
+constexpr int32_t kBatchHexRecordLength = 16;
+
+int splitModeFor(unsigned sideBits) {
+    return (encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit;
+}
+
+bool filesIdentical(const CompareRun& run) {
+    const FileText& a = run.files[0];
+    const FileText& b = run.files[1];
+    return a.rawSize == b.rawSize && std::memcmp(a.raw.get(), b.raw.get(), a.rawSize) == 0;
+}
+
+const Char* displayName(const std::basic_string<Char>& name) {
+    return name.c_str();
+}
+
+// Loads both files; prints the load error and sets the result on failure.
+bool loadBothFiles(CompareRun& run) {
+    if (!loadFile(run.firstName.c_str(), run.files[0])) {
+        printMessage("\nCan't load file 1 (%S)\n", displayName(run.firstName));
+        run.result = 2;
+        return false;
+    }
+    if (!loadFile(run.secondName.c_str(), run.files[1])) {
+        printMessage("\nCan't load file 2 (%S)\n", displayName(run.secondName));
+        run.result = 2;
+        return false;
+    }
+    uint32_t larger = run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize
+                                                                   : run.files[1].rawSize;
+    offsetDigits = hexDigitCount(larger);
+    return true;
+}
+
+void runBatch(CompareRun& run) {
+    run.hexRecordLength = kBatchHexRecordLength;
+    if (!splitFiles(run)) {
+        printMessage("\nOut of memory\n");
+        run.result = 3;
+        return;
+    }
+    run.result = compareOutcome(run);
+    printMessage("\n%S and %S are %s \n\n", displayName(run.firstName),
+                 displayName(run.secondName), run.result == 0 ? "similar" : "different");
+}
+
+// Everything after the options: names, loading, the identical-bytes test,
+// decoding and the main loop. Returns with run.result set; false when the run
+// ended with the usage text, before anything was loaded.
+bool compareFiles(CompareRun& run, int argumentCount, Char** arguments) {
+    bool batch = settings.batchMode != 0;
+    resolveFileNames(run.firstName, run.secondName, argumentCount, arguments);
+    if (run.firstName.empty() || run.secondName.empty()) {
+        printUsage();
+        run.result = 2;
+        return false;
+    }
+    if (!batch) {
+        announceNames(run);
+    }
+    if (!loadBothFiles(run)) {
+        return true;
+    }
+    if (filesIdentical(run)) {
+        printMessage("\n%S and %S are identical\n\n", displayName(run.firstName),
+                     displayName(run.secondName));
+        run.result = 0;
+        if (!batch) {
+            printMessage("\nPress any key to exit!\n");
+            waitForAnyKey();
+        }
+        return true;
+    }
+    run.result = 1;
+    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset)) {
+        printMessage("\nOut of memory\n");
+        run.result = 3;
+        return true;
+    }
+    if (batch) {
+        runBatch(run);
+    } else {
+        runMainLoop(run);
+    }
+    return true;
+}
+
+}  // namespace
+
+int hexDigitCount(uint32_t value) {
+    int digits = 1;
+    while ((value >>= 4) != 0) {
+        ++digits;
+    }
+    return digits;
+}
+
+int decimalDigitCount(uint32_t value) {
+    int digits = 1;
+    while ((value /= 10) != 0) {
+        ++digits;
+    }
+    return digits;
+}
+
+bool splitFiles(CompareRun& run) {
+    run.leftLines.reset();
+    run.rightLines.reset();
+    FileText& left = run.files[0];
+    FileText& right = run.files[1];
+    if (settings.hexMode) {
+        int32_t mode = -(run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength);
+        run.leftLines = splitLines(left.raw.get(), left.rawSize, mode);
+        if (run.leftLines) {
+            run.rightLines = splitLines(right.raw.get(), right.rawSize, mode);
+        }
+    } else {
+        run.leftLines = splitLines(left.decoded, left.decodedSize, splitModeFor(kLeftEncodingBits));
+        if (run.leftLines) {
+            run.rightLines =
+                splitLines(right.decoded, right.decodedSize, splitModeFor(kRightEncodingBits));
+        }
+    }
+    return run.leftLines && run.rightLines;
+}
+
+int compareOutcome(const CompareRun& run) {
+    if (settings.hexMode) {
+        return 1;
+    }
+    return tablesSimilar(run.leftLines.get(), run.rightLines.get()) ? 0 : 1;
+}
+
+bool alignFiles(CompareRun& run) {
+    run.rows.reset();
+    run.rowCount = 0;
+    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), run.rowCount);
+    if (!run.rows) {
+        return false;
+    }
+    acceptAlignment(run);
+    return true;
+}
+
+void acceptAlignment(CompareRun& run) {
+    uint32_t largest = 0;
+    if (run.rowCount > 0) {
+        const AlignedRow& last = run.rows[run.rowCount - 1];
+        largest = last.leftLineNumber > last.rightLineNumber ? last.leftLineNumber
+                                                             : last.rightLineNumber;
+    }
+    lineNumberDigits = decimalDigitCount(largest);
+    if (run.rowCount <= 5) {
+        run.scrollLimit = 0;
+        run.topRow = 0;
+    } else {
+        run.scrollLimit = run.rowCount - 5;
+        if (run.topRow >= run.scrollLimit) {
+            run.topRow = run.scrollLimit;
+        }
+    }
+}
+
+void resetProgramState() {
+    resetSettingsBlock();
+    encodingFlags = 0;
+    offsetDigits = 1;
+    lineNumberDigits = 1;
+    loadedChecksum = 0;
+    programDirectory.clear();
+}
+
+int runProgram(int argumentCount, Char** arguments) {
+    if (kWideBuild && !systemSupportsUnicode()) {
+        printAlways("\n\nThis version of Windows does not support Unicode\n\nTry the ANSI version of KEZ\n");
+        sleepMilliseconds(5000);
+        return 2;
+    }
+    resetProgramState();
+    programDirectory = executableDirectory();
+    loadSettings();
+    applyOptions(argumentCount, arguments);
+    if (settings.badOption) {
+        printUsage();
+        return 2;
+    }
+    CompareRun run;
+    bool batch = settings.batchMode != 0;
+    if (!batch && !openInteractive(run)) {
+        return 2;
+    }
+    bool exitPath = compareFiles(run, argumentCount, arguments);
+    if (!batch) {
+        closeInteractive(run, exitPath);
+    }
+    return run.result;
+}

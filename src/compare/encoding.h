@@ -1,0 +1,52 @@
+// Loading the two files and deciding how their bytes become text: UTF-16
+// files are used in place, UTF-8 files with a signature are converted to
+// UTF-16, and an 8-bit file compared with either is widened to UTF-16 through
+// the OEM or ANSI code page. Two 8-bit files stay bytes. kez8 never decodes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/chars.h"
+#include "platform/memory.h"
+
+// How each file was decoded; at most one bit per side. Stays 0 in kez8.
+enum EncodingFlag : unsigned {
+    leftUtf16 = 0x01,
+    leftUtf8 = 0x02,
+    leftWidened = 0x04,
+    rightUtf16 = 0x10,
+    rightUtf8 = 0x20,
+    rightWidened = 0x40,
+};
+inline constexpr unsigned kLeftEncodingBits = 0x07;
+inline constexpr unsigned kRightEncodingBits = 0x70;
+
+extern unsigned encodingFlags;
+
+// One file of the run: its bytes as read, and the text that is split into
+// lines (the raw bytes, the bytes after a UTF-16 mark, or a converted buffer).
+struct FileText {
+    Table<uint8_t> raw;
+    uint32_t rawSize = 0;
+    const uint8_t* decoded = nullptr;
+    uint32_t decodedSize = 0;
+    Table<char16_t> converted;
+};
+
+bool loadFile(const Char* name, FileText& file);
+
+// The two questions of the UTF-16 test: starts with FF FE; consists only of
+// zero-extended ASCII (even size, every unit 0x0001-0x007F).
+bool startsWithUtf16Mark(const uint8_t* bytes, uint32_t size);
+bool isZeroExtendedAscii(const uint8_t* bytes, uint32_t size);
+
+// Sets encodingFlags and both decoded texts. False when a converted buffer
+// cannot be allocated.
+bool decodeTexts(FileText& left, FileText& right, int ansiCharset);
+
+// Widens 8-bit bytes to UTF-16 with the ANSI (1252) or OEM (437) code page;
+// in OEM mode control bytes other than tab, LF and CR show as glyphs.
+uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, int ansiCharset);
+
+// After the character-set toggle: widens the widened files again in place.
+void rewidenTexts(FileText& left, FileText& right, int ansiCharset);

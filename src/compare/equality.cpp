@@ -1,0 +1,198 @@
+#include "compare/equality.h"
+
+#include "compare/encoding.h"
+#include "platform/chars.h"
+#include "platform/codepages.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+// Character access for the two variants: 8-bit bytes and little-endian
+// UTF-16 units.
+struct Text8 {
+    const uint8_t* p;
+    char16_t at(uint32_t i) const { return p[i]; }
+    static bool space(char16_t c) { return isSpaceByte(static_cast<uint8_t>(c)); }
+    static char16_t lower(char16_t c) {
+        // kez8 folds a byte as a Windows-1252 character, kez as U+0000-U+00FF.
+        return kWideBuild ? lowerUnit(c) : lowerAnsiByte(static_cast<uint8_t>(c));
+    }
+    static constexpr bool skipsLeadingSpace = true;
+};
+
+struct Text16 {
+    const uint8_t* p;
+    char16_t at(uint32_t i) const {
+        return static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+    }
+    static bool space(char16_t c) { return isSpaceUnit(c); }
+    static char16_t lower(char16_t c) { return lowerUnit(c); }
+    static constexpr bool skipsLeadingSpace = false;
+};
+
+template <typename T>
+bool sameChar(char16_t x, char16_t y, bool fold) {
+    return x == y || (fold && T::lower(x) == T::lower(y));
+}
+
+template <typename T>
+bool equalPlain(T a, uint32_t m, T b, uint32_t n, bool fold) {
+    if (m != n) {
+        return false;
+    }
+    for (uint32_t k = 0; k < m; ++k) {
+        if (!sameChar<T>(a.at(k), b.at(k), fold)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Leading white space of the 8-bit variant: i ends on the first character
+// that is not white space, or on the last character of an all-blank line.
+template <typename T>
+uint32_t skipLeading(T a, uint32_t m) {
+    uint32_t i = 0;
+    if (m > 0 && T::space(a.at(0))) {
+        while (i != m - 1) {
+            ++i;
+            if (!T::space(a.at(i))) {
+                break;
+            }
+        }
+    }
+    return i;
+}
+
+template <typename T>
+bool equalCompressed(T a, uint32_t m, T b, uint32_t n, bool fold) {
+    uint32_t i = 0;
+    uint32_t j = 0;
+    if (T::skipsLeadingSpace) {
+        i = skipLeading(a, m);
+        j = skipLeading(b, n);
+    }
+    while (i < m && j < n) {
+        bool spaceA = T::space(a.at(i));
+        bool spaceB = T::space(b.at(j));
+        if (spaceA) {
+            while (i < m - 1 && T::space(a.at(i + 1))) {
+                ++i;
+            }
+        }
+        if (spaceB) {
+            while (j < n - 1 && T::space(b.at(j + 1))) {
+                ++j;
+            }
+        }
+        if (!(spaceA && spaceB) && !sameChar<T>(a.at(i), b.at(j), fold)) {
+            return false;
+        }
+        ++i;
+        ++j;
+    }
+    while (i < m && T::space(a.at(i))) {
+        ++i;
+    }
+    while (j < n && T::space(b.at(j))) {
+        ++j;
+    }
+    return i == m && j == n;
+}
+
+// FNV-1a over 16-bit values.
+struct Hasher {
+    uint64_t h = 1469598103934665603ull;
+    void add(char16_t c) {
+        h ^= c & 0xFF;
+        h *= 1099511628211ull;
+        h ^= c >> 8;
+        h *= 1099511628211ull;
+    }
+};
+
+// Hashes the canonical form of a line: folded characters, and under
+// compression every run of white space as one blank, trailing white space
+// dropped and (8-bit variant) leading white space dropped. Two lines are equal
+// by the line test exactly when their canonical forms are equal.
+template <typename T>
+uint64_t hashLine(T a, uint32_t m, bool fold, bool compress) {
+    Hasher hasher;
+    uint32_t i = 0;
+    if (compress && T::skipsLeadingSpace) {
+        while (i < m && T::space(a.at(i))) {
+            ++i;
+        }
+    }
+    bool pendingBlank = false;
+    for (; i < m; ++i) {
+        char16_t c = a.at(i);
+        if (compress && T::space(c)) {
+            pendingBlank = true;
+            continue;
+        }
+        if (pendingBlank) {
+            hasher.add(u' ');
+            pendingBlank = false;
+        }
+        hasher.add(fold ? T::lower(c) : c);
+    }
+    return hasher.h;
+}
+
+}  // namespace
+
+LineTestOptions currentLineTestOptions() {
+    LineTestOptions options;
+    options.fold = settings.ignoreCase != 0;
+    options.compress = settings.compressWhiteSpace != 0 && settings.hexMode == 0;
+    options.wide = settings.hexMode == 0 && encodingFlags != 0;
+    return options;
+}
+
+bool linesEqual8(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
+                 bool compress) {
+    return compress ? equalCompressed(Text8{a}, m, Text8{b}, n, fold)
+                    : equalPlain(Text8{a}, m, Text8{b}, n, fold);
+}
+
+bool linesEqual16(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
+                  bool compress) {
+    return compress ? equalCompressed(Text16{a}, m, Text16{b}, n, fold)
+                    : equalPlain(Text16{a}, m, Text16{b}, n, fold);
+}
+
+int linesEqualWith(const LineTestOptions& options, const LineRecord& a, const LineRecord& b) {
+    if (a.text == nullptr || b.text == nullptr) {
+        return 0;
+    }
+    if (options.wide) {
+        return linesEqual16(a.text, a.length, b.text, b.length, options.fold, options.compress);
+    }
+    return linesEqual8(a.text, a.length, b.text, b.length, options.fold, options.compress);
+}
+
+int linesEqual(const LineRecord& a, const LineRecord& b) {
+    return linesEqualWith(currentLineTestOptions(), a, b);
+}
+
+bool tablesSimilar(const LineRecord* left, const LineRecord* right) {
+    uint32_t count = countRecords(left);
+    if (count != countRecords(right)) {
+        return false;
+    }
+    LineTestOptions options = currentLineTestOptions();
+    for (uint32_t k = 0; k < count; ++k) {
+        if (!linesEqualWith(options, left[k], right[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint64_t lineHash(const LineTestOptions& options, const LineRecord& line) {
+    if (options.wide) {
+        return hashLine(Text16{line.text}, line.length, options.fold, options.compress);
+    }
+    return hashLine(Text8{line.text}, line.length, options.fold, options.compress);
+}

@@ -1,0 +1,32 @@
+// The line test: are two lines equal under case folding and white-space
+// compression? Two variants: 8-bit text (and hex records) and UTF-16 text.
+#pragma once
+
+#include <cstdint>
+
+#include "compare/lines.h"
+
+struct LineTestOptions {
+    bool fold;      // ignoreCase
+    bool compress;  // compressWhiteSpace, never in hex mode
+    bool wide;      // the UTF-16 variant
+};
+
+// The options in force: read from the settings and the encoding flags.
+LineTestOptions currentLineTestOptions();
+
+bool linesEqual8(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
+                 bool compress);
+bool linesEqual16(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
+                  bool compress);
+
+// 1 when equal under the current options, else 0; a terminator equals nothing.
+int linesEqual(const LineRecord& a, const LineRecord& b);
+int linesEqualWith(const LineTestOptions& options, const LineRecord& a, const LineRecord& b);
+
+// Same number of records and every pair equal.
+bool tablesSimilar(const LineRecord* left, const LineRecord* right);
+
+// A hash of the line as the line test sees it (folded and compressed the
+// same way), so that equal lines always have equal hashes.
+uint64_t lineHash(const LineTestOptions& options, const LineRecord& line);

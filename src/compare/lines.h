@@ -1,0 +1,24 @@
+// Cutting a text into a table of line records (or, in hex mode, fixed-size
+// byte records). Records point into the text; nothing is copied.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+struct LineRecord {
+    const uint8_t* text;  // first character; null only in the terminator
+    uint32_t length;      // characters without the break: bytes, or UTF-16 units
+    uint32_t lineNumber;  // 1-based, counting lines left out by suppression
+};
+
+// Split modes: 1 8-bit text, 3 UTF-16 text, -N records of N bytes.
+inline constexpr int32_t kSplit8Bit = 1;
+inline constexpr int32_t kSplitUtf16 = 3;
+
+// A line table ends with an all-zero record. Empty when memory runs out.
+// Reads suppressEmptyLines and hexMode from the settings.
+Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, int32_t splitMode);
+
+// Number of records before the terminator.
+uint32_t countRecords(const LineRecord* table);

@@ -1,0 +1,16 @@
+// Console sizes in cells and the sizes an interactive run remembers.
+#pragma once
+
+#include <cstdint>
+
+struct ConsoleSize {
+    int16_t columns;
+    int16_t rows;
+};
+
+struct WindowSizeState {
+    ConsoleSize startSize{0, 0};          // the window at start-up, restored at exit
+    ConsoleSize requestedSize{0, 0};      // what the panes are laid out for
+    ConsoleSize sizeBeforeMaximum{0, 0};  // where the maximum toggle returns to
+    bool resizePending = false;
+};

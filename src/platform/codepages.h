@@ -1,0 +1,42 @@
+// The two 8-bit code pages of the program (ANSI is Windows-1252, OEM is code
+// page 437), UTF-8 conversion, and the character classification and case
+// mapping that comparison relies on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Single-byte conversions.
+char16_t ansiToUnicode(uint8_t byte);
+// With `glyphs` the control bytes 0x01-0x1F and 0x7F give the screen glyphs
+// of code page 437 (smiley, heart, ...) instead of the control characters.
+char16_t oemToUnicode(uint8_t byte, bool glyphs);
+// -1 when the character has no byte in that code page.
+int unicodeToAnsi(char16_t unit);
+int unicodeToOem(char16_t unit);
+// Byte conversions between the two code pages; a character that the target
+// lacks becomes '?'.
+uint8_t ansiByteToOem(uint8_t byte);
+uint8_t oemByteToAnsi(uint8_t byte);
+
+// Unicode simple lower-casing and the white-space property of one UTF-16 unit,
+// as the C library answers them under C.UTF-8.
+char16_t lowerUnit(char16_t unit);
+bool isSpaceUnit(char16_t unit);
+// isspace() of the C locale: blank, tab, LF, VT, FF, CR.
+inline bool isSpaceByte(uint8_t byte) {
+    return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+}
+// A byte lower-cased as a Windows-1252 character.
+uint8_t lowerAnsiByte(uint8_t byte);
+
+// UTF-8 to UTF-16; malformed sequences become U+FFFD and characters beyond
+// the BMP surrogate pairs. With a null destination only counts the units.
+size_t utf8ToUtf16(const uint8_t* bytes, size_t count, char16_t* destination);
+
+// Command-line arguments and file names: a byte that is not part of valid
+// UTF-8 becomes U+DC00 + byte, and turns back into the same byte, so that
+// every name the system accepts round-trips exactly.
+std::u16string bytesToName(const char* bytes, size_t count);
+std::string nameToBytes(const char16_t* name, size_t count);

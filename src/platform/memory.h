@@ -1,0 +1,32 @@
+// Table allocation. Every table of the program (line tables, aligned rows,
+// hash arrays, file buffers) comes from here, so that a failed allocation is
+// reported as a null result and takes the program's out-of-memory path, and
+// so that tests can make the n-th allocation fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+
+// Returns null when the memory cannot be had (or a test asked for a failure).
+void* allocateTable(size_t bytes);
+
+// Tests: the allocation after `countdown` further successful ones fails; a
+// negative countdown switches failures off.
+void setAllocationFailureCountdown(long countdown);
+
+struct TableFree {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// An owned table of trivially copyable records.
+template <typename T>
+using Table = std::unique_ptr<T[], TableFree>;
+
+template <typename T>
+Table<T> allocateRecords(size_t count) {
+    if (count > static_cast<size_t>(-1) / sizeof(T)) {
+        return Table<T>();
+    }
+    return Table<T>(static_cast<T*>(allocateTable(count * sizeof(T) == 0 ? 1 : count * sizeof(T))));
+}

@@ -1,0 +1,23 @@
+// Process-level services: the program's own directory, standard output,
+// sleeping and the operating-system check.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/chars.h"
+
+// Directory of the running executable, ending with '/'.
+std::basic_string<Char> executableDirectory();
+
+// Writes bytes to standard output. While the full-screen display owns the
+// terminal the bytes are held back and written when it is given back.
+void writeStandardOutput(const char* bytes, size_t count);
+void holdStandardOutput(bool hold);
+
+void sleepMilliseconds(unsigned milliseconds);
+
+// Whether the system supports the wide build. Always true here; tests can
+// make it refuse to reach the refusal path.
+bool systemSupportsUnicode();
+void setSystemSupportsUnicodeForTest(bool supported);

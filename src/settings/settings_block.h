@@ -1,0 +1,62 @@
+// The program-wide settings record. Its byte image is the format of kez.ini,
+// so the layout is fixed to the byte: 88 bytes, little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct SettingsBlock {
+    uint16_t colourWords[7];  // 0 text, 1 frame, 2 identical, 3 reserved, 4 match chars,
+                              // 5 differing, 6 line numbers
+    uint8_t persistentMode;
+    uint8_t padding15;
+    int32_t batchMode;
+    int32_t ignoreCase;
+    int32_t tabWidth;
+    int32_t horizontalSplit;
+    int32_t suppressEmptyLines;
+    int32_t hideLineNumbers;
+    int32_t wideSyncScan;
+    uint8_t unlimitedSyncScan;
+    uint8_t padding45[3];
+    int32_t compressWhiteSpace;
+    int32_t matchBlockSize;
+    int32_t hexMode;
+    int32_t highlightDiffChars;
+    int32_t recoverNames;
+    int32_t badOption;
+    int32_t ansiCharset;
+    int32_t requestedHeight;
+    int32_t requestedWidth;
+    int32_t menuHidden;
+};
+
+static_assert(sizeof(SettingsBlock) == 88, "kez.ini holds the 88-byte image of the block");
+static_assert(offsetof(SettingsBlock, persistentMode) == 14);
+static_assert(offsetof(SettingsBlock, batchMode) == 16);
+static_assert(offsetof(SettingsBlock, unlimitedSyncScan) == 44);
+static_assert(offsetof(SettingsBlock, compressWhiteSpace) == 48);
+static_assert(offsetof(SettingsBlock, menuHidden) == 84);
+
+// Indices of the colour words.
+enum ColourWord {
+    colourText = 0,
+    colourFrame = 1,
+    colourIdentical = 2,
+    colourReserved = 3,
+    colourMatchChars = 4,
+    colourDiffering = 5,
+    colourLineNumbers = 6,
+};
+
+inline constexpr size_t kSettingsBlockSize = sizeof(SettingsBlock);
+inline constexpr size_t kColourBytes = 14;
+
+extern SettingsBlock settings;
+
+// All 88 bytes zero, then tabWidth 4 and horizontalSplit 1.
+void resetSettingsBlock();
+
+// Tab width as the renderer may use it: a damaged kez.ini can hold any value,
+// and 0 or a negative width would divide by zero or never advance.
+int effectiveTabWidth();

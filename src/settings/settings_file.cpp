@@ -1,0 +1,110 @@
+#include "settings/settings_file.h"
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "settings/settings_block.h"
+
+std::basic_string<Char> programDirectory;
+uint16_t loadedChecksum = 0;
+
+namespace {
+
+std::basic_string<Char> inProgramDirectory(const char* fileName) {
+    std::basic_string<Char> path = programDirectory;
+    for (const char* p = fileName; *p; ++p) {
+        path += static_cast<Char>(*p);
+    }
+    return path;
+}
+
+void setHostColours(const uint8_t* host) {
+    uint16_t identical = host[32];
+    uint16_t frame = host[33];
+    uint16_t numbers = host[37];
+    settings.colourWords[colourText] = frame;
+    settings.colourWords[colourFrame] = frame;
+    settings.colourWords[colourIdentical] = identical;
+    settings.colourWords[colourMatchChars] = static_cast<uint16_t>(((identical & 0x0F) | 0x40) ^ 0x08);
+    settings.colourWords[colourDiffering] = settings.colourWords[colourMatchChars] ^ 0x08;
+    settings.colourWords[colourLineNumbers] = numbers;
+}
+
+void setDefaultColours() {
+    settings.colourWords[colourText] = 27;
+    settings.colourWords[colourFrame] = 27;
+    settings.colourWords[colourIdentical] = 30;
+    settings.colourWords[colourMatchChars] = 79;
+    settings.colourWords[colourDiffering] = 78;
+    settings.colourWords[colourLineNumbers] = 23;
+}
+
+}  // namespace
+
+std::basic_string<Char> settingsFilePath() {
+    return inProgramDirectory("kez.ini");
+}
+
+std::basic_string<Char> hostColourFilePath() {
+    return inProgramDirectory("crv.ini");
+}
+
+uint16_t settingsChecksum(const void* bytes, size_t length) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    uint16_t crc = 0;
+    for (size_t i = 0; i < length; ++i) {
+        crc = static_cast<uint16_t>((crc >> 8) | (crc << 8));
+        crc ^= p[i];
+        crc ^= static_cast<uint16_t>((crc & 0xFF) >> 4);
+        crc ^= static_cast<uint16_t>(crc << 12);
+        crc ^= static_cast<uint16_t>((crc & 0xFF) << 5);
+    }
+    return crc;
+}
+
+void loadColours(bool defaultsOnly) {
+    if (!defaultsOnly) {
+        uint8_t colours[kColourBytes];
+        long n = readFilePrefix(settingsFilePath().c_str(), colours, sizeof colours);
+        if (n >= 0) {
+            // A short file replaces only the bytes it has.
+            std::memcpy(&settings, colours, static_cast<size_t>(n));
+            return;
+        }
+        // Bytes that a short crv.ini does not reach count as 0.
+        uint8_t host[38] = {};
+        if (readFilePrefix(hostColourFilePath().c_str(), host, sizeof host) >= 0) {
+            setHostColours(host);
+            return;
+        }
+    }
+    setDefaultColours();
+}
+
+void loadSettings() {
+    resetSettingsBlock();
+    uint8_t image[kSettingsBlockSize];
+    long n = readFilePrefix(settingsFilePath().c_str(), image, sizeof image);
+    if (n < 0) {
+        loadColours(false);
+        loadedChecksum = 0;
+        return;
+    }
+    std::memcpy(&settings, image, static_cast<size_t>(n));
+    loadedChecksum = settingsChecksum(&settings, kSettingsBlockSize);
+}
+
+void saveSettingsIfChanged() {
+    if (settingsChecksum(&settings, kSettingsBlockSize) == loadedChecksum) {
+        return;
+    }
+    replaceFile(settingsFilePath().c_str(), &settings, kSettingsBlockSize);
+}
+
+void storeColourFile(int action) {
+    if (action == colourFileWrite) {
+        replaceFile(settingsFilePath().c_str(), &settings, kColourBytes);
+    } else if (action != colourFileNothing) {
+        deleteFile(settingsFilePath().c_str());
+    }
+}
