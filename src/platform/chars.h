@@ -22,3 +22,10 @@ inline size_t textLength(const C* text) {
     }
     return n;
 }
+
+// A fixed text of the program in the build's character type.
+#ifdef KEZ_NARROW
+#define KEZ_TEXT(s) s
+#else
+#define KEZ_TEXT(s) u"" s
+#endif

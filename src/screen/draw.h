@@ -1,0 +1,20 @@
+// Drawing primitives: characters and colour attributes put straight into
+// console cells, and the colour markup of the program's fixed texts, in which
+// "%1" to "%6" switch to colour word 1 to 6 (colour word 0 at the start).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/chars.h"
+
+bool openConsoleOutput();
+Char* fillChars(Char* buffer, Char value, uint32_t count);
+// 0 written, 1 refused (more than 7998 cells).
+int writeMarkup(const Char* markup, int row, int column);
+void writeCells(const Char* characters, const uint16_t* attributes, uint32_t count, int row,
+                int column);
+void writeText(const Char* characters, uint32_t count, int row, int column, uint16_t attribute);
+// 8-bit characters through the console's output code page; in kez8 the same
+// as writeText.
+void writeText8(const char* characters, uint32_t count, int row, int column, uint16_t attribute);
+void setCursorVisible(bool visible);
