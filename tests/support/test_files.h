@@ -1,0 +1,41 @@
+// Test support: a private temporary directory with files in it, and running
+// the program under test (kez or kez8, copied into that directory so that its
+// kez.ini is private) as a user would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    void remove(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+struct ProgramResult {
+    int exitCode;        // exit status, or 128 + signal
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// Copies the program under test into the directory (once) and returns its path.
+std::string installProgram(const TempDir& dir);
+
+// Runs the copy in `dir` with the arguments, the working directory being
+// `dir`, standard input from /dev/null and no controlling terminal.
+ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& arguments);
+
+// True in the kez8 test build.
+bool narrowBuildUnderTest();
