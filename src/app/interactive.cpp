@@ -17,4 +17,4 @@ void runMainLoop(CompareRun& run) {
     run.result = 1;
 }
 
-void closeInteractive(CompareRun&, bool) {}
+void closeInteractive(CompareRun&) {}

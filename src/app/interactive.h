@@ -19,6 +19,4 @@ void runMainLoop(CompareRun& run);
 
 // Restores the console window, saves the settings in persistent mode, clears
 // the screen and gives the terminal back.
-// With `exitPath` false (the run ended with the usage text) only the
-// terminal is given back.
-void closeInteractive(CompareRun& run, bool exitPath);
+void closeInteractive(CompareRun& run);

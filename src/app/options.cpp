@@ -85,25 +85,49 @@ bool applyOption(const Char* argument) {
         c = static_cast<Char>(c - 'A' + 'a');
     }
     switch (c) {
-        case 'a': applySizeOption(argument); return true;
-        case 'b': settings.batchMode = 1; return true;
-        case 'c': settings.ignoreCase = 1; return true;
-        case 'd': settings.highlightDiffChars = 1; return true;
-        case 'e': settings.suppressEmptyLines = 1; return true;
-        case 'h': settings.hexMode = 1; return true;
+        case 'a':
+            applySizeOption(argument);
+            return true;
+        case 'b':
+            settings.batchMode = 1;
+            return true;
+        case 'c':
+            settings.ignoreCase = 1;
+            return true;
+        case 'd':
+            settings.highlightDiffChars = 1;
+            return true;
+        case 'e':
+            settings.suppressEmptyLines = 1;
+            return true;
+        case 'h':
+            settings.hexMode = 1;
+            return true;
         case 'l':
-        case 'n': settings.hideLineNumbers = 1; return true;
-        case 'm': settings.menuHidden = 1; return true;
-        case 'o': settings.ansiCharset = 1; return true;
-        case 'p': settings.persistentMode = 1; return true;
+        case 'n':
+            settings.hideLineNumbers = 1;
+            return true;
+        case 'm':
+            settings.menuHidden = 1;
+            return true;
+        case 'o':
+            settings.ansiCharset = 1;
+            return true;
+        case 'p':
+            settings.persistentMode = 1;
+            return true;
         case 's':
             settings.wideSyncScan = 1;
             if (argument[2] == '+') {
                 settings.unlimitedSyncScan = 1;
             }
             return true;
-        case 'v': settings.horizontalSplit = 0; return true;
-        case 'w': settings.compressWhiteSpace = 1; return true;
+        case 'v':
+            settings.horizontalSplit = 0;
+            return true;
+        case 'w':
+            settings.compressWhiteSpace = 1;
+            return true;
         case 'y':
             if (!kWideBuild) {
                 return false;
@@ -111,15 +135,19 @@ bool applyOption(const Char* argument) {
             settings.requestedHeight = -1;
             settings.requestedWidth = -1;
             return true;
-        case 'z': settings.recoverNames = 1; return true;
-        default: return false;
+        case 'z':
+            settings.recoverNames = 1;
+            return true;
+        default:
+            return false;
     }
 }
 
 }  // namespace
 
+// Only '-' starts an option: a '/' starts an absolute file name here.
 bool isOption(const Char* argument) {
-    return argument[0] == '-' || argument[0] == '/';
+    return argument[0] == '-';
 }
 
 void applyOptions(int argumentCount, const Char* const* arguments) {

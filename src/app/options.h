@@ -3,7 +3,7 @@
 
 #include "platform/chars.h"
 
-// An option is an argument starting with '-' or '/'.
+// An option is an argument starting with '-'.
 bool isOption(const Char* argument);
 
 void applyOptions(int argumentCount, const Char* const* arguments);

@@ -46,8 +46,8 @@ bool loadBothFiles(CompareRun& run) {
         run.result = 2;
         return false;
     }
-    uint32_t larger = run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize
-                                                                   : run.files[1].rawSize;
+    uint32_t larger =
+        run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize : run.files[1].rawSize;
     offsetDigits = hexDigitCount(larger);
     return true;
 }
@@ -60,26 +60,19 @@ void runBatch(CompareRun& run) {
         return;
     }
     run.result = compareOutcome(run);
-    printMessage("\n%S and %S are %s \n\n", displayName(run.firstName),
-                 displayName(run.secondName), run.result == 0 ? "similar" : "different");
+    printMessage("\n%S and %S are %s \n\n", displayName(run.firstName), displayName(run.secondName),
+                 run.result == 0 ? "similar" : "different");
 }
 
-// Everything after the options: names, loading, the identical-bytes test,
-// decoding and the main loop. Returns with run.result set; false when the run
-// ended with the usage text, before anything was loaded.
-bool compareFiles(CompareRun& run, int argumentCount, Char** arguments) {
+// Everything after the names: loading, the identical-bytes test, decoding and
+// the main loop. Returns with run.result set.
+void compareFiles(CompareRun& run) {
     bool batch = settings.batchMode != 0;
-    resolveFileNames(run.firstName, run.secondName, argumentCount, arguments);
-    if (run.firstName.empty() || run.secondName.empty()) {
-        printUsage();
-        run.result = 2;
-        return false;
-    }
     if (!batch) {
         announceNames(run);
     }
     if (!loadBothFiles(run)) {
-        return true;
+        return;
     }
     if (filesIdentical(run)) {
         printMessage("\n%S and %S are identical\n\n", displayName(run.firstName),
@@ -89,20 +82,19 @@ bool compareFiles(CompareRun& run, int argumentCount, Char** arguments) {
             printMessage("\nPress any key to exit!\n");
             waitForAnyKey();
         }
-        return true;
+        return;
     }
     run.result = 1;
     if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset)) {
         printMessage("\nOut of memory\n");
         run.result = 3;
-        return true;
+        return;
     }
     if (batch) {
         runBatch(run);
     } else {
         runMainLoop(run);
     }
-    return true;
 }
 
 }  // namespace
@@ -166,8 +158,8 @@ void acceptAlignment(CompareRun& run) {
     uint32_t largest = 0;
     if (run.rowCount > 0) {
         const AlignedRow& last = run.rows[run.rowCount - 1];
-        largest = last.leftLineNumber > last.rightLineNumber ? last.leftLineNumber
-                                                             : last.rightLineNumber;
+        largest =
+            last.leftLineNumber > last.rightLineNumber ? last.leftLineNumber : last.rightLineNumber;
     }
     lineNumberDigits = decimalDigitCount(largest);
     if (run.rowCount <= 5) {
@@ -192,7 +184,9 @@ void resetProgramState() {
 
 int runProgram(int argumentCount, Char** arguments) {
     if (kWideBuild && !systemSupportsUnicode()) {
-        printAlways("\n\nThis version of Windows does not support Unicode\n\nTry the ANSI version of KEZ\n");
+        printAlways(
+            "\n\nThis version of Windows does not support Unicode\n\nTry the ANSI version of "
+            "KEZ\n");
         sleepMilliseconds(5000);
         return 2;
     }
@@ -205,13 +199,21 @@ int runProgram(int argumentCount, Char** arguments) {
         return 2;
     }
     CompareRun run;
+    // The names are resolved before the console is opened: that needs no
+    // console, and a command line without names then gets its usage text even
+    // where there is no terminal.
+    resolveFileNames(run.firstName, run.secondName, argumentCount, arguments);
+    if (run.firstName.empty() || run.secondName.empty()) {
+        printUsage();
+        return 2;
+    }
     bool batch = settings.batchMode != 0;
     if (!batch && !openInteractive(run)) {
         return 2;
     }
-    bool exitPath = compareFiles(run, argumentCount, arguments);
+    compareFiles(run);
     if (!batch) {
-        closeInteractive(run, exitPath);
+        closeInteractive(run);
     }
     return run.result;
 }

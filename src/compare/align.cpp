@@ -135,7 +135,8 @@ Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, ui
     in.leftHash = leftHash.get();
     in.rightHash = rightHash.get();
 
-    uint32_t blockSize = settings.matchBlockSize > 0 ? static_cast<uint32_t>(settings.matchBlockSize) : 4;
+    uint32_t blockSize =
+        settings.matchBlockSize > 0 ? static_cast<uint32_t>(settings.matchBlockSize) : 4;
     uint32_t syncWindow = 200;
     if (settings.wideSyncScan) {
         syncWindow = settings.unlimitedSyncScan ? 0x7FFFFFFFu : 2400u;

@@ -109,8 +109,7 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset) {
     if ((encodingFlags & kLeftEncodingBits) == 0 && !widenSide(left, leftWidened, ansiCharset)) {
         return false;
     }
-    if ((encodingFlags & kRightEncodingBits) == 0 &&
-        !widenSide(right, rightWidened, ansiCharset)) {
+    if ((encodingFlags & kRightEncodingBits) == 0 && !widenSide(right, rightWidened, ansiCharset)) {
         return false;
     }
     return true;

@@ -25,7 +25,8 @@ void setHostColours(const uint8_t* host) {
     settings.colourWords[colourText] = frame;
     settings.colourWords[colourFrame] = frame;
     settings.colourWords[colourIdentical] = identical;
-    settings.colourWords[colourMatchChars] = static_cast<uint16_t>(((identical & 0x0F) | 0x40) ^ 0x08);
+    settings.colourWords[colourMatchChars] =
+        static_cast<uint16_t>(((identical & 0x0F) | 0x40) ^ 0x08);
     settings.colourWords[colourDiffering] = settings.colourWords[colourMatchChars] ^ 0x08;
     settings.colourWords[colourLineNumbers] = numbers;
 }
@@ -37,6 +38,44 @@ void setDefaultColours() {
     settings.colourWords[colourMatchChars] = 79;
     settings.colourWords[colourDiffering] = 78;
     settings.colourWords[colourLineNumbers] = 23;
+}
+
+bool isFlag(int32_t value) {
+    return value == 0 || value == 1;
+}
+
+// Whether the option fields hold values this program could have stored.
+bool optionsPlausible() {
+    const SettingsBlock& s = settings;
+    const int32_t flags[] = {s.ignoreCase,      s.horizontalSplit,    s.suppressEmptyLines,
+                             s.hideLineNumbers, s.wideSyncScan,       s.compressWhiteSpace,
+                             s.hexMode,         s.highlightDiffChars, s.recoverNames,
+                             s.ansiCharset,     s.menuHidden};
+    for (int32_t flag : flags) {
+        if (!isFlag(flag)) {
+            return false;
+        }
+    }
+    bool sizesPlausible = s.requestedHeight >= -1 && s.requestedHeight <= 32767 &&
+                          s.requestedWidth >= -1 && s.requestedWidth <= 32767;
+    return s.persistentMode <= 1 && s.unlimitedSyncScan <= 1 && s.tabWidth >= 1 &&
+           s.tabWidth <= 9 && s.matchBlockSize >= 0 && s.matchBlockSize <= 9 && sizesPlausible;
+}
+
+// A damaged file must not take the program hostage: options it could never
+// have stored fall back to their start values (its colours are kept), and the
+// two fields that describe one run only are never taken from a file. The
+// checksum stays that of the file as read, so a repaired block is saved.
+void repairLoadedBlock() {
+    settings.batchMode = 0;
+    settings.badOption = 0;
+    if (optionsPlausible()) {
+        return;
+    }
+    uint16_t colours[7];
+    std::memcpy(colours, settings.colourWords, sizeof colours);
+    resetSettingsBlock();
+    std::memcpy(settings.colourWords, colours, sizeof colours);
 }
 
 }  // namespace
@@ -92,6 +131,7 @@ void loadSettings() {
     }
     std::memcpy(&settings, image, static_cast<size_t>(n));
     loadedChecksum = settingsChecksum(&settings, kSettingsBlockSize);
+    repairLoadedBlock();
 }
 
 void saveSettingsIfChanged() {

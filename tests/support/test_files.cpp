@@ -116,3 +116,23 @@ ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& a
 bool narrowBuildUnderTest() {
     return !kWideBuild;
 }
+
+#include "platform/codepages.h"
+
+std::basic_string<Char> toName(const std::string& bytes) {
+#ifdef KEZ_NARROW
+    return bytes;
+#else
+    return bytesToName(bytes.data(), bytes.size());
+#endif
+}
+
+std::string utf16Bytes(const std::string& utf8, bool withMark) {
+    std::u16string units = bytesToName(utf8.data(), utf8.size());
+    std::string bytes = withMark ? std::string("\xFF\xFE", 2) : std::string();
+    for (char16_t u : units) {
+        bytes += static_cast<char>(u & 0xFF);
+        bytes += static_cast<char>(u >> 8);
+    }
+    return bytes;
+}

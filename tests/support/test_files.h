@@ -7,7 +7,7 @@
 #include <vector>
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,7 +20,7 @@ public:
     bool exists(const std::string& name) const;
     void remove(const std::string& name) const;
 
-private:
+  private:
     std::string path_;
 };
 
@@ -39,3 +39,10 @@ ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& a
 
 // True in the kez8 test build.
 bool narrowBuildUnderTest();
+
+#include "platform/chars.h"
+
+// A name or text of the build's character type from UTF-8 bytes.
+std::basic_string<Char> toName(const std::string& bytes);
+// The UTF-16 little-endian bytes of an ASCII or UTF-8 text, for test files.
+std::string utf16Bytes(const std::string& utf8, bool withMark);

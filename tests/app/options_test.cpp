@@ -1,0 +1,126 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/compare_run.h"
+#include "settings/settings_block.h"
+#include "support/test_files.h"
+
+namespace {
+
+class OptionsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetProgramState(); }
+    void TearDown() override { resetProgramState(); }
+
+    void apply(const std::vector<std::string>& words) {
+        std::vector<std::basic_string<Char>> names;
+        names.push_back(toName("kez"));
+        for (const auto& w : words) {
+            names.push_back(toName(w));
+        }
+        std::vector<const Char*> argv;
+        for (const auto& n : names) {
+            argv.push_back(n.c_str());
+        }
+        applyOptions(static_cast<int>(argv.size()), argv.data());
+    }
+};
+
+TEST_F(OptionsTest, SizeOption) {
+    struct Case {
+        std::vector<std::string> words;
+        int height, width;
+    };
+    const std::vector<Case> cases = {
+        {{"-a50,132"}, 50, 132},
+        {{"-a,132"}, 0, 132},
+        {{"-a11"}, 0, 0},
+        {{"-a12"}, 12, 0},
+        {{"-a50,132", "-a50"}, 50, 0},
+        {{"-a 60x,7,8"}, 60, 7},
+        {{"-azz"}, 0, 0},
+        {{"-a99999999999999999999"}, 2147483647, 0},
+        {{"-a60,-5"}, 60, -5},
+    };
+    for (const Case& c : cases) {
+        resetProgramState();
+        apply(c.words);
+        EXPECT_EQ(settings.requestedHeight, c.height) << c.words.back();
+        EXPECT_EQ(settings.requestedWidth, c.width) << c.words.back();
+        EXPECT_EQ(settings.badOption, 0);
+    }
+}
+
+TEST_F(OptionsTest, YOptionOrderAndBuild) {
+    apply({"-a50", "-y"});
+    if (!kWideBuild) {
+        EXPECT_EQ(settings.badOption, 1);
+        return;
+    }
+    EXPECT_EQ(settings.requestedHeight, -1);
+    EXPECT_EQ(settings.requestedWidth, -1);
+    resetProgramState();
+    apply({"-y", "-a50"});
+    EXPECT_EQ(settings.requestedHeight, 50);
+    EXPECT_EQ(settings.requestedWidth, 0);
+}
+
+TEST_F(OptionsTest, LettersAndDigits) {
+    apply({"-b", "-C", "-d", "-e", "-hex", "-l", "-o", "-p", "-v", "-W", "-z", "-7", "a.txt"});
+    EXPECT_EQ(settings.batchMode, 1);
+    EXPECT_EQ(settings.ignoreCase, 1);
+    EXPECT_EQ(settings.highlightDiffChars, 1);
+    EXPECT_EQ(settings.suppressEmptyLines, 1);
+    EXPECT_EQ(settings.hexMode, 1);
+    EXPECT_EQ(settings.hideLineNumbers, 1);
+    EXPECT_EQ(settings.ansiCharset, 1);
+    EXPECT_EQ(settings.persistentMode, 1);
+    EXPECT_EQ(settings.horizontalSplit, 0);
+    EXPECT_EQ(settings.compressWhiteSpace, 1);
+    EXPECT_EQ(settings.recoverNames, 1);
+    EXPECT_EQ(settings.matchBlockSize, 7);
+    EXPECT_EQ(settings.badOption, 0);
+    resetProgramState();
+    apply({"-n", "-m"});
+    EXPECT_EQ(settings.hideLineNumbers, 1);
+    EXPECT_EQ(settings.menuHidden, 1);
+}
+
+TEST_F(OptionsTest, SyncScan) {
+    apply({"-s"});
+    EXPECT_EQ(settings.wideSyncScan, 1);
+    EXPECT_EQ(settings.unlimitedSyncScan, 0);
+    for (const char* word : {"-s+", "-S+"}) {
+        resetProgramState();
+        apply({word});
+        EXPECT_EQ(settings.wideSyncScan, 1) << word;
+        EXPECT_EQ(settings.unlimitedSyncScan, 1) << word;
+    }
+    resetProgramState();
+    settings.unlimitedSyncScan = 1;  // as loaded from kez.ini
+    apply({"-sync"});
+    EXPECT_EQ(settings.unlimitedSyncScan, 1);
+}
+
+TEST_F(OptionsTest, InvalidOptionsAreFlaggedAndTheRestStillApplies) {
+    for (const char* word : {"-x", "-0", "-", "-?", "-!"}) {
+        resetProgramState();
+        apply({word, "-c"});
+        EXPECT_EQ(settings.badOption, 1) << word;
+        EXPECT_EQ(settings.ignoreCase, 1) << word;
+    }
+}
+
+TEST_F(OptionsTest, SlashStartsAFileNameNotAnOption) {
+    EXPECT_FALSE(isOption(toName("/etc/hosts").c_str()));
+    EXPECT_FALSE(isOption(toName("/b").c_str()));
+    apply({"/b", "/?"});
+    EXPECT_EQ(settings.batchMode, 0);
+    EXPECT_EQ(settings.badOption, 0);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "compare/equality.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/compare_run.h"
+#include "compare/encoding.h"
+#include "platform/chars.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+std::string u16(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+bool equal8(const std::string& a, const std::string& b, bool fold, bool compress) {
+    return linesEqual8(reinterpret_cast<const uint8_t*>(a.data()), static_cast<uint32_t>(a.size()),
+                       reinterpret_cast<const uint8_t*>(b.data()), static_cast<uint32_t>(b.size()),
+                       fold, compress);
+}
+
+bool equal16(const std::u16string& a, const std::u16string& b, bool fold, bool compress) {
+    std::string x = u16(a);
+    std::string y = u16(b);
+    return linesEqual16(reinterpret_cast<const uint8_t*>(x.data()), static_cast<uint32_t>(a.size()),
+                        reinterpret_cast<const uint8_t*>(y.data()), static_cast<uint32_t>(b.size()),
+                        fold, compress);
+}
+
+std::u16string widen(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+class EqualityTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetProgramState(); }
+    void TearDown() override { resetProgramState(); }
+};
+
+// Equal results of both variants, unless the case says otherwise.
+TEST_F(EqualityTest, LineTestTable) {
+    struct Case {
+        std::string a, b;
+        bool fold, compress;
+        bool equal8, equal16;
+    };
+    const Case cases[] = {
+        {"abc", "ABC", false, false, false, false},  {"abc", "ABC", true, false, true, true},
+        {"abc", "abc ", false, false, false, false}, {"abc  ", "abc", false, true, true, true},
+        {"a  b", "a b", false, true, true, true},    {"a\tb", "a b", false, true, true, true},
+        {"a b", "ab", false, true, false, false},    {"a b ", "a  b", false, true, true, true},
+        {"  abc", "abc", false, true, true, false},  {"  abc", " abc", false, true, true, true},
+        {"", "", false, true, true, true},           {" ", "", false, true, true, true},
+        {"   ", "  ", false, true, true, true},      {" ", "x", false, true, false, false},
+        {"x", "X ", true, true, true, true},         {"\t \t", "x y", false, true, false, false},
+        {"ab c", "ab", false, true, false, false},   {"a  ", "a b", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(equal8(c.a, c.b, c.fold, c.compress), c.equal8)
+            << "8-bit '" << c.a << "' '" << c.b << "'";
+        EXPECT_EQ(equal8(c.b, c.a, c.fold, c.compress), c.equal8) << "8-bit, swapped";
+        EXPECT_EQ(equal16(widen(c.a), widen(c.b), c.fold, c.compress), c.equal16)
+            << "UTF-16 '" << c.a << "' '" << c.b << "'";
+        EXPECT_EQ(equal16(widen(c.b), widen(c.a), c.fold, c.compress), c.equal16)
+            << "UTF-16, swapped";
+    }
+}
+
+TEST_F(EqualityTest, FoldingBeyondAscii) {
+    // U+0414 and U+0434 are a case pair; U+0441 and 'A' are not.
+    EXPECT_TRUE(equal16(u"\u0414", u"\u0434", true, false));
+    EXPECT_FALSE(equal16(u"\u0441", u"A", true, false));
+    EXPECT_FALSE(equal16(u"\u0414", u"\u0434", false, false));
+    // 0xC4 and 0xE4 fold together in both builds (U+00C4/U+00E4, or the
+    // Windows-1252 letters of the same values).
+    EXPECT_TRUE(equal8("\xC4", "\xE4", true, false));
+    // Windows-1252 0x8A and 0x9A are a case pair only as 1252 characters.
+    EXPECT_EQ(equal8("\x8A", "\x9A", true, false), !kWideBuild);
+    // Non-breaking space U+00A0 is no white space for the 8-bit variant.
+    EXPECT_FALSE(equal8("a\xA0", "a", false, true));
+}
+
+TEST_F(EqualityTest, HexRecordsFoldButNeverCompress) {
+    settings.hexMode = 1;
+    settings.compressWhiteSpace = 1;
+    settings.ignoreCase = 1;
+    encodingFlags = leftUtf16 | rightUtf16;
+    std::string a = "ab  c";
+    std::string b = "AB c";
+    std::string c = "AB  C";
+    LineRecord ra{reinterpret_cast<const uint8_t*>(a.data()), 5, 1};
+    LineRecord rb{reinterpret_cast<const uint8_t*>(b.data()), 4, 1};
+    LineRecord rc{reinterpret_cast<const uint8_t*>(c.data()), 5, 1};
+    EXPECT_EQ(linesEqual(ra, rb), 0);
+    EXPECT_EQ(linesEqual(ra, rc), 1);
+    LineRecord terminator{nullptr, 0, 0};
+    EXPECT_EQ(linesEqual(ra, terminator), 0);
+    EXPECT_EQ(linesEqual(terminator, terminator), 0);
+}
+
+TEST_F(EqualityTest, TablesSimilar) {
+    std::string text = "a\nb\nc\n";
+    std::string longer = "a\nb\nc\n \n";
+    auto table = [](const std::string& t) {
+        return splitLines(reinterpret_cast<const uint8_t*>(t.data()),
+                          static_cast<uint32_t>(t.size()), kSplit8Bit);
+    };
+    EXPECT_TRUE(tablesSimilar(table(text).get(), table(text).get()));
+    EXPECT_FALSE(tablesSimilar(table(text).get(), table(longer).get()));
+    settings.suppressEmptyLines = 1;
+    EXPECT_TRUE(tablesSimilar(table(text).get(), table(longer).get()));
+    EXPECT_TRUE(tablesSimilar(table("").get(), table("").get()));
+}
+
+TEST_F(EqualityTest, HashFollowsTheLineTest) {
+    const std::string lines[] = {"abc", "ABC", "  abc", " abc", "abc  ", "a  b", "a\tb",  "a b",
+                                 "ab",  "",    " ",     "\t",   "x",     "X ",   " a b ", "A B"};
+    for (int fold = 0; fold < 2; ++fold) {
+        for (int compress = 0; compress < 2; ++compress) {
+            for (int wide = 0; wide < 2; ++wide) {
+                LineTestOptions options{fold != 0, compress != 0, wide != 0};
+                for (const std::string& x : lines) {
+                    for (const std::string& y : lines) {
+                        std::string bx = wide ? u16(widen(x)) : x;
+                        std::string by = wide ? u16(widen(y)) : y;
+                        LineRecord rx{reinterpret_cast<const uint8_t*>(bx.data()),
+                                      static_cast<uint32_t>(x.size()), 1};
+                        LineRecord ry{reinterpret_cast<const uint8_t*>(by.data()),
+                                      static_cast<uint32_t>(y.size()), 1};
+                        bool equal = linesEqualWith(options, rx, ry) != 0;
+                        bool sameHash = lineHash(options, rx) == lineHash(options, ry);
+                        EXPECT_EQ(equal, sameHash) << "'" << x << "' '" << y << "' fold " << fold
+                                                   << " compress " << compress << " wide " << wide;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/compare_run.h"
+#include "settings/settings_block.h"
+#include "support/test_files.h"
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetProgramState();
+        programDirectory = toName(dir.path() + "/");
+    }
+    void TearDown() override { resetProgramState(); }
+
+    std::string colours(std::initializer_list<uint16_t> words) {
+        std::string bytes;
+        for (uint16_t w : words) {
+            bytes += static_cast<char>(w & 0xFF);
+            bytes += static_cast<char>(w >> 8);
+        }
+        return bytes;
+    }
+
+    TempDir dir;
+};
+
+TEST(SettingsChecksum, IsCrc16Xmodem) {
+    EXPECT_EQ(settingsChecksum("123456789", 9), 0x31C3);
+    uint8_t zeros[88] = {};
+    EXPECT_EQ(settingsChecksum(zeros, sizeof zeros), 0);
+    EXPECT_EQ(settingsChecksum("A", 1), 0x58E5);
+}
+
+TEST(SettingsBlockLayout, StartValues) {
+    resetSettingsBlock();
+    EXPECT_EQ(settings.tabWidth, 4);
+    EXPECT_EQ(settings.horizontalSplit, 1);
+    EXPECT_EQ(settings.menuHidden, 0);
+    EXPECT_EQ(settings.matchBlockSize, 0);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&settings);
+    EXPECT_EQ(bytes[24], 4);  // tabWidth, little-endian at offset 24
+    EXPECT_EQ(bytes[28], 1);  // horizontalSplit at 28
+}
+
+TEST_F(SettingsFileTest, NoFilesGiveTheBuiltInScheme) {
+    settings.colourWords[colourReserved] = 0x1234;
+    loadSettings();
+    EXPECT_EQ(settings.colourWords[0], 27);
+    EXPECT_EQ(settings.colourWords[1], 27);
+    EXPECT_EQ(settings.colourWords[2], 30);
+    EXPECT_EQ(settings.colourWords[3], 0);
+    EXPECT_EQ(settings.colourWords[4], 79);
+    EXPECT_EQ(settings.colourWords[5], 78);
+    EXPECT_EQ(settings.colourWords[6], 23);
+    EXPECT_EQ(settings.tabWidth, 4);
+    EXPECT_EQ(loadedChecksum, 0);
+}
+
+TEST_F(SettingsFileTest, HostColoursComeFromCrvIni) {
+    struct Case {
+        uint8_t b32, b33, b37;
+        uint16_t expected[7];
+    };
+    const Case cases[] = {
+        {0x1E, 0x1F, 0x13, {0x1F, 0x1F, 0x1E, 0, 0x46, 0x4E, 0x13}},
+        {0x9F, 0x9F, 0x07, {0x9F, 0x9F, 0x9F, 0, 0x47, 0x4F, 0x07}},
+    };
+    for (const Case& c : cases) {
+        std::string host(38, '\0');
+        host[32] = static_cast<char>(c.b32);
+        host[33] = static_cast<char>(c.b33);
+        host[37] = static_cast<char>(c.b37);
+        dir.write("crv.ini", host);
+        loadSettings();
+        for (int w = 0; w < 7; ++w) {
+            EXPECT_EQ(settings.colourWords[w], c.expected[w]) << "word " << w;
+        }
+    }
+}
+
+TEST_F(SettingsFileTest, ShortCrvIniReadsAsZeros) {
+    dir.write("crv.ini", std::string(33, '\x1E'));  // byte 32 only
+    loadSettings();
+    EXPECT_EQ(settings.colourWords[colourIdentical], 0x1E);
+    EXPECT_EQ(settings.colourWords[colourFrame], 0);
+    EXPECT_EQ(settings.colourWords[colourLineNumbers], 0);
+}
+
+TEST_F(SettingsFileTest, KezIniWinsOverCrvIni) {
+    dir.write("crv.ini", std::string(38, '\x55'));
+    dir.write("kez.ini", colours({1, 2, 3, 4, 5, 6, 7}));
+    loadSettings();
+    for (int w = 0; w < 7; ++w) {
+        EXPECT_EQ(settings.colourWords[w], w + 1);
+    }
+    EXPECT_EQ(settings.persistentMode, 0);
+    EXPECT_EQ(settings.tabWidth, 4);
+    EXPECT_NE(loadedChecksum, 0);
+}
+
+TEST_F(SettingsFileTest, ShortAndLongFiles) {
+    // An existing short file: the file's bytes, zeros where it is short, and
+    // no default colours.
+    dir.write("kez.ini", std::string("\x11\x00\x22", 3));
+    loadSettings();
+    EXPECT_EQ(settings.colourWords[0], 0x11);
+    EXPECT_EQ(settings.colourWords[1], 0x22);
+    EXPECT_EQ(settings.colourWords[2], 0);
+    EXPECT_EQ(settings.colourWords[6], 0);
+
+    dir.write("kez.ini", "");
+    loadSettings();
+    EXPECT_EQ(settings.colourWords[1], 0);
+    EXPECT_EQ(settings.tabWidth, 4);
+
+    std::string image(100, '\0');
+    image[24] = 7;  // tabWidth
+    image[99] = 9;  // beyond the block
+    dir.write("kez.ini", image);
+    loadSettings();
+    EXPECT_EQ(settings.tabWidth, 7);
+}
+
+TEST_F(SettingsFileTest, DamagedFilesAreRepaired) {
+    // Per-run fields are never taken from a file.
+    std::string image(88, '\0');
+    image[2] = 0x1B;
+    image[16] = 1;  // batchMode
+    image[20] = 1;  // ignoreCase
+    image[24] = 4;  // tabWidth
+    image[68] = 1;  // badOption
+    dir.write("kez.ini", image);
+    loadSettings();
+    EXPECT_EQ(settings.batchMode, 0);
+    EXPECT_EQ(settings.badOption, 0);
+    EXPECT_EQ(settings.ignoreCase, 1);
+
+    // Values the program never stores: options back to their start values,
+    // colours kept; the repaired block is saved at the next persistent exit.
+    std::string damaged(88, '\x01');
+    dir.write("kez.ini", damaged);
+    loadSettings();
+    EXPECT_EQ(settings.ignoreCase, 0);
+    EXPECT_EQ(settings.tabWidth, 4);
+    EXPECT_EQ(settings.horizontalSplit, 1);
+    EXPECT_EQ(settings.colourWords[1], 0x0101);
+    settings.persistentMode = 1;
+    saveSettingsIfChanged();
+    EXPECT_EQ(dir.read("kez.ini")[20], '\0');
+
+    for (int32_t tab : {0, 10, -3}) {
+        image[24] = static_cast<char>(tab);
+        dir.write("kez.ini", image);
+        loadSettings();
+        EXPECT_EQ(settings.tabWidth, 4) << tab;
+        EXPECT_EQ(settings.ignoreCase, 0) << tab;
+    }
+}
+
+TEST_F(SettingsFileTest, SavesOnlyWhenTheBlockChanged) {
+    loadSettings();
+    settings.persistentMode = 1;
+    saveSettingsIfChanged();
+    ASSERT_EQ(dir.read("kez.ini").size(), 88u);
+
+    loadSettings();
+    EXPECT_EQ(settings.persistentMode, 1);
+    struct stat before;
+    ASSERT_EQ(stat(dir.file("kez.ini").c_str(), &before), 0);
+    dir.write("kez.ini", dir.read("kez.ini") + "marker");  // would vanish on a rewrite
+    saveSettingsIfChanged();
+    EXPECT_EQ(dir.read("kez.ini").size(), 94u);
+
+    settings.ignoreCase = 1;
+    saveSettingsIfChanged();
+    std::string saved = dir.read("kez.ini");
+    ASSERT_EQ(saved.size(), 88u);
+    EXPECT_EQ(std::memcmp(saved.data(), &settings, 88), 0);
+}
+
+TEST_F(SettingsFileTest, ColourFileActions) {
+    loadSettings();
+    settings.ignoreCase = 1;
+    storeColourFile(colourFileWrite);
+    std::string saved = dir.read("kez.ini");
+    ASSERT_EQ(saved.size(), 14u);
+    EXPECT_EQ(std::memcmp(saved.data(), &settings, 14), 0);
+
+    storeColourFile(colourFileNothing);
+    EXPECT_TRUE(dir.exists("kez.ini"));
+    storeColourFile(colourFileDelete);
+    EXPECT_FALSE(dir.exists("kez.ini"));
+    storeColourFile(colourFileDelete);  // a missing file is no error
+    EXPECT_FALSE(dir.exists("kez.ini"));
+}
+
+TEST_F(SettingsFileTest, LoadColoursDefaultsOnlyReadsNoFile) {
+    dir.write("kez.ini", colours({1, 2, 3, 4, 5, 6, 7}));
+    loadColours(true);
+    EXPECT_EQ(settings.colourWords[1], 27);
+    EXPECT_EQ(settings.colourWords[3], 0);
+    loadColours(false);
+    EXPECT_EQ(settings.colourWords[1], 2);
+    EXPECT_EQ(settings.colourWords[3], 4);
+}
+
+TEST_F(SettingsFileTest, UnwritableDirectoryIsIgnored) {
+    loadSettings();
+    programDirectory = toName(dir.path() + "/missing/");
+    settings.ignoreCase = 1;
+    saveSettingsIfChanged();
+    storeColourFile(colourFileWrite);
+    storeColourFile(colourFileDelete);
+    EXPECT_FALSE(dir.exists("missing"));
+}
+
+}  // namespace
