@@ -1,20 +1,188 @@
 #include "app/interactive.h"
 
-#include <unistd.h>
+#include <algorithm>
+#include <string>
 
-bool openInteractive(CompareRun&) {
-    const char message[] = "kez: the interactive display is not available yet; use -b\n";
-    ssize_t written = write(STDERR_FILENO, message, sizeof message - 1);
-    (void)written;
-    return false;
+#include "app/commands.h"
+#include "app/keyboard.h"
+#include "app/messages.h"
+#include "app/program_flow.h"
+#include "console/sizing.h"
+#include "platform/codepages.h"
+#include "platform/console.h"
+#include "platform/interactive_console.h"
+#include "screen/draw.h"
+#include "screen/frame.h"
+#include "screen/rows.h"
+#include "screen/scroll_indicator.h"
+#include "settings/settings_block.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+constexpr uint64_t kWaitNoticeThreshold = 200000;
+
+// The names as the panes and the title show them: kez8 shows the OEM form.
+std::basic_string<Char> shownName(const std::basic_string<Char>& name) {
+#ifdef KEZ_NARROW
+    std::basic_string<Char> shown;
+    for (char c : name) {
+        shown += static_cast<char>(ansiByteToOem(static_cast<uint8_t>(c)));
+    }
+    return shown;
+#else
+    return name;
+#endif
 }
 
-void announceNames(const CompareRun&) {}
+void layOut(CompareRun& run) {
+    const ConsoleSize& size = run.windowSizes.requestedSize;
+    run.geometry = layoutScreen(size.columns, size.rows, settings.horizontalSplit != 0,
+                                shownName(run.firstName).c_str(),
+                                shownName(run.secondName).c_str());
+    run.screenDrawn = true;
+    run.relayoutPending = false;
+    run.repaintMask = 3;
+    run.hexRecordLength = hexRecordLengthFor(run.geometry.paneWidth);
+}
 
-void waitForAnyKey() {}
+void outOfMemory(CompareRun& run) {
+    printMessage("\nOut of memory\n");
+    run.result = 3;
+}
+
+void writeNotice(const Char* markup, int row, int column) {
+    if (row >= 0 && column >= 0) {
+        writeMarkup(markup, row, column);
+    }
+}
+
+// Returns false when the loop must end (out of memory); sets `similar` when
+// the files are found similar and the notice is up.
+bool recompute(CompareRun& run, bool& similar) {
+    similar = false;
+    if ((run.recomputeMask & kRecomputeSplit) && !splitFiles(run)) {
+        outOfMemory(run);
+        return false;
+    }
+    const ConsoleSize& size = run.windowSizes.requestedSize;
+    if (compareOutcome(run) == 0) {
+        layOut(run);
+        writeNotice(KEZ_TEXT("%5Files are similar"), size.rows / 2, size.columns / 2 - 8);
+        run.relayoutPending = true;
+        run.repaintMask = 0;
+        run.scrollLimit = 0;
+        similar = true;
+        return true;
+    }
+    uint64_t decoded = uint64_t{run.files[0].decodedSize} + run.files[1].decodedSize;
+    if (decoded > kWaitNoticeThreshold) {
+        writeNotice(KEZ_TEXT("%5Wait for Comparison"), size.rows / 3, 9);
+    }
+    if (!alignFiles(run)) {
+        outOfMemory(run);
+        return false;
+    }
+    run.repaintMask = (run.recomputeMask & kRecomputeStatus) | 3;
+    run.recomputeMask = 0;
+    return true;
+}
+
+void paint(CompareRun& run) {
+    const PaneGeometry& g = run.geometry;
+    const AlignedRow* first = run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
+    renderRows(g, first, run.columnOffset, run.repaintMask, run.hexRecordLength);
+    int rows = run.windowSizes.requestedSize.rows;
+    int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
+    if (indicatorRow >= 0) {
+        if (settings.horizontalSplit == 0) {
+            drawScrollIndicator(g.leftColumn + 1, indicatorRow, g.paneWidth - 2, 1,
+                                run.scrollLimit, static_cast<uint32_t>(std::max(g.paneHeight, 0)),
+                                run.topRow);
+        }
+        drawScrollIndicator(g.rightColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
+                            static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow);
+    }
+    run.repaintMask = 0;
+}
+
+// A terminal resize asks for exactly the terminal's new size.
+void followTerminalSize(CompareRun& run) {
+    run.windowSizes.requestedSize = largestWindowSize();
+    run.windowSizes.resizePending = true;
+    if (settings.hexMode) {
+        run.recomputeMask |= kRecomputeSplit;
+    }
+}
+
+}  // namespace
+
+bool openInteractive(CompareRun& run) {
+    if (!openInteractiveConsole()) {
+        const char* message =
+            "kez: no terminal to show the comparison on; use -b for batch mode\n";
+        writeStandardError(message);
+        return false;
+    }
+    openConsoleOutput();
+    initialWindowSize(run.windowSizes);
+    return true;
+}
+
+void announceNames(const CompareRun& run) {
+    findConsoleWindow();
+    std::basic_string<Char> first = shownName(run.firstName);
+    std::basic_string<Char> second = shownName(run.secondName);
+    if (kWideBuild) {
+        first = first.substr(0, 255);
+        second = second.substr(0, 255);
+    }
+    std::basic_string<Char> title = KEZ_TEXT("Varnel's File Compare 3.8   - ");
+    title += first;
+    title += ' ';
+    title += second;
+    console().setTitle(title.c_str());
+}
+
+void waitForAnyKey() {
+    readKey();
+}
 
 void runMainLoop(CompareRun& run) {
-    run.result = 1;
+    for (;;) {
+        if (run.windowSizes.resizePending) {
+            applyPendingResize(run.windowSizes);
+            layOut(run);
+        } else if (run.relayoutPending) {
+            layOut(run);
+        }
+        bool similar = false;
+        if (run.recomputeMask != 0 && !recompute(run, similar)) {
+            return;
+        }
+        if (!similar && run.repaintMask != 0) {
+            paint(run);
+        }
+        run.result = 1;
+        int key = readKeyOrResize();
+        if (key == kResizeEvent) {
+            followTerminalSize(run);
+            continue;
+        }
+        if (dispatchKey(key & 0xFFFF, run)) {
+            return;
+        }
+    }
 }
 
-void closeInteractive(CompareRun&) {}
+void closeInteractive(CompareRun& run) {
+    setWindowAndBufferSize(run.windowSizes.startSize);
+    restoreWindowPosition();
+    if (settings.persistentMode) {
+        saveSettingsIfChanged();
+    }
+    if (run.screenDrawn && settings.recoverNames == 0) {
+        clearScreen(7);
+    }
+    closeInteractiveConsole(settings.recoverNames != 0);
+}

@@ -1,0 +1,12 @@
+// Opening and closing the console of an interactive run: the terminal, or a
+// console a test has installed with setConsole().
+#pragma once
+
+// True when a console is ready: one installed by a test, or the terminal.
+bool openInteractiveConsole();
+
+// Gives the terminal back as it was found; with `keepLastScreen` the last
+// screen stays on the terminal's main screen. A test console is left alone.
+void closeInteractiveConsole(bool keepLastScreen);
+
+void writeStandardError(const char* text);

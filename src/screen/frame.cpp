@@ -1,0 +1,225 @@
+#include "screen/frame.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/sizing.h"
+#include "platform/console.h"
+#include "screen/draw.h"
+#include "settings/settings_block.h"
+
+StatusPosition statusPosition{0, 0};
+
+namespace {
+
+#ifdef KEZ_NARROW
+constexpr Char kVertical = static_cast<Char>(179);
+constexpr Char kHorizontal = static_cast<Char>(196);
+constexpr Char kTopLeft = static_cast<Char>(218);
+constexpr Char kTopRight = static_cast<Char>(191);
+constexpr Char kBottomLeft = static_cast<Char>(192);
+constexpr Char kBottomRight = static_cast<Char>(217);
+constexpr Char kDividerLeft = static_cast<Char>(195);
+constexpr Char kDividerRight = static_cast<Char>(180);
+constexpr Char kDividerTop = static_cast<Char>(194);
+constexpr Char kDividerBottom = static_cast<Char>(193);
+#else
+constexpr Char kVertical = u'\u2502';
+constexpr Char kHorizontal = u'\u2500';
+constexpr Char kTopLeft = u'\u250C';
+constexpr Char kTopRight = u'\u2510';
+constexpr Char kBottomLeft = u'\u2514';
+constexpr Char kBottomRight = u'\u2518';
+constexpr Char kDividerLeft = u'\u251C';
+constexpr Char kDividerRight = u'\u2524';
+constexpr Char kDividerTop = u'\u252C';
+constexpr Char kDividerBottom = u'\u2534';
+#endif
+
+const Char* const kMenuRows[3] = {
+    KEZ_TEXT("%1 TOGGLES  %2S%1plitting  %2L%1ine numbers  %2H%1ex mode  %2T%1all display  "
+             "%2M%1enu  %21..9%1 tab width "),
+    KEZ_TEXT("%1          %2C%1ase sensitive  %2W%1hite space compression  %2E%1mpty lines  "
+             "%2O%1EM  %2D%1iff chars "),
+    KEZ_TEXT("%1  %2SPACE%1 next difference   %2+/-%1 next/prev difference    %2F1%1 help    "
+             "%2ESC/ENTER%1 quit "),
+};
+
+// Width of the status row that the toggles work on.
+int statusWidth = kMenuWidth;
+
+// One frame line of `width` cells behind the frame colour switch: `left` at
+// column 0, `right` at the last column, `middle` at `middleColumn` (if >= 0),
+// `fill` elsewhere.
+void drawFrameLine(int row, int width, Char left, Char fill, Char right, int middleColumn,
+                   Char middle) {
+    if (width <= 0) {
+        return;
+    }
+    Char line[2 + kMaximumFrameWidth + 1];
+    int cells = std::min(width, kMaximumFrameWidth);
+    line[0] = '%';
+    line[1] = '1';
+    fillChars(line + 2, fill, static_cast<uint32_t>(cells));
+    line[2] = left;
+    if (cells >= 2) {
+        line[2 + cells - 1] = right;
+    }
+    if (middleColumn > 0 && middleColumn < cells - 1) {
+        line[2 + middleColumn] = middle;
+    }
+    line[2 + cells] = 0;
+    writeMarkup(line, row, 0);
+}
+
+// Writes a menu text cut to the first `cells` cells it produces.
+void writeMenuRow(const Char* markup, int row, int cells) {
+    Char cut[3 * kMenuWidth];
+    int n = 0;
+    int produced = 0;
+    for (const Char* p = markup; *p && produced < cells; ++p) {
+        if (*p == '%' && p[1]) {
+            cut[n++] = *p++;
+            cut[n++] = *p;
+            continue;
+        }
+        cut[n++] = *p;
+        ++produced;
+    }
+    cut[n] = 0;
+    writeMarkup(cut, row, 0);
+}
+
+void drawTitle(const Char* title, int row, int column, int paneWidth) {
+    int limit = std::min(paneWidth - 1, 132);
+    Char shortened[133] = {};
+    shortenName(shortened, title, limit);
+    writeText(shortened, static_cast<uint32_t>(textLength(shortened)), row, column,
+              settings.colourWords[colourFrame]);
+}
+
+bool findWord(const Char* row, int width, const char* word, int& at) {
+    int length = static_cast<int>(std::strlen(word));
+    for (int k = 0; k + length <= width; ++k) {
+        int m = 0;
+        while (m < length && row[k + m] == static_cast<Char>(word[m])) {
+            ++m;
+        }
+        if (m == length) {
+            at = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void shortenName(Char* destination, const Char* source, int limit) {
+    if (limit < 5 || destination == nullptr) {
+        return;
+    }
+    int length = static_cast<int>(textLength(source));
+    if (length < limit) {
+        std::copy(source, source + length + 1, destination);
+        return;
+    }
+    int head = limit / 4;
+    int tail = std::max(0, 3 * limit / 4 - 4);
+    int n = 0;
+    for (int k = 0; k < head; ++k) {
+        destination[n++] = source[k];
+    }
+    for (int k = 0; k < 3; ++k) {
+        destination[n++] = '.';
+    }
+    for (int k = length - tail; k < length; ++k) {
+        destination[n++] = source[k];
+    }
+    destination[n] = 0;
+}
+
+PaneGeometry drawPaneFrame(int width, int height, bool stacked, const Char* leftTitle,
+                           const Char* rightTitle) {
+    int h = settings.menuHidden == 0 ? height - 3 : height;
+    int w = width;
+    PaneGeometry g;
+    if (stacked) {
+        g = PaneGeometry{0, 0, 0, h / 2, (h + 1) / 2, w};
+    } else {
+        g = PaneGeometry{0, 0, w / 2, 0, h, w / 2};
+    }
+    clearScreen(settings.colourWords[colourFrame]);
+    setCursorVisible(false);
+    if (h <= 0 || w <= 0) {
+        return g;
+    }
+    int middle = stacked ? -1 : w / 2;
+    for (int row = 1; row <= h - 2; ++row) {
+        drawFrameLine(row, w, kVertical, ' ', kVertical, middle, kVertical);
+    }
+    drawFrameLine(0, w, kTopLeft, kHorizontal, kTopRight, middle, kDividerTop);
+    drawFrameLine(h - 1, w, kBottomLeft, kHorizontal, kBottomRight, middle, kDividerBottom);
+    if (stacked && settings.menuHidden == 0 && h / 2 > 0 && h / 2 < h - 1) {
+        drawFrameLine(h / 2, w, kDividerLeft, kHorizontal, kDividerRight, -1, 0);
+    }
+    drawTitle(leftTitle, 0, 1, g.paneWidth);
+    drawTitle(rightTitle, g.rightRow, g.rightColumn + 1, g.paneWidth);
+    return g;
+}
+
+PaneGeometry layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
+                          const Char* rightTitle) {
+    PaneGeometry g = drawPaneFrame(std::min(width, kMaximumFrameWidth), height, stacked,
+                                   leftTitle, rightTitle);
+    if (settings.menuHidden == 0 && height >= 3 && width > 0) {
+        int cells = std::min(width, kMenuWidth);
+        for (int k = 0; k < 3; ++k) {
+            writeMenuRow(kMenuRows[k], height - 3 + k, cells);
+        }
+        statusPosition = StatusPosition{height - 2, 0};
+        statusWidth = cells;
+        drawStatusToggles();
+    }
+    return g;
+}
+
+void drawStatusToggles() {
+    if (settings.menuHidden != 0) {
+        return;
+    }
+    Char row[kMenuWidth];
+    uint16_t attributes[kMenuWidth];
+    int width = statusWidth;
+    console().readCharacters(row, static_cast<uint32_t>(width), statusPosition.row,
+                             statusPosition.column);
+    if (width > 1) {
+        row[1] = settings.persistentMode ? 'P' : ' ';
+    }
+    if (width > 3) {
+        row[3] = settings.wideSyncScan ? 'S' : ' ';
+    }
+    if (width > 4 && settings.matchBlockSize >= 1 && settings.matchBlockSize <= 9) {
+        row[4] = static_cast<Char>('0' + settings.matchBlockSize);
+    }
+    console().writeCharacters(row, static_cast<uint32_t>(width), statusPosition.row,
+                              statusPosition.column);
+    console().readAttributes(attributes, static_cast<uint32_t>(width), statusPosition.row,
+                             statusPosition.column);
+    const struct {
+        const char* word;
+        bool on;
+    } toggles[] = {
+        {"Diff", settings.highlightDiffChars != 0},   {"Empty", settings.suppressEmptyLines != 0},
+        {"OEM", settings.ansiCharset == 0},           {"White", settings.compressWhiteSpace != 0},
+        {"Case", settings.ignoreCase != 0},
+    };
+    for (const auto& toggle : toggles) {
+        int at;
+        if (findWord(row, width, toggle.word, at)) {
+            attributes[at] = settings.colourWords[toggle.on ? colourDiffering : colourIdentical];
+        }
+    }
+    console().writeAttributes(attributes, static_cast<uint32_t>(width), statusPosition.row,
+                              statusPosition.column);
+}

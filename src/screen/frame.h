@@ -1,0 +1,31 @@
+// The screen of the comparison: two framed panes (one above the other or side
+// by side) with the file names on their top borders, and below them, unless
+// hidden, a three-row menu whose middle row is the status line.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/chars.h"
+#include "screen/geometry.h"
+
+// Panes never grow wider than this in total; wider consoles keep the rest blank.
+inline constexpr int kMaximumFrameWidth = 318;
+inline constexpr int kMenuWidth = 80;
+
+PaneGeometry drawPaneFrame(int width, int height, bool stacked, const Char* leftTitle,
+                           const Char* rightTitle);
+PaneGeometry layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
+                          const Char* rightTitle);
+void drawStatusToggles();
+
+// Fills `destination` (room for `limit` characters) with `source` or a
+// shortened form: its head, "...", its tail; at most limit - 1 characters.
+// Nothing is written when the limit is below 5.
+void shortenName(Char* destination, const Char* source, int limit);
+
+// The status row (row, then column) as the last layout placed it.
+struct StatusPosition {
+    int row;
+    int column;
+};
+extern StatusPosition statusPosition;

@@ -1,0 +1,281 @@
+#include "screen/rows.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/compare_run.h"
+#include "compare/encoding.h"
+#include "platform/codepages.h"
+#include "screen/draw.h"
+#include "screen/frame.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+inline char16_t unitAt(const uint8_t* p, int64_t index) {
+    return static_cast<char16_t>(p[2 * index] | (p[2 * index + 1] << 8));
+}
+
+template <typename C, typename Get>
+C* expandTabs(C* destination, int width, Get sourceAt, int64_t n, int tabWidth, bool compress) {
+    auto blankOrTab = [](char16_t c) { return c == ' ' || c == '\t'; };
+    int i = 0;
+    int64_t j = 0;
+    while (i < width) {
+        if (j >= n) {
+            destination[i++] = ' ';
+        } else {
+            char16_t c = sourceAt(j);
+            if (compress && j > 0 && blankOrTab(c) && blankOrTab(sourceAt(j - 1))) {
+                // the rest of a run shows nothing
+            } else if (c == '\t') {
+                destination[i++] = ' ';
+                while (i % tabWidth != 0 && i < width) {
+                    destination[i++] = ' ';
+                }
+            } else {
+                destination[i++] = static_cast<C>(c);
+            }
+        }
+        ++j;
+    }
+    return destination;
+}
+
+// Everything one pane row needs to know about its side of an aligned row.
+struct Side {
+    const uint8_t* text;
+    uint32_t length;
+    uint32_t lineNumber;
+    int column;  // the pane's frame column
+    int row;     // the pane's frame row
+    bool utf16File;
+};
+
+struct Layout {
+    int numberWidth;  // N
+    int textWidth;    // T
+    bool hex;
+    int32_t recordLength;
+};
+
+Layout computeLayout(const PaneGeometry& g, int32_t recordLength) {
+    Layout layout;
+    layout.hex = settings.hexMode != 0;
+    layout.recordLength = recordLength > 0 ? recordLength : 1;
+    if (layout.hex) {
+        layout.numberWidth = offsetDigits + 1;
+    } else {
+        layout.numberWidth = settings.hideLineNumbers ? 0 : lineNumberDigits + 1;
+    }
+    layout.textWidth = g.paneWidth - layout.numberWidth - 2;
+    bool bothUtf16 = (encodingFlags & leftUtf16) && (encodingFlags & rightUtf16);
+    if (layout.hex && (layout.textWidth == 4 * layout.recordLength ||
+                       (bothUtf16 && layout.textWidth == 3 * layout.recordLength))) {
+        layout.textWidth += 1;
+        layout.numberWidth -= 1;
+    }
+    // Panes too narrow for their number column show what fits.
+    int inner = std::max(0, g.paneWidth - 2);
+    layout.numberWidth = std::clamp(layout.numberWidth, 0, inner);
+    layout.textWidth = std::clamp(layout.textWidth, 0, std::min(inner, kDisplayLineCapacity - 4));
+    return layout;
+}
+
+void drawNumber(const Side& side, int screenRow, const Layout& layout) {
+    char text[64];
+    if (side.lineNumber == 0) {
+        std::fill(text, text + sizeof text, ' ');
+        text[2] = '-';
+    } else if (layout.hex) {
+        unsigned long long offset =
+            static_cast<unsigned long long>(side.lineNumber - 1) * static_cast<uint32_t>(layout.recordLength);
+        std::snprintf(text, sizeof text, "%0*llX ", layout.numberWidth - 1, offset);
+    } else {
+        std::snprintf(text, sizeof text, "%*u ", layout.numberWidth - 1, side.lineNumber);
+    }
+    int n = std::min(layout.numberWidth, 63);
+    writeText8(text, static_cast<uint32_t>(n), screenRow, side.column + 1,
+               settings.colourWords[colourLineNumbers]);
+}
+
+// Converts an 8-bit display line to what the console shows.
+void convertLine8(const char* line, int width, Char* out) {
+    for (int k = 0; k < width; ++k) {
+        uint8_t b = static_cast<uint8_t>(line[k]);
+#ifdef KEZ_NARROW
+        out[k] = static_cast<Char>(settings.ansiCharset ? ansiByteToOem(b) : b);
+#else
+        out[k] = settings.ansiCharset ? ansiToUnicode(b) : oemToUnicode(b, true);
+#endif
+    }
+}
+
+void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& layout, Char* out) {
+    int width = layout.textWidth;
+    char line8[kDisplayLineCapacity];
+    if (layout.hex) {
+        if (kWideBuild && side.utf16File) {
+#ifndef KEZ_NARROW
+            formatHex16(out, width, side.text, side.length / 2);
+#endif
+            return;
+        }
+        formatHex8(line8, width, side.text, side.length);
+        convertLine8(line8, width, out);
+        return;
+    }
+    int64_t sourceLength = static_cast<int64_t>(side.length) - columnOffset;
+    int tab = effectiveTabWidth();
+    bool compress = settings.compressWhiteSpace != 0;
+    if (encodingFlags != 0) {
+#ifndef KEZ_NARROW
+        const uint8_t* start = side.text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
+        expandTabs16(out, width, start, sourceLength, tab, compress);
+#endif
+        return;
+    }
+    const uint8_t* start = side.text + (sourceLength > 0 ? columnOffset : 0);
+    expandTabs8(line8, width, start, sourceLength, tab, compress);
+    convertLine8(line8, width, out);
+}
+
+Char foldForHighlight(Char c) {
+#ifdef KEZ_NARROW
+    return static_cast<Char>(lowerAnsiByte(static_cast<uint8_t>(c)));
+#else
+    return lowerUnit(c);
+#endif
+}
+
+void drawTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const Layout& layout,
+               int offsetRow) {
+    int width = layout.textWidth;
+    if (width <= 0) {
+        return;
+    }
+    Char lines[2][kDisplayLineCapacity];
+    for (int s = 0; s < 2; ++s) {
+        buildDisplayLine(sides[s], columnOffset, layout, lines[s]);
+    }
+    if (settings.highlightDiffChars && match == 0) {
+        uint16_t attributes[kDisplayLineCapacity];
+        bool fold = settings.ignoreCase != 0;
+        for (int k = 0; k < width; ++k) {
+            Char a = lines[0][k];
+            Char b = lines[1][k];
+            bool same = a == b || (fold && foldForHighlight(a) == foldForHighlight(b));
+            attributes[k] = settings.colourWords[same ? colourMatchChars : colourDiffering];
+        }
+        for (int s = 0; s < 2; ++s) {
+            writeCells(lines[s], attributes, static_cast<uint32_t>(width), sides[s].row + 1 + offsetRow,
+                       sides[s].column + 1 + layout.numberWidth);
+        }
+        return;
+    }
+    uint16_t colour = settings.colourWords[match ? colourIdentical : colourDiffering];
+    for (int s = 0; s < 2; ++s) {
+        writeText(lines[s], static_cast<uint32_t>(width), sides[s].row + 1 + offsetRow,
+                  sides[s].column + 1 + layout.numberWidth, colour);
+    }
+}
+
+void drawBlankRow(const Side sides[2], unsigned mask, const Layout& layout, int offsetRow) {
+    char blanks[kDisplayLineCapacity];
+    std::fill(blanks, blanks + kDisplayLineCapacity, ' ');
+    for (int s = 0; s < 2; ++s) {
+        int screenRow = sides[s].row + 1 + offsetRow;
+        if ((mask & 1) && layout.numberWidth > 0) {
+            writeText8(blanks, static_cast<uint32_t>(layout.numberWidth), screenRow, sides[s].column + 1,
+                       settings.colourWords[colourLineNumbers]);
+        }
+        if ((mask & 2) && layout.textWidth > 0) {
+            writeText8(blanks, static_cast<uint32_t>(layout.textWidth), screenRow,
+                       sides[s].column + 1 + layout.numberWidth, settings.colourWords[colourIdentical]);
+        }
+    }
+}
+
+}  // namespace
+
+char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t sourceLength,
+                  int tabWidth, bool compress) {
+    return expandTabs(destination, width, [source](int64_t j) { return char16_t{source[j]}; },
+                      sourceLength, tabWidth, compress);
+}
+
+char16_t* expandTabs16(char16_t* destination, int width, const uint8_t* source,
+                       int64_t sourceLength, int tabWidth, bool compress) {
+    return expandTabs(destination, width, [source](int64_t j) { return unitAt(source, j); },
+                      sourceLength, tabWidth, compress);
+}
+
+char* formatHex8(char* destination, int width, const uint8_t* bytes, uint32_t count) {
+    std::fill(destination, destination + width, ' ');
+    int m = (width - 1) / 4;
+    for (int k = 0; k < m && static_cast<uint32_t>(k) < count; ++k) {
+        destination[3 * k] = kHexDigits[bytes[k] >> 4];
+        destination[3 * k + 1] = kHexDigits[bytes[k] & 15];
+        destination[3 * m + 1 + k] = static_cast<char>(bytes[k]);
+    }
+    return destination;
+}
+
+char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, uint32_t count) {
+    std::fill(destination, destination + width, u' ');
+    int m = (width - 1) / 6;
+    for (int k = 0; k < m && static_cast<uint32_t>(k) < count; ++k) {
+        uint8_t low = units[2 * k];
+        uint8_t high = units[2 * k + 1];
+        destination[5 * k] = kHexDigits[low >> 4];
+        destination[5 * k + 1] = kHexDigits[low & 15];
+        destination[5 * k + 2] = kHexDigits[high >> 4];
+        destination[5 * k + 3] = kHexDigits[high & 15];
+        destination[5 * m + 1 + k] = unitAt(units, k);
+    }
+    return destination;
+}
+
+void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnOffset,
+                unsigned mask, int32_t recordLength) {
+    if (mask & 4) {
+        drawStatusToggles();
+    }
+    Layout layout = computeLayout(g, recordLength);
+    int contentRows = g.paneHeight - 2;
+    if (contentRows <= 0 || g.paneWidth <= 2) {
+        return;
+    }
+    bool pastEnd = first == nullptr;
+    for (int i = 0; i < contentRows; ++i) {
+        const AlignedRow* row = pastEnd ? nullptr : first + i;
+        if (row != nullptr && row->leftText == nullptr) {
+            pastEnd = true;
+            row = nullptr;
+        }
+        Side sides[2] = {
+            {nullptr, 0, 0, g.leftColumn, g.leftRow, (encodingFlags & leftUtf16) != 0},
+            {nullptr, 0, 0, g.rightColumn, g.rightRow, (encodingFlags & rightUtf16) != 0},
+        };
+        if (row == nullptr) {
+            drawBlankRow(sides, mask, layout, i);
+            continue;
+        }
+        sides[0].text = row->leftText;
+        sides[0].length = row->leftLength;
+        sides[0].lineNumber = row->leftLineNumber;
+        sides[1].text = row->rightText;
+        sides[1].length = row->rightLength;
+        sides[1].lineNumber = row->rightLineNumber;
+        if ((mask & 1) && layout.numberWidth > 0) {
+            for (const Side& side : sides) {
+                drawNumber(side, side.row + 1 + i, layout);
+            }
+        }
+        if (mask & 2) {
+            drawTexts(sides, row->match, columnOffset, layout, i);
+        }
+    }
+}

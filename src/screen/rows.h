@@ -1,0 +1,28 @@
+// Drawing the visible aligned rows into both panes: line numbers (hex
+// offsets) and texts (hex dumps), coloured by whether the two lines are equal
+// and, on request, character by character.
+#pragma once
+
+#include <cstdint>
+
+#include "compare/align.h"
+#include "platform/chars.h"
+#include "screen/geometry.h"
+
+// Work buffers hold this many characters; a text area is at most 316 wide.
+inline constexpr int kDisplayLineCapacity = 320;
+
+// Draws the rows from `first` on; `mask` 1 number columns, 2 texts, 4 the
+// status toggles first. `recordLength` is the bytes per hex record.
+void renderRows(const PaneGeometry& geometry, const AlignedRow* first, uint32_t columnOffset,
+                unsigned mask, int32_t recordLength);
+
+// Exactly `width` characters: tabs expanded to stops counted from the first
+// character shown, under compression a run of blanks and tabs shown as its
+// first character; blanks past the end of the source.
+char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t sourceLength,
+                  int tabWidth, bool compress);
+char16_t* expandTabs16(char16_t* destination, int width, const uint8_t* source,
+                       int64_t sourceLength, int tabWidth, bool compress);
+char* formatHex8(char* destination, int width, const uint8_t* bytes, uint32_t count);
+char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, uint32_t count);

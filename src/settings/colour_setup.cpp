@@ -1,0 +1,5 @@
+#include "settings/colour_setup.h"
+
+int colourSetup() {
+    return 0;
+}
