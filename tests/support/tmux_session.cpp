@@ -50,16 +50,14 @@ TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arg
                          int columns, int rows, const std::string& term)
     : socket_(dir.path() + "/.tmux") {
     std::string program = installProgram(dir);
-    std::string command = "cd " + quoted(dir.path()) + " && exec " + quoted(program);
+    std::string command = "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(term) +
+                          " exec " + quoted(program);
     for (const auto& a : arguments) {
         command += " " + quoted(a);
     }
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-         std::to_string(rows) + " " + quoted("sleep 0.2; " + command));
-    tmux("set-option -g default-terminal " + quoted(term));
-    tmux("set-option -g remain-on-exit on");
-    tmux("set-option -g status off");
-    tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+         std::to_string(rows) + " " + quoted(command) +
+         " \\; set-option -g remain-on-exit on \\; set-option -g status off");
 }
 
 TmuxSession::~TmuxSession() {
