@@ -83,7 +83,7 @@ TEST_F(RowsTest, RowsAfterTheLastAreBlank) {
     for (int row = 4; row <= 9; ++row) {
         EXPECT_EQ(screen.rowText(row).substr(1, 38), std::string(38, ' ')) << row;
         EXPECT_EQ(screen.attributeAt(row, 1), kNumbers);
-        EXPECT_EQ(screen.attributeAt(row, 2), kText);
+        EXPECT_EQ(screen.attributeAt(row, 3), kText);
         EXPECT_EQ(screen.attributeAt(row, 43), kText);
     }
     EXPECT_EQ(screen.outsideWrites(), 0);
