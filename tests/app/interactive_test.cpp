@@ -40,10 +40,7 @@ protected:
         std::vector<std::basic_string<Char>> storage;
         storage.push_back(toName("kez"));
         for (const auto& w : words) {
-            storage.push_back(toName(dir.file(w).substr(0, w[0] == '-' ? 0 : std::string::npos)));
-            if (w[0] == '-') {
-                storage.back() = toName(w);
-            }
+            storage.push_back(toName(w[0] == '-' ? w : dir.file(w)));
         }
         std::vector<Char*> argv;
         for (auto& s : storage) {
