@@ -77,13 +77,15 @@ TEST_F(InteractiveTest, WorkedExampleOnScreenAndQuit) {
     ASSERT_GE(screen.screens.size(), 1u);
     const MemoryConsole& first = screen.screens[0];
     // Stacked panes: the upper shows the left file, the lower the right one.
-    EXPECT_EQ(first.rowText(1).substr(3, 4), "1 a ");
-    EXPECT_EQ(first.rowText(2).substr(3, 4), "  - ");
-    EXPECT_EQ(first.rowText(3).substr(3, 4), "  - ");
-    EXPECT_EQ(first.rowText(4).substr(3, 4), "2 b ");
-    EXPECT_EQ(first.rowText(12).substr(3, 4), "1 a ");
-    EXPECT_EQ(first.rowText(13).substr(3, 4), "2 p ");
-    EXPECT_EQ(first.rowText(15).substr(3, 4), "4 b ");
+    // One-digit numbers: the number column is two wide, so an absent line
+    // shows the first two characters of "  -", two blanks.
+    EXPECT_EQ(first.rowText(1).substr(1, 4), "1 a ");
+    EXPECT_EQ(first.rowText(2).substr(1, 4), "    ");
+    EXPECT_EQ(first.rowText(3).substr(1, 4), "    ");
+    EXPECT_EQ(first.rowText(4).substr(1, 4), "2 b ");
+    EXPECT_EQ(first.rowText(12).substr(1, 4), "1 a ");
+    EXPECT_EQ(first.rowText(13).substr(1, 4), "2 p ");
+    EXPECT_EQ(first.rowText(15).substr(1, 4), "4 b ");
     EXPECT_EQ(first.attributeAt(12, 3), settings.colourWords[colourIdentical]);
     EXPECT_EQ(first.attributeAt(13, 3), settings.colourWords[colourDiffering]);
     EXPECT_EQ(first.titleText().rfind("Varnel's File Compare 3.8   - ", 0), 0u);
@@ -107,12 +109,12 @@ TEST_F(InteractiveTest, JumpsBetweenDifferences) {
     screen.pushVirtualKey(27);
     EXPECT_EQ(run(screen, {"left", "right"}), 1);
     ASSERT_EQ(screen.screens.size(), 5u);
-    auto firstNumber = [&](size_t k) { return screen.screens[k].rowText(1).substr(1, 4); };
-    EXPECT_EQ(firstNumber(0), "  1 ");
-    EXPECT_EQ(firstNumber(1), " 20 ");
-    EXPECT_EQ(firstNumber(2), " 40 ");
-    EXPECT_EQ(firstNumber(3), " 20 ");
-    EXPECT_EQ(firstNumber(4), " 40 ");
+    auto firstNumber = [&](size_t k) { return screen.screens[k].rowText(1).substr(1, 3); };
+    EXPECT_EQ(firstNumber(0), " 1 ");
+    EXPECT_EQ(firstNumber(1), "20 ");
+    EXPECT_EQ(firstNumber(2), "40 ");
+    EXPECT_EQ(firstNumber(3), "20 ");
+    EXPECT_EQ(firstNumber(4), "40 ");
 }
 
 TEST_F(InteractiveTest, NothingIsRedrawnWhenNothingChanged) {
@@ -144,7 +146,7 @@ TEST_F(InteractiveTest, SimilarFilesShowANoticeUntilAnOptionMakesThemDiffer) {
     EXPECT_EQ(screen.screens[0].rowText(12).substr(32, 17), "Files are similar");
     EXPECT_EQ(screen.screens[0].attributeAt(12, 32), settings.colourWords[colourDiffering]);
     EXPECT_EQ(screen.screens[1].rowText(12).substr(32, 17), "Files are similar");
-    EXPECT_EQ(screen.screens[2].rowText(1).substr(3, 6), "1 a  b");
+    EXPECT_EQ(screen.screens[2].rowText(1).substr(1, 6), "1 a  b");
 }
 
 TEST_F(InteractiveTest, IdenticalFilesWaitForOneKeyAndReturnZero) {
