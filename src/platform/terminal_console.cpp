@@ -294,6 +294,9 @@ TerminalConsole::TerminalConsole(int fd, std::string terminalType, const Termina
     if (options_.handleSignals) {
         installSignals();
     }
+    // Keys typed from now on keep their bytes (Enter stays CR) and are not
+    // echoed; the output modes stay as they are until the first drawing.
+    applyInputMode();
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -491,7 +494,11 @@ void TerminalConsole::sendTitle() {
     }
     std::string sequence = "\x1b]2;";
     for (size_t k = 0; k < title_.size(); ++k) {
-        char32_t c = cellCharacter(title_[k]);
+#ifdef KEZ_NARROW
+        char32_t c = oemToUnicode(static_cast<uint8_t>(title_[k]), false);
+#else
+        char32_t c = title_[k];
+#endif
         if (kWideBuild && isHighSurrogate(c) && k + 1 < title_.size() &&
             isLowSurrogate(title_[k + 1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(title_[k + 1]) - 0xDC00);
@@ -809,9 +816,6 @@ void TerminalConsole::applyInputMode() {
 
 InputRecord TerminalConsole::readInput() {
     flush();
-    if (!inputModeSet_) {
-        applyInputMode();
-    }
     for (;;) {
         handleSignalFlags();
         if (resizeToReport_) {
