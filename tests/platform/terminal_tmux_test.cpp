@@ -84,7 +84,7 @@ std::string shellQuoted(const std::string& word) {
 }
 
 class TerminalTmuxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::system("tmux -V > /dev/null 2>&1") != 0) {
             GTEST_SKIP() << "tmux is not installed";
@@ -165,7 +165,8 @@ protected:
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
         ASSERT_GT(n, 0);
         self[n] = 0;
-        std::string command = "KEZ_TERMINAL_DEMO=" + shellQuoted(logName) + " " + shellQuoted(self) +
+        std::string command = "KEZ_TERMINAL_DEMO=" + shellQuoted(logName) + " " +
+                              shellQuoted(self) +
                               " --gtest_filter=TerminalDemo.Program > /dev/null 2>&1; echo EXIT=$?";
         tmux("send-keys -t demo " + shellQuoted(command) + " Enter");
         ASSERT_TRUE(waitForScreen("Hello World")) << screen();
@@ -201,15 +202,15 @@ TEST_F(TerminalTmuxTest, DrawsReadsKeysAndGivesTheTerminalBack) {
         const char* key;
         const char* code;
     } keys[] = {
-        {"Enter", "13"},   {"Escape", "27"},  {"Space", "32"},   {"+", "43"},
-        {"-", "45"},       {"1", "49"},       {"9", "57"},       {"a", "97"},
-        {"Z", "90"},       {"PPage", "289"},  {"NPage", "290"},  {"End", "291"},
-        {"Home", "292"},   {"Left", "293"},   {"Up", "294"},     {"Right", "295"},
-        {"Down", "296"},   {"IC", "301"},     {"DC", "302"},     {"F1", "368"},
-        {"F7", "374"},     {"F8", "375"},     {"F9", "376"},     {"S-F1", "880"},
-        {"M-F7", "1398"},  {"M-F8", "1399"},  {"M-F9", "1400"},  {"M-F10", "1401"},
-        {"M-1", "1073"},   {"M-9", "1081"},   {"M-s", "1139"},   {"M-S", "1107"},
-        {"C-a", "2049"},   {"C-Left", "2341"}, {"C-Right", "2343"},
+        {"Enter", "13"},  {"Escape", "27"},   {"Space", "32"},     {"+", "43"},
+        {"-", "45"},      {"1", "49"},        {"9", "57"},         {"a", "97"},
+        {"Z", "90"},      {"PPage", "289"},   {"NPage", "290"},    {"End", "291"},
+        {"Home", "292"},  {"Left", "293"},    {"Up", "294"},       {"Right", "295"},
+        {"Down", "296"},  {"IC", "301"},      {"DC", "302"},       {"F1", "368"},
+        {"F7", "374"},    {"F8", "375"},      {"F9", "376"},       {"S-F1", "880"},
+        {"M-F7", "1398"}, {"M-F8", "1399"},   {"M-F9", "1400"},    {"M-F10", "1401"},
+        {"M-1", "1073"},  {"M-9", "1081"},    {"M-s", "1139"},     {"M-S", "1107"},
+        {"C-a", "2049"},  {"C-Left", "2341"}, {"C-Right", "2343"},
     };
     for (const auto& k : keys) {
         EXPECT_EQ(press(k.key), k.code) << k.key;
