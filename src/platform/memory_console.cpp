@@ -233,6 +233,11 @@ InputRecord MemoryConsole::readInput() {
     script_.pop_front();
     if (entry.record.kind == InputKind::resize) {
         largest_ = entry.resizeTo;
+        // The window shrinks with the terminal.
+        window_.right =
+            static_cast<int16_t>(std::max(0, std::min<int>(window_.right, largest_.columns - 1)));
+        window_.bottom =
+            static_cast<int16_t>(std::max(0, std::min<int>(window_.bottom, largest_.rows - 1)));
     }
     return entry.record;
 }

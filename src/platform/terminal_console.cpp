@@ -553,18 +553,26 @@ bool TerminalConsole::activate() {
     leaveLength = 0;
     appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "sgr0");
     appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "cnorm");
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "rmcup");
     if (titleCapable_) {
         appendText(leaveSequence, leaveLength, sizeof leaveSequence, kTitlePop);
     }
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "rmcup");
     enterLength = 0;
-    appendCapability(enterSequence, enterLength, sizeof enterSequence, "smcup");
     if (titleCapable_) {
         appendText(enterSequence, enterLength, sizeof enterSequence, kTitlePush);
     }
+    appendCapability(enterSequence, enterLength, sizeof enterSequence, "smcup");
     if (inputModeSet_) {
         // curses changed the output modes; resume in these.
         tcgetattr(fd_, &signalRaw);
+    }
+    if (titleCapable_) {
+        // Keep the terminal's title to put it back at the end.
+        writeFully(fd_, kTitlePush, sizeof kTitlePush - 1);
+        titlePushed_ = true;
+    }
+    if (options_.handleSignals) {
+        displayEntered = 1;
     }
     holdStandardOutput(true);
     holdingOutput_ = true;
@@ -669,16 +677,8 @@ void TerminalConsole::flush() {
     curs_set(showCursor ? 1 : 0);
     wnoutrefresh(stdscr);
     doupdate();
-    if (titleCapable_ && !titlePushed_) {
-        // Keep the terminal's title to put it back at the end.
-        writeFully(fd_, kTitlePush, sizeof kTitlePush - 1);
-        titlePushed_ = true;
-    }
     if (titlePending_) {
         sendTitle();
-    }
-    if (options_.handleSignals) {
-        displayEntered = 1;
     }
 }
 
@@ -815,6 +815,13 @@ void TerminalConsole::applyInputMode() {
 }
 
 InputRecord TerminalConsole::readInput() {
+    if (restored_) {
+        // The terminal was given back: Esc, so that any loop still reading ends.
+        InputRecord record{};
+        record.kind = InputKind::key;
+        record.key = keyForVirtualKey(kVkEscape, 0);
+        return record;
+    }
     flush();
     for (;;) {
         handleSignalFlags();
@@ -976,14 +983,14 @@ void TerminalConsole::restore() {
     }
     if (wasActive) {
         set_term(screen_);
-        if (titlePushed_) {
-            writeFully(fd_, kTitlePop, sizeof kTitlePop - 1);
-        }
         endwin();
         delscreen(screen_);
         screen_ = nullptr;
         fclose(output_);
         output_ = nullptr;
+        if (titlePushed_) {
+            writeFully(fd_, kTitlePop, sizeof kTitlePop - 1);
+        }
     }
     tcsetattr(fd_, TCSADRAIN, &original_);
     if (wasActive && options_.keepLastScreen) {

@@ -153,6 +153,14 @@ TEST(MemoryConsoleTest, ScriptedInputThenEscapeForEver) {
         EXPECT_EQ(keyCodeFor(record.key), kKeyEscape);
     }
     EXPECT_EQ(screen.exhaustedReads(), 3);
+
+    // A terminal that shrinks takes the window with it; the buffer stays.
+    screen.pushResize(60, 20);
+    screen.readInput();
+    ScreenBufferInfo info = screen.bufferInfo();
+    EXPECT_EQ(info.window.right, 59);
+    EXPECT_EQ(info.window.bottom, 19);
+    EXPECT_EQ(info.size.columns, 80);
 }
 
 TEST(MemoryConsoleTest, PushKeyCodeGivesThatCode) {

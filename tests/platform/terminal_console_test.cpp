@@ -103,6 +103,8 @@ TEST(TerminalConsoleTest, DrawingEntersTheAlternateScreenAndRestoreLeavesIt) {
     std::string left = pty.output();
     EXPECT_TRUE(contains(left, kLeaveAlternate));
     EXPECT_FALSE(contains(left, "Hello"));
+    // A loop that still reads gets Esc rather than waiting for ever.
+    EXPECT_EQ(terminal->readInput().key.virtualKey, 27);
     termios after;
     tcgetattr(pty.slave(), &after);
     EXPECT_TRUE(sameModes(before, after));
