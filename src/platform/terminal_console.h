@@ -40,7 +40,7 @@ struct TerminalOptions {
 };
 
 class TerminalConsole : public Console {
-  public:
+public:
     ~TerminalConsole() override;
 
     void writeCharacters(const Char* characters, uint32_t count, int row, int column) override;
@@ -85,7 +85,7 @@ class TerminalConsole : public Console {
     // Whether the full-screen display was entered (something was drawn).
     bool displayActive() const { return screen_ != nullptr; }
 
-  private:
+private:
     friend std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd,
                                                                   const TerminalOptions& options);
     TerminalConsole(int fd, std::string terminalType, const TerminalOptions& options);
