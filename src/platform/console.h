@@ -59,13 +59,14 @@ struct InputRecord {
 };
 
 class Console {
-public:
+  public:
     virtual ~Console() = default;
 
     virtual void writeCharacters(const Char* characters, uint32_t count, int row, int column) = 0;
     // 8-bit characters shown through the console's output code page (437).
     virtual void writeCharacters8(const char* characters, uint32_t count, int row, int column) = 0;
-    virtual void writeAttributes(const uint16_t* attributes, uint32_t count, int row, int column) = 0;
+    virtual void writeAttributes(const uint16_t* attributes, uint32_t count, int row,
+                                 int column) = 0;
     virtual void fillCharacter(Char character, uint32_t count, int row, int column) = 0;
     virtual void fillAttribute(uint16_t attribute, uint32_t count, int row, int column) = 0;
     // Reads stop at the end of the buffer; cells beyond it are left as they were.
