@@ -11,6 +11,7 @@
 #include "platform/codepages.h"
 #include "platform/console.h"
 #include "platform/interactive_console.h"
+#include "platform/terminal_console.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/rows.h"
@@ -120,9 +121,7 @@ void followTerminalSize(CompareRun& run) {
 
 bool openInteractive(CompareRun& run) {
     if (!openInteractiveConsole()) {
-        const char* message =
-            "kez: no terminal to show the comparison on; use -b for batch mode\n";
-        writeStandardError(message);
+        writeStandardError(kNoTerminalMessage);
         return false;
     }
     openConsoleOutput();
@@ -185,5 +184,5 @@ void closeInteractive(CompareRun& run) {
     if (run.screenDrawn && settings.recoverNames == 0) {
         clearScreen(7);
     }
-    closeInteractiveConsole(settings.recoverNames != 0);
+    closeInteractiveConsole();
 }

@@ -5,8 +5,8 @@
 // True when a console is ready: one installed by a test, or the terminal.
 bool openInteractiveConsole();
 
-// Gives the terminal back as it was found; with `keepLastScreen` the last
-// screen stays on the terminal's main screen. A test console is left alone.
-void closeInteractiveConsole(bool keepLastScreen);
+// Gives the terminal back as it was found (under -z the last screen stays on
+// the terminal's main screen). A console a test installed is left alone.
+void closeInteractiveConsole();
 
 void writeStandardError(const char* text);

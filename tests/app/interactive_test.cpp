@@ -79,13 +79,13 @@ TEST_F(InteractiveTest, WorkedExampleOnScreenAndQuit) {
     // Stacked panes: the upper shows the left file, the lower the right one.
     // One-digit numbers: the number column is two wide, so an absent line
     // shows the first two characters of "  -", two blanks.
-    EXPECT_EQ(first.rowText(1).substr(1, 4), "1 a ");
-    EXPECT_EQ(first.rowText(2).substr(1, 4), "    ");
-    EXPECT_EQ(first.rowText(3).substr(1, 4), "    ");
-    EXPECT_EQ(first.rowText(4).substr(1, 4), "2 b ");
-    EXPECT_EQ(first.rowText(12).substr(1, 4), "1 a ");
-    EXPECT_EQ(first.rowText(13).substr(1, 4), "2 p ");
-    EXPECT_EQ(first.rowText(15).substr(1, 4), "4 b ");
+    EXPECT_EQ(textColumns(first.rowText(1), 1, 4), "1 a ");
+    EXPECT_EQ(textColumns(first.rowText(2), 1, 4), "    ");
+    EXPECT_EQ(textColumns(first.rowText(3), 1, 4), "    ");
+    EXPECT_EQ(textColumns(first.rowText(4), 1, 4), "2 b ");
+    EXPECT_EQ(textColumns(first.rowText(12), 1, 4), "1 a ");
+    EXPECT_EQ(textColumns(first.rowText(13), 1, 4), "2 p ");
+    EXPECT_EQ(textColumns(first.rowText(15), 1, 4), "4 b ");
     EXPECT_EQ(first.attributeAt(12, 3), settings.colourWords[colourIdentical]);
     EXPECT_EQ(first.attributeAt(13, 3), settings.colourWords[colourDiffering]);
     EXPECT_EQ(first.titleText().rfind("Varnel's File Compare 3.8   - ", 0), 0u);
@@ -109,7 +109,7 @@ TEST_F(InteractiveTest, JumpsBetweenDifferences) {
     screen.pushVirtualKey(27);
     EXPECT_EQ(run(screen, {"left", "right"}), 1);
     ASSERT_EQ(screen.screens.size(), 5u);
-    auto firstNumber = [&](size_t k) { return screen.screens[k].rowText(1).substr(1, 3); };
+    auto firstNumber = [&](size_t k) { return textColumns(screen.screens[k].rowText(1), 1, 3); };
     EXPECT_EQ(firstNumber(0), " 1 ");
     EXPECT_EQ(firstNumber(1), "20 ");
     EXPECT_EQ(firstNumber(2), "40 ");
@@ -143,10 +143,10 @@ TEST_F(InteractiveTest, SimilarFilesShowANoticeUntilAnOptionMakesThemDiffer) {
     screen.pushCharacter('q');
     EXPECT_EQ(run(screen, {"-w", "left", "right"}), 1);
     ASSERT_EQ(screen.screens.size(), 3u);
-    EXPECT_EQ(screen.screens[0].rowText(12).substr(32, 17), "Files are similar");
+    EXPECT_EQ(textColumns(screen.screens[0].rowText(12), 32, 17), "Files are similar");
     EXPECT_EQ(screen.screens[0].attributeAt(12, 32), settings.colourWords[colourDiffering]);
-    EXPECT_EQ(screen.screens[1].rowText(12).substr(32, 17), "Files are similar");
-    EXPECT_EQ(screen.screens[2].rowText(1).substr(1, 6), "1 a  b");
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(12), 32, 17), "Files are similar");
+    EXPECT_EQ(textColumns(screen.screens[2].rowText(1), 1, 6), "1 a  b");
 }
 
 TEST_F(InteractiveTest, IdenticalFilesWaitForOneKeyAndReturnZero) {
@@ -188,7 +188,7 @@ TEST_F(InteractiveTest, PersistentModeEndToEnd) {
         screen.pushCharacter('q');
         run(screen, {"left", "right"});
         EXPECT_EQ(screen.screens[0].attributeAt(23, 10), settings.colourWords[colourDiffering]);
-        EXPECT_EQ(screen.screens[0].rowText(23).substr(0, 2), " P");
+        EXPECT_EQ(textColumns(screen.screens[0].rowText(23), 0, 2), " P");
     }
     EXPECT_EQ(dir.read("kez.ini"), saved);
 
@@ -198,7 +198,7 @@ TEST_F(InteractiveTest, PersistentModeEndToEnd) {
         screen.pushCharacter('p');
         screen.pushCharacter('q');
         run(screen, {"left", "right"});
-        EXPECT_EQ(screen.screens[1].rowText(23).substr(0, 2), "  ");
+        EXPECT_EQ(textColumns(screen.screens[1].rowText(23), 0, 2), "  ");
     }
     EXPECT_EQ(dir.read("kez.ini").size(), 14u);
 }
@@ -214,7 +214,7 @@ TEST_F(InteractiveTest, TerminalResizeLaysTheScreenOutAgain) {
     const MemoryConsole& after = screen.screens[1];
     EXPECT_EQ(after.bufferSize().columns, 100);
     EXPECT_EQ(after.bufferSize().rows, 30);
-    EXPECT_EQ(after.rowText(26).substr(0, 9), " TOGGLES ");
+    EXPECT_EQ(textColumns(after.rowText(26), 0, 9), " TOGGLES ");
 }
 
 TEST_F(InteractiveTest, EverySizeAndCommandStaysInsideTheBuffer) {

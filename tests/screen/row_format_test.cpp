@@ -46,7 +46,7 @@ TEST(ExpandTabs, TabsCompressionAndOffsets) {
         {"abc", 2, 4, false, 0, "ab"},
         {"", 3, 4, false, 0, "   "},
         {"abc", 4, 4, false, 5, "    "},        // offset beyond the line
-        {"xx\ty", 6, 4, false, 2, " y    "},     // tab stops count from the offset
+        {"xx\ty", 6, 4, false, 2, "    y "},     // tab stops count from the offset
         {"\t", 3, 8, false, 0, "   "},          // a tab never runs past the width
         {" \tz", 4, 2, true, 1, "  z "},         // the character before the offset is not looked at
     };
@@ -61,14 +61,16 @@ TEST(ExpandTabs, TabsCompressionAndOffsets) {
 TEST(FormatHex, EightBitAndUtf16Records) {
     char line[32];
     formatHex8(line, 17, reinterpret_cast<const uint8_t*>("ABC"), 3);
-    EXPECT_EQ(std::string(line, 17), "41 42 43      ABC ");
+    EXPECT_EQ(std::string(line, 17), "41 42 43     ABC ");
     const uint8_t units[] = {'A', 0, 0x3A, 0x26, 'z', 0};
     char16_t wide[32];
     formatHex16(wide, 20, units, 3);
     std::u16string shown(wide, 20);
     EXPECT_EQ(shown, u"4100 3A26 7A00  A\u263Az ");
-    formatHex16(wide, 6, units, 3);  // room for nothing but blanks and one group
-    EXPECT_EQ(std::u16string(wide, 6), u"4100 A");
+    formatHex16(wide, 7, units, 3);  // room for one group
+    EXPECT_EQ(std::u16string(wide, 7), u"4100  A");
+    formatHex16(wide, 6, units, 3);  // room for none
+    EXPECT_EQ(std::u16string(wide, 6), u"      ");
     formatHex8(line, 0, units, 3);   // no room: nothing written, nothing overrun
 }
 

@@ -136,3 +136,19 @@ std::string utf16Bytes(const std::string& utf8, bool withMark) {
     }
     return bytes;
 }
+
+std::string textColumns(const std::string& utf8, int from, int count) {
+    auto length = [&](size_t i) -> size_t {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    };
+    size_t i = 0;
+    for (int k = 0; k < from && i < utf8.size(); ++k) {
+        i += length(i);
+    }
+    size_t start = i;
+    for (int k = 0; k < count && i < utf8.size(); ++k) {
+        i += length(i);
+    }
+    return utf8.substr(start, i - start);
+}

@@ -46,3 +46,7 @@ bool narrowBuildUnderTest();
 std::basic_string<Char> toName(const std::string& bytes);
 // The UTF-16 little-endian bytes of an ASCII or UTF-8 text, for test files.
 std::string utf16Bytes(const std::string& utf8, bool withMark);
+
+// The characters of a UTF-8 text (a screen row read back) from column `from`
+// on, `count` of them, as UTF-8.
+std::string textColumns(const std::string& utf8, int from, int count);

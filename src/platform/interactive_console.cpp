@@ -1,0 +1,32 @@
+#include "platform/interactive_console.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/terminal_console.h"
+
+namespace {
+bool terminalOpened = false;
+}
+
+bool openInteractiveConsole() {
+    if (hasConsole()) {
+        return true;
+    }
+    terminalOpened = startTerminalConsole();
+    return terminalOpened;
+}
+
+void closeInteractiveConsole() {
+    if (terminalOpened) {
+        stopTerminalConsole();
+        terminalOpened = false;
+    }
+}
+
+void writeStandardError(const char* text) {
+    ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
+    (void)written;
+}
