@@ -18,7 +18,7 @@ struct WindowMove {
 };
 
 class MemoryConsole : public Console {
-public:
+  public:
     // A buffer and window of columns x rows blank cells in attribute 7; the
     // largest window size starts as the same size.
     MemoryConsole(int columns, int rows);
@@ -112,7 +112,7 @@ public:
     // count running past its end. Such cells are never written.
     long outsideWrites() const { return outsideWrites_; }
 
-private:
+  private:
     // The cells a call at (row, column) may touch: start index and count,
     // cut at the buffer's end; 0 cells for a start outside the buffer.
     uint32_t span(int row, int column, uint32_t count, size_t& start) const;

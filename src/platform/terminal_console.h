@@ -5,9 +5,9 @@
 //
 // Nothing is sent to the terminal before the first cell is drawn: runs that
 // end before drawing leave it as it was. Drawing appears when the next input
-// record is read or on flush(). Keys are read in raw mode (signal keys stay
-// on: Ctrl+C, Ctrl+\ and Ctrl+Z raise their signals) and decoded by
-// key_decoder.h.
+// record is read or on flush(). From the opening on, keys are read in raw
+// mode (no echo; Ctrl+C, Ctrl+\ and Ctrl+Z still raise their signals) and
+// decoded by key_decoder.h.
 //
 // When the console owns the process signals (TerminalOptions::handleSignals):
 // SIGINT, SIGQUIT, SIGHUP and SIGTERM restore the terminal and end the
@@ -40,7 +40,7 @@ struct TerminalOptions {
 };
 
 class TerminalConsole : public Console {
-public:
+  public:
     ~TerminalConsole() override;
 
     void writeCharacters(const Char* characters, uint32_t count, int row, int column) override;
@@ -85,7 +85,7 @@ public:
     // Whether the full-screen display was entered (something was drawn).
     bool displayActive() const { return screen_ != nullptr; }
 
-private:
+  private:
     friend std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd,
                                                                   const TerminalOptions& options);
     TerminalConsole(int fd, std::string terminalType, const TerminalOptions& options);

@@ -11,7 +11,7 @@
 namespace {
 
 class SizingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         resetConsoleSizing();

@@ -13,7 +13,7 @@
 namespace {
 
 class TerminalKeysTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         alarm(60);  // a decoder that waits for ever fails instead of hanging
         TerminalOptions options;

@@ -84,7 +84,7 @@ std::string shellQuoted(const std::string& word) {
 }
 
 class TerminalTmuxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::system("tmux -V > /dev/null 2>&1") != 0) {
             GTEST_SKIP() << "tmux is not installed";

@@ -15,7 +15,7 @@ std::basic_string<Char> text(const std::string& ascii) {
 }
 
 class DrawTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         for (int k = 0; k < 7; ++k) {

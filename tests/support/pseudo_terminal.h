@@ -8,7 +8,7 @@
 #include <vector>
 
 class PseudoTerminal {
-public:
+  public:
     PseudoTerminal(int columns, int rows);
     ~PseudoTerminal();
     PseudoTerminal(const PseudoTerminal&) = delete;
@@ -27,7 +27,7 @@ public:
     void resize(int columns, int rows);
     void closeMaster();
 
-private:
+  private:
     int master_ = -1;
     int slave_ = -1;
     std::vector<std::thread> typists_;
