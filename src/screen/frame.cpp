@@ -172,6 +172,7 @@ PaneGeometry layoutScreen(int width, int height, bool stacked, const Char* leftT
                           const Char* rightTitle) {
     PaneGeometry g = drawPaneFrame(std::min(width, kMaximumFrameWidth), height, stacked,
                                    leftTitle, rightTitle);
+    statusWidth = 0;  // no status row until a menu is drawn
     if (settings.menuHidden == 0 && height >= 3 && width > 0) {
         int cells = std::min(width, kMenuWidth);
         for (int k = 0; k < 3; ++k) {
@@ -191,6 +192,9 @@ void drawStatusToggles() {
     Char row[kMenuWidth];
     uint16_t attributes[kMenuWidth];
     int width = statusWidth;
+    if (width <= 0) {
+        return;
+    }
     console().readCharacters(row, static_cast<uint32_t>(width), statusPosition.row,
                              statusPosition.column);
     if (width > 1) {

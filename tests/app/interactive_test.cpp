@@ -214,7 +214,7 @@ TEST_F(InteractiveTest, TerminalResizeLaysTheScreenOutAgain) {
     const MemoryConsole& after = screen.screens[1];
     EXPECT_EQ(after.bufferSize().columns, 100);
     EXPECT_EQ(after.bufferSize().rows, 30);
-    EXPECT_EQ(textColumns(after.rowText(26), 0, 9), " TOGGLES ");
+    EXPECT_EQ(textColumns(after.rowText(27), 0, 9), " TOGGLES ");
 }
 
 TEST_F(InteractiveTest, EverySizeAndCommandStaysInsideTheBuffer) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 
@@ -50,14 +51,16 @@ TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arg
                          int columns, int rows, const std::string& term)
     : socket_(dir.path() + "/.tmux") {
     std::string program = installProgram(dir);
+    // A shell runs the program and then reports its exit status on the
+    // screen and stays, so the terminal's state after the run can be read.
     std::string command = "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(term) +
-                          " exec " + quoted(program);
+                          " " + quoted(program);
     for (const auto& a : arguments) {
         command += " " + quoted(a);
     }
+    command += "; echo \"[exit $?]\"; exec sleep 600";
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-         std::to_string(rows) + " " + quoted(command) +
-         " \\; set-option -g remain-on-exit on \\; set-option -g status off");
+         std::to_string(rows) + " " + quoted(command) + " \\; set-option -g status off");
 }
 
 TmuxSession::~TmuxSession() {
@@ -86,9 +89,14 @@ void TmuxSession::resize(int columns, int rows) {
 }
 
 void TmuxSession::signal(int number) {
-    std::string pid = tmux("display-message -p -t 0 '#{pane_pid}'");
-    if (!pid.empty()) {
-        kill(std::stoi(pid), number);
+    // The program is the child of the pane's shell.
+    std::string shell = tmux("display-message -p -t 0 '#{pane_pid}'");
+    if (shell.empty() || shell[0] < '0' || shell[0] > '9') {
+        return;
+    }
+    std::string children = runCommand("cat /proc/" + std::to_string(std::stoi(shell)) + "/task/*/children");
+    if (!children.empty() && children[0] >= '0' && children[0] <= '9') {
+        kill(std::stoi(children), number);
     }
 }
 
@@ -112,9 +120,10 @@ bool TmuxSession::waitFor(const std::string& text, int milliseconds) {
 
 int TmuxSession::waitForExit(int milliseconds) {
     for (int waited = 0; waited < milliseconds; waited += 50) {
-        std::string dead = tmux("display-message -p -t 0 '#{pane_dead} #{pane_dead_status}'");
-        if (dead.rfind("1 ", 0) == 0) {
-            return std::stoi(dead.substr(2));
+        std::string text = screen();
+        size_t at = text.rfind("[exit ");
+        if (at != std::string::npos && text.find(']', at) != std::string::npos) {
+            return std::atoi(text.c_str() + at + 6);
         }
         pause(50);
     }
