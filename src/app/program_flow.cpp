@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/options.h"
 #include "compare/equality.h"
+#include "console/sizing.h"
 #include "platform/system.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
@@ -175,6 +176,7 @@ void acceptAlignment(CompareRun& run) {
 
 void resetProgramState() {
     resetSettingsBlock();
+    resetConsoleSizing();
     encodingFlags = 0;
     offsetDigits = 1;
     lineNumberDigits = 1;

@@ -97,8 +97,17 @@ class Console {
     virtual PixelRect monitorWorkArea() = 0;
     virtual PixelRect primaryWorkArea() = 0;
     virtual void moveWindow(int32_t left, int32_t top) = 0;
+
+    // Shows what was drawn so far. The terminal console shows drawing when
+    // the next input record is read; call this before long work so that a
+    // notice drawn before it appears at once.
+    virtual void flush() {}
 };
 
 // The console the program draws on; set once an interactive run opens it.
+// Until then (and after setConsole(nullptr)) an inert in-memory console of
+// 80 x 25 cells answers, so nothing ever draws through a null pointer.
 Console& console();
 void setConsole(Console* device);
+// Whether a console was set.
+bool hasConsole();

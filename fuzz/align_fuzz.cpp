@@ -1,0 +1,84 @@
+// The alignment of any two line tables with every block size and window: the
+// row table must hold every record once, in order, no empty row, and `match`
+// exactly the line test.
+#include <cstring>
+
+#include "app/compare_run.h"
+#include "compare/align.h"
+#include "compare/encoding.h"
+#include "compare/equality.h"
+#include "compare/lines.h"
+#include "fuzz_support.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+// Lines over a small alphabet so that they repeat: each input byte picks one.
+std::string textOf(const std::string& picks) {
+    static const char* const kLines[] = {"a", "b", "c", "A", " a", "a  ", "", "\t", "d", "B "};
+    std::string text;
+    for (unsigned char p : picks) {
+        text += kLines[p % 10];
+        text += (p & 0x80) ? "\r\n" : "\n";
+    }
+    return text;
+}
+
+void checkSide(const AlignedRow* rows, uint32_t count, const LineRecord* table, bool left) {
+    uint32_t next = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t number = left ? rows[k].leftLineNumber : rows[k].rightLineNumber;
+        if (number == 0) {
+            continue;
+        }
+        FUZZ_CHECK(table[next].text != nullptr);
+        FUZZ_CHECK(number == table[next].lineNumber);
+        FUZZ_CHECK((left ? rows[k].leftText : rows[k].rightText) == table[next].text);
+        ++next;
+    }
+    FUZZ_CHECK(table[next].text == nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in{data, size};
+    resetProgramState();
+    uint8_t options = in.byte();
+    settings.ignoreCase = options & 1;
+    settings.compressWhiteSpace = (options >> 1) & 1;
+    settings.suppressEmptyLines = (options >> 2) & 1;
+    settings.hexMode = (options >> 3) & 1;
+    settings.wideSyncScan = (options >> 4) & 1;
+    settings.unlimitedSyncScan = (options >> 5) & 1;
+    settings.matchBlockSize = in.byte() % 10;
+    std::string left = textOf(in.part());
+    std::string right = textOf(in.part());
+    auto split = [](const std::string& t) {
+        int32_t mode = settings.hexMode ? -3 : kSplit8Bit;
+        return splitLines(reinterpret_cast<const uint8_t*>(t.data()),
+                          static_cast<uint32_t>(t.size()), mode);
+    };
+    Table<LineRecord> l = split(left);
+    Table<LineRecord> r = split(right);
+    uint32_t count = 0;
+    Table<AlignedRow> rows = alignLines(l.get(), r.get(), count);
+    FUZZ_CHECK(rows);
+    FUZZ_CHECK(count <= countRecords(l.get()) + countRecords(r.get()));
+    FUZZ_CHECK(rows[count].leftText == nullptr);
+    for (uint32_t k = 0; k < count; ++k) {
+        const AlignedRow& row = rows[k];
+        FUZZ_CHECK(row.leftLineNumber != 0 || row.rightLineNumber != 0);
+        if (row.leftLineNumber == 0 || row.rightLineNumber == 0) {
+            FUZZ_CHECK(row.match == 0);
+        } else {
+            LineRecord a{row.leftText, row.leftLength, row.leftLineNumber};
+            LineRecord b{row.rightText, row.rightLength, row.rightLineNumber};
+            FUZZ_CHECK(row.match == linesEqual(a, b));
+        }
+    }
+    checkSide(rows.get(), count, l.get(), true);
+    checkSide(rows.get(), count, r.get(), false);
+    resetProgramState();
+    return 0;
+}

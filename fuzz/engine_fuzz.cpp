@@ -1,0 +1,81 @@
+// Decoding, splitting and the line tests of any two byte strings under every
+// option: nothing may crash or read outside the texts, records must cover the
+// text in order, and equal lines must always have equal hashes.
+#include <cstring>
+
+#include "app/compare_run.h"
+#include "compare/encoding.h"
+#include "compare/equality.h"
+#include "compare/lines.h"
+#include "fuzz_support.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+FileText fileOf(const std::string& bytes) {
+    FileText file;
+    file.raw = allocateRecords<uint8_t>(bytes.size());
+    std::memcpy(file.raw.get(), bytes.data(), bytes.size());
+    file.rawSize = static_cast<uint32_t>(bytes.size());
+    return file;
+}
+
+void checkTable(const LineRecord* table, const uint8_t* text, uint32_t size) {
+    const uint8_t* previousEnd = text;
+    uint32_t previousNumber = 0;
+    for (const LineRecord* r = table; r->text != nullptr; ++r) {
+        FUZZ_CHECK(r->text >= previousEnd);
+        FUZZ_CHECK(r->text <= text + size);
+        FUZZ_CHECK(r->lineNumber > previousNumber);
+        previousNumber = r->lineNumber;
+        previousEnd = r->text;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in{data, size};
+    resetProgramState();
+    uint8_t options = in.byte();
+    settings.ignoreCase = options & 1;
+    settings.compressWhiteSpace = (options >> 1) & 1;
+    settings.suppressEmptyLines = (options >> 2) & 1;
+    settings.hexMode = (options >> 3) & 1;
+    int ansi = (options >> 4) & 1;
+    int32_t recordLength = 1 + (in.byte() % 40);
+    FileText left = fileOf(in.part());
+    FileText right = fileOf(in.part());
+    if (!decodeTexts(left, right, ansi)) {
+        return 0;
+    }
+    rewidenTexts(left, right, ansi ^ 1);
+    FileText* files[2] = {&left, &right};
+    Table<LineRecord> tables[2];
+    for (int s = 0; s < 2; ++s) {
+        FileText& f = *files[s];
+        unsigned bits = s == 0 ? kLeftEncodingBits : kRightEncodingBits;
+        if (settings.hexMode) {
+            tables[s] = splitLines(f.raw.get(), f.rawSize, -recordLength);
+            checkTable(tables[s].get(), f.raw.get(), f.rawSize);
+        } else {
+            tables[s] = splitLines(f.decoded, f.decodedSize,
+                                   (encodingFlags & bits) ? kSplitUtf16 : kSplit8Bit);
+            checkTable(tables[s].get(), f.decoded, f.decodedSize);
+        }
+    }
+    tablesSimilar(tables[0].get(), tables[1].get());
+    LineTestOptions lineOptions = currentLineTestOptions();
+    for (const LineRecord* a = tables[0].get(); a->text != nullptr && a - tables[0].get() < 64;
+         ++a) {
+        for (const LineRecord* b = tables[1].get(); b->text != nullptr && b - tables[1].get() < 64;
+             ++b) {
+            if (linesEqualWith(lineOptions, *a, *b)) {
+                FUZZ_CHECK(lineHash(lineOptions, *a) == lineHash(lineOptions, *b));
+                FUZZ_CHECK(linesEqualWith(lineOptions, *b, *a));
+            }
+        }
+    }
+    resetProgramState();
+    return 0;
+}

@@ -1,0 +1,39 @@
+// Helpers shared by the fuzz targets: reading option bits and byte strings
+// from the fuzzer's input.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct FuzzInput {
+    const uint8_t* data;
+    size_t size;
+
+    uint8_t byte() {
+        if (size == 0) {
+            return 0;
+        }
+        --size;
+        return *data++;
+    }
+
+    // The rest up to the next byte 0xFF (exclusive), or all of it.
+    std::string part() {
+        size_t n = 0;
+        while (n < size && data[n] != 0xFF) {
+            ++n;
+        }
+        std::string text(reinterpret_cast<const char*>(data), n);
+        data += n < size ? n + 1 : n;
+        size -= n < size ? n + 1 : n;
+        return text;
+    }
+};
+
+#define FUZZ_CHECK(condition) \
+    do {                      \
+        if (!(condition)) {   \
+            __builtin_trap(); \
+        }                     \
+    } while (0)

@@ -1,0 +1,146 @@
+// A console held in memory, for tests: the cells can be read back one by
+// one, keys come from a script, and the window-placement rectangles are set
+// by the test. It behaves as the terminal console does: writes continue on
+// the next row and stop at the buffer's end, the window always starts at the
+// buffer's top-left corner and is never larger than the largest window size.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+struct WindowMove {
+    int32_t left;
+    int32_t top;
+};
+
+class MemoryConsole : public Console {
+public:
+    // A buffer and window of columns x rows blank cells in attribute 7; the
+    // largest window size starts as the same size.
+    MemoryConsole(int columns, int rows);
+
+    void writeCharacters(const Char* characters, uint32_t count, int row, int column) override;
+    // kez: the bytes are shown through code page 437 (control bytes as its
+    // screen glyphs); kez8: the bytes are stored as they are.
+    void writeCharacters8(const char* characters, uint32_t count, int row, int column) override;
+    void writeAttributes(const uint16_t* attributes, uint32_t count, int row, int column) override;
+    void fillCharacter(Char character, uint32_t count, int row, int column) override;
+    void fillAttribute(uint16_t attribute, uint32_t count, int row, int column) override;
+    void readCharacters(Char* characters, uint32_t count, int row, int column) override;
+    void readAttributes(uint16_t* attributes, uint32_t count, int row, int column) override;
+
+    ScreenBufferInfo bufferInfo() override;
+    bool setBufferSize(ConsoleSize size) override;
+    bool setWindowRect(ConsoleRect window) override;
+    ConsoleSize largestWindowSize() override;
+
+    void cursorInfo(uint32_t& size, bool& visible) override;
+    void setCursorInfo(uint32_t size, bool visible) override;
+    void setCursorPosition(int row, int column) override;
+    void setTextAttribute(uint16_t attribute) override;
+    void setTitle(const Char* title) override;
+
+    // The next scripted record; once the script is used up, Esc key presses
+    // (counted by exhaustedReads), so that every loop ends.
+    InputRecord readInput() override;
+
+    PixelRect windowRect() override { return windowPixels_; }
+    PixelRect clientRect() override { return clientPixels_; }
+    PixelRect monitorWorkArea() override { return monitorWork_; }
+    PixelRect primaryWorkArea() override { return primaryWork_; }
+    // Moves the window rectangle and records the call.
+    void moveWindow(int32_t left, int32_t top) override;
+
+    // --- Set-up for tests ---
+    void setLargestWindowSize(ConsoleSize size) { largest_ = size; }
+    // Pixels: the window's outer rectangle, its client area (0, 0, width,
+    // height), the work areas of its monitor and of the primary monitor.
+    void setWindowPixels(PixelRect window) { windowPixels_ = window; }
+    void setClientPixels(PixelRect client) { clientPixels_ = client; }
+    void setMonitorWorkArea(PixelRect area) { monitorWork_ = area; }
+    void setPrimaryWorkArea(PixelRect area) { primaryWork_ = area; }
+
+    // --- Scripted input ---
+    void pushRecord(const InputRecord& record);
+    void pushKey(const KeyEvent& key);
+    // The key press a terminal gives for a typed character (a Unicode
+    // character; kez8 gets its code page 437 byte), with extra modifier
+    // flags (ControlKeyFlag) such as leftAltPressed.
+    void pushCharacter(char16_t character, uint32_t controlState = 0);
+    // A key without a character (virtual-key code: 33 Page Up, 112 F1 ...);
+    // Enter (13), Esc (27), Tab (9), Backspace (8) and space (32) carry
+    // their character as a keyboard gives it.
+    void pushVirtualKey(uint16_t virtualKey, uint32_t controlState = 0);
+    // A key press that readKey turns into exactly this KeyCode (0-255 a
+    // code page 437 character, 256 + virtual key, + 512 Shift, + 1024 Alt,
+    // + 2048 Ctrl).
+    void pushKeyCode(int keyCode);
+    void pushKeyRelease(uint16_t virtualKey);
+    // A record that is neither a key nor a resize (mouse, focus).
+    void pushOther();
+    // A terminal resize: when it is read, the largest window size becomes
+    // columns x rows and a resize record is returned.
+    void pushResize(int columns, int rows);
+    size_t pendingInput() const { return script_.size(); }
+    int exhaustedReads() const { return exhaustedReads_; }
+
+    // --- Read-back ---
+    Char characterAt(int row, int column) const;
+    uint16_t attributeAt(int row, int column) const;
+    // One row's characters as UTF-8 (kez8: the bytes through code page 437).
+    std::string rowText(int row) const;
+    ConsoleSize bufferSize() const {
+        return {static_cast<int16_t>(columns_), static_cast<int16_t>(rows_)};
+    }
+    int cursorRow() const { return cursorRow_; }
+    int cursorColumn() const { return cursorColumn_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    uint32_t cursorSize() const { return cursorSize_; }
+    uint16_t textAttribute() const { return textAttribute_; }
+    // The title as UTF-8 (kez8: through code page 437).
+    std::string titleText() const;
+    const std::vector<WindowMove>& moves() const { return moves_; }
+
+    // Calls that changed cells (character and attribute writes and fills).
+    long writeCalls() const { return writeCalls_; }
+    void resetWriteCalls() { writeCalls_ = 0; }
+    // Calls that wanted cells outside the buffer: a start outside it or a
+    // count running past its end. Such cells are never written.
+    long outsideWrites() const { return outsideWrites_; }
+
+private:
+    // The cells a call at (row, column) may touch: start index and count,
+    // cut at the buffer's end; 0 cells for a start outside the buffer.
+    uint32_t span(int row, int column, uint32_t count, size_t& start) const;
+    uint32_t writeSpan(int row, int column, uint32_t count, size_t& start);
+
+    int columns_;
+    int rows_;
+    std::vector<Char> characters_;
+    std::vector<uint16_t> attributes_;
+    ConsoleRect window_;
+    ConsoleSize largest_;
+    uint32_t cursorSize_ = 25;
+    bool cursorVisible_ = true;
+    int cursorRow_ = 0;
+    int cursorColumn_ = 0;
+    uint16_t textAttribute_ = 7;
+    std::basic_string<Char> title_;
+    PixelRect windowPixels_{0, 0, 0, 0};
+    PixelRect clientPixels_{0, 0, 0, 0};
+    PixelRect monitorWork_{0, 0, 0, 0};
+    PixelRect primaryWork_{0, 0, 0, 0};
+    std::vector<WindowMove> moves_;
+    struct ScriptEntry {
+        InputRecord record;
+        ConsoleSize resizeTo;  // the terminal size of a resize record
+    };
+    std::deque<ScriptEntry> script_;
+    int exhaustedReads_ = 0;
+    long writeCalls_ = 0;
+    long outsideWrites_ = 0;
+};

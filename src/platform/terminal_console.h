@@ -1,0 +1,165 @@
+// The console on a real terminal. The cell buffer lives here; ncurses (wide
+// characters) shows its top-left part on the terminal, sending only cells
+// that changed. The terminal is opened as the controlling terminal
+// (/dev/tty), so standard input and output may be redirected.
+//
+// Nothing is sent to the terminal before the first cell is drawn: runs that
+// end before drawing leave it as it was. Drawing appears when the next input
+// record is read or on flush(). Keys are read in raw mode (signal keys stay
+// on: Ctrl+C, Ctrl+\ and Ctrl+Z raise their signals) and decoded by
+// key_decoder.h.
+//
+// When the console owns the process signals (TerminalOptions::handleSignals):
+// SIGINT, SIGQUIT, SIGHUP and SIGTERM restore the terminal and end the
+// program with exit code 128 + signal, without anything else of the exit
+// path (the settings are not saved); SIGTSTP restores the terminal and stops,
+// SIGCONT takes it back and redraws the whole screen; SIGWINCH redraws at
+// once and becomes a resize record. End of input or a lost terminal end the
+// program the same way with kTerminalLostExitCode.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+// The exit code of a run whose terminal went away (128 + SIGHUP).
+inline constexpr int kTerminalLostExitCode = 129;
+
+// The sentence for standard error when an interactive run has no terminal.
+inline constexpr const char kNoTerminalMessage[] =
+    "No terminal is available for the interactive display; use -b for batch mode.\n";
+
+struct TerminalOptions {
+    const char* terminalType = nullptr;  // terminfo name; null takes $TERM
+    bool handleSignals = true;           // install the signal handling above
+    bool keepLastScreen = false;         // leave the last screen on the main screen (-z)
+};
+
+class TerminalConsole : public Console {
+public:
+    ~TerminalConsole() override;
+
+    void writeCharacters(const Char* characters, uint32_t count, int row, int column) override;
+    void writeCharacters8(const char* characters, uint32_t count, int row, int column) override;
+    void writeAttributes(const uint16_t* attributes, uint32_t count, int row, int column) override;
+    void fillCharacter(Char character, uint32_t count, int row, int column) override;
+    void fillAttribute(uint16_t attribute, uint32_t count, int row, int column) override;
+    void readCharacters(Char* characters, uint32_t count, int row, int column) override;
+    void readAttributes(uint16_t* attributes, uint32_t count, int row, int column) override;
+
+    ScreenBufferInfo bufferInfo() override;
+    bool setBufferSize(ConsoleSize size) override;
+    bool setWindowRect(ConsoleRect window) override;
+    // The terminal's current size.
+    ConsoleSize largestWindowSize() override;
+
+    void cursorInfo(uint32_t& size, bool& visible) override;
+    void setCursorInfo(uint32_t size, bool visible) override;
+    void setCursorPosition(int row, int column) override;
+    void setTextAttribute(uint16_t attribute) override;
+    void setTitle(const Char* title) override;
+
+    InputRecord readInput() override;
+
+    // A window that always lies inside its work area, in pixels of the
+    // terminal's cells; moving it does nothing.
+    PixelRect windowRect() override;
+    PixelRect clientRect() override;
+    PixelRect monitorWorkArea() override;
+    PixelRect primaryWorkArea() override;
+    void moveWindow(int32_t left, int32_t top) override;
+
+    void flush() override;
+
+    // Gives the terminal back as it was found: alternate screen left, modes
+    // and cursor restored, title restored where the terminal keeps a title
+    // stack, output held back meanwhile written. Under keepLastScreen the
+    // last screen is then printed on the main screen. Safe to call twice;
+    // the destructor calls it.
+    void restore();
+
+    // Whether the full-screen display was entered (something was drawn).
+    bool displayActive() const { return screen_ != nullptr; }
+
+private:
+    friend std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd,
+                                                                  const TerminalOptions& options);
+    TerminalConsole(int fd, std::string terminalType, const TerminalOptions& options);
+
+    void markRows(int row, int column, uint32_t count);
+    uint32_t cellSpan(int row, int column, uint32_t count, size_t& start) const;
+    bool activate();
+    void applyInputMode();
+    void installSignals();
+    void removeSignals();
+    void handleSignalFlags();
+    bool updateTerminalSize();
+    void drawRow(int row);
+    int colourPair(uint16_t attribute, unsigned& extra);
+    void sendTitle();
+    void printLastScreen();
+    [[noreturn]] void endRun(int exitCode);
+
+    int fd_;
+    std::string terminalType_;
+    TerminalOptions options_;
+    struct termios original_ {};
+    bool inputModeSet_ = false;
+    bool restored_ = false;
+
+    int columns_;
+    int rows_;
+    std::vector<Char> characters_;
+    std::vector<uint16_t> attributes_;
+    std::vector<bool> rowDirty_;
+    ConsoleRect window_{0, 0, 0, 0};
+    int terminalColumns_;
+    int terminalRows_;
+    int cellWidth_ = 8;
+    int cellHeight_ = 16;
+
+    uint32_t cursorSize_ = 25;
+    bool cursorVisible_ = true;
+    int cursorRow_ = 0;
+    int cursorColumn_ = 0;
+    uint16_t textAttribute_ = 7;
+    std::basic_string<Char> title_;
+    bool titlePending_ = false;
+    bool titlePushed_ = false;
+    bool titleCapable_ = false;
+
+    bool drawn_ = false;  // cells were written: the display is wanted
+    bool displayFailed_ = false;
+    bool fullRedraw_ = true;
+    bool resizeToReport_ = false;
+    struct screen* screen_ = nullptr;
+    FILE* output_ = nullptr;
+    std::string savedLocale_;
+    int colourCount_ = 0;  // 16, 8 or 0 (no colour)
+    short pairs_[256];
+    short nextPair_ = 1;
+    bool holdingOutput_ = false;
+
+    std::string pending_;  // key bytes not yet decoded
+    bool discarding_ = false;
+    int wakePipe_[2] = {-1, -1};
+};
+
+// Opens the controlling terminal. Null when there is none, or when its type
+// is unknown or cannot place the cursor.
+std::unique_ptr<TerminalConsole> openTerminalConsole(const TerminalOptions& options = {});
+// The same on an open terminal descriptor (tests: a pseudo-terminal). The
+// descriptor is duplicated; the caller keeps its own.
+std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd, const TerminalOptions& options);
+
+// The program's console: opens the controlling terminal with signal handling
+// (keeping the last screen under -z), and makes it the console. False, with
+// nothing changed, when there is no terminal; the caller then prints
+// kNoTerminalMessage to standard error and exits with 2.
+bool startTerminalConsole();
+// Restores the terminal and forgets the console (no-op when none is open).
+void stopTerminalConsole();

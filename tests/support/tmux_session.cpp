@@ -1,0 +1,128 @@
+#include "support/tmux_session.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+std::string runCommand(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return output;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        output.append(buffer, n);
+    }
+    pclose(pipe);
+    return output;
+}
+
+void pause(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace
+
+bool tmuxAvailable() {
+    return system("tmux -V >/dev/null 2>&1") == 0;
+}
+
+TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments,
+                         int columns, int rows, const std::string& term)
+    : socket_(dir.path() + "/.tmux") {
+    std::string program = installProgram(dir);
+    std::string command = "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(term) +
+                          " exec " + quoted(program);
+    for (const auto& a : arguments) {
+        command += " " + quoted(a);
+    }
+    tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
+         std::to_string(rows) + " " + quoted(command) +
+         " \\; set-option -g remain-on-exit on \\; set-option -g status off");
+}
+
+TmuxSession::~TmuxSession() {
+    tmux("kill-server");
+}
+
+std::string TmuxSession::tmux(const std::string& arguments) {
+    return runCommand("tmux -S " + quoted(socket_) + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
+    for (const auto& key : keys) {
+        tmux("send-keys -t 0 " + quoted(key));
+        pause(60);
+    }
+}
+
+void TmuxSession::sendLiteral(const std::string& text) {
+    tmux("send-keys -t 0 -l " + quoted(text));
+    pause(60);
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+    pause(150);
+}
+
+void TmuxSession::signal(int number) {
+    std::string pid = tmux("display-message -p -t 0 '#{pane_pid}'");
+    if (!pid.empty()) {
+        kill(std::stoi(pid), number);
+    }
+}
+
+std::string TmuxSession::screen() {
+    return tmux("capture-pane -p -t 0");
+}
+
+std::string TmuxSession::screenWithColours() {
+    return tmux("capture-pane -p -e -t 0");
+}
+
+bool TmuxSession::waitFor(const std::string& text, int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        if (screen().find(text) != std::string::npos) {
+            return true;
+        }
+        pause(50);
+    }
+    return false;
+}
+
+int TmuxSession::waitForExit(int milliseconds) {
+    for (int waited = 0; waited < milliseconds; waited += 50) {
+        std::string dead = tmux("display-message -p -t 0 '#{pane_dead} #{pane_dead_status}'");
+        if (dead.rfind("1 ", 0) == 0) {
+            return std::stoi(dead.substr(2));
+        }
+        pause(50);
+    }
+    return -1;
+}
+
+std::string TmuxSession::terminalModes() {
+    return tmux("display-message -p -t 0 "
+                "'alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} "
+                "mouse=#{mouse_any_flag}'");
+}

@@ -1,0 +1,43 @@
+// Test support: the program run in a real terminal, a detached tmux session
+// with a private server, driven by typed keys and read back from the screen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+
+bool tmuxAvailable();
+
+class TmuxSession {
+public:
+    // Starts `arguments` with the installed program of `dir` in a terminal of
+    // the given size, the working directory being `dir`.
+    TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
+                int rows, const std::string& term = "screen-256color");
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Keys in tmux's names: "q", "Space", "F1", "M-F10", "C-Left", "Escape".
+    void sendKeys(const std::vector<std::string>& keys);
+    // Bytes typed as they are.
+    void sendLiteral(const std::string& text);
+    void resize(int columns, int rows);
+    // Sends a signal to the program.
+    void signal(int number);
+
+    std::string screen();             // the visible screen, one line per row
+    std::string screenWithColours();  // the same with the colour escapes
+    // Waits until the screen shows `text`; false after `milliseconds`.
+    bool waitFor(const std::string& text, int milliseconds = 5000);
+    // Waits for the program to end; its exit status, or -1 on a time-out.
+    int waitForExit(int milliseconds = 5000);
+    // Whether the terminal is back in its normal state: the main screen, the
+    // cursor visible, no keypad or mouse mode left on.
+    std::string terminalModes();
+
+private:
+    std::string tmux(const std::string& arguments);
+    std::string socket_;
+};
