@@ -78,6 +78,7 @@ bool recompute(CompareRun& run, bool& similar) {
     uint64_t decoded = uint64_t{run.files[0].decodedSize} + run.files[1].decodedSize;
     if (decoded > kWaitNoticeThreshold) {
         writeNotice(KEZ_TEXT("%5Wait for Comparison"), size.rows / 3, 9);
+        console().flush();
     }
     if (!alignFiles(run)) {
         outOfMemory(run);

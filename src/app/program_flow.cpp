@@ -13,6 +13,7 @@
 #include "settings/settings_file.h"
 
 int offsetDigits = 1;
+static std::basic_string<Char> programDirectoryForTest;
 int lineNumberDigits = 1;
 
 namespace {
@@ -184,6 +185,10 @@ void resetProgramState() {
     programDirectory.clear();
 }
 
+void setProgramDirectoryForTest(const std::basic_string<Char>& directory) {
+    programDirectoryForTest = directory;
+}
+
 int runProgram(int argumentCount, Char** arguments) {
     if (kWideBuild && !systemSupportsUnicode()) {
         printAlways(
@@ -193,7 +198,8 @@ int runProgram(int argumentCount, Char** arguments) {
         return 2;
     }
     resetProgramState();
-    programDirectory = executableDirectory();
+    programDirectory =
+        programDirectoryForTest.empty() ? executableDirectory() : programDirectoryForTest;
     loadSettings();
     applyOptions(argumentCount, arguments);
     if (settings.badOption) {

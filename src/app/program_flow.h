@@ -2,10 +2,16 @@
 #pragma once
 
 #include "app/compare_run.h"
+#include <string>
+
 #include "platform/chars.h"
 
 // Runs the program; returns the exit code.
 int runProgram(int argumentCount, Char** arguments);
+
+// Tests: the directory that runProgram takes for the program's own (kez.ini,
+// crv.ini) instead of the executable's; empty restores the executable's.
+void setProgramDirectoryForTest(const std::basic_string<Char>& directory);
 
 // Splits both files again (text lines or hex records). False when memory
 // runs out.

@@ -1,0 +1,251 @@
+#include "app/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "settings/settings_block.h"
+
+namespace {
+
+// A run whose rows have the given match flags ('=' equal, 'x' differing).
+class CommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetProgramState(); }
+    void TearDown() override { resetProgramState(); }
+
+    void makeRows(const std::string& flags) {
+        run.rowCount = static_cast<uint32_t>(flags.size());
+        run.rows = allocateRecords<AlignedRow>(flags.size() + 1);
+        for (size_t k = 0; k < flags.size(); ++k) {
+            run.rows[k] = AlignedRow{text, 1, static_cast<uint32_t>(k + 1), text, 1,
+                                     static_cast<uint32_t>(k + 1), flags[k] == '=' ? 1 : 0};
+        }
+        run.rows[flags.size()] = AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0};
+        run.scrollLimit = run.rowCount > 5 ? run.rowCount - 5 : 0;
+        run.geometry.paneHeight = 23;
+        run.repaintMask = 0;
+        run.recomputeMask = 0;
+        run.relayoutPending = false;
+    }
+
+    // Presses the key and returns the new topRow.
+    uint32_t press(int code) {
+        run.repaintMask = 0;
+        dispatchKey(code, run);
+        return run.topRow;
+    }
+
+    const uint8_t text[2] = {'x', 0};
+    CompareRun run;
+};
+
+TEST_F(CommandsTest, QuitKeys) {
+    makeRows("====");
+    for (int code : std::initializer_list<int>{13, 27, 'Q', 'q'}) {
+        EXPECT_TRUE(dispatchKey(code, run)) << code;
+    }
+    for (int code : std::initializer_list<int>{0, '0', 369, 378, 633, 256 + 45, 256 + 46, 1107, 65535}) {
+        EXPECT_FALSE(dispatchKey(code, run)) << code;
+        EXPECT_EQ(run.repaintMask, 0u) << code;
+        EXPECT_EQ(run.recomputeMask, 0u) << code;
+    }
+}
+
+TEST_F(CommandsTest, NextAndPreviousDifference) {
+    //        0123456789012345678901234
+    makeRows("==xx===x====xxx==========");  // 25 rows, scrollLimit 20
+    struct Step {
+        int key;
+        uint32_t from, to;
+    };
+    const Step steps[] = {
+        {' ', 0, 2},    // to the first block
+        {' ', 2, 7},    // past the current block to the next
+        {'+', 7, 12},
+        {' ', 12, 20},  // no block before the limit
+        {' ', 20, 20},  // at the limit nothing moves
+        {'-', 20, 14},  // to the last row of the block before
+        {'-', 14, 7},
+        {'-', 12, 7},
+        {'-', 7, 3},
+        {'-', 3, 0},    // no earlier block: row 0
+        {'-', 0, 0},
+    };
+    for (const Step& s : steps) {
+        run.topRow = s.from;
+        EXPECT_EQ(press(s.key), s.to) << static_cast<char>(s.key) << " from " << s.from;
+        EXPECT_EQ(run.repaintMask, s.from == s.to ? 0u : 3u);
+    }
+}
+
+TEST_F(CommandsTest, ScrollingKeys) {
+    makeRows(std::string(60, '='));  // scrollLimit 55
+    struct Step {
+        int key;
+        uint32_t from, to;
+        unsigned mask;
+    };
+    const Step steps[] = {
+        {294, 0, 0, 0},     {294, 5, 4, 3},     {296, 55, 55, 0}, {296, 0, 1, 3},
+        {289, 0, 0, 0},     {289, 10, 0, 3},    {289, 30, 10, 3}, {290, 0, 20, 3},
+        {290, 50, 55, 3},   {290, 55, 55, 0},   {291, 3, 55, 3},  {291, 55, 55, 0},
+        {292, 9, 0, 3},     {292, 0, 0, 0},
+    };
+    for (const Step& s : steps) {
+        run.topRow = s.from;
+        EXPECT_EQ(press(s.key), s.to) << s.key << " from " << s.from;
+        EXPECT_EQ(run.repaintMask, s.mask) << s.key << " from " << s.from;
+    }
+    // Home first takes the view back to the start of the lines.
+    run.topRow = 9;
+    run.columnOffset = 7;
+    EXPECT_EQ(press(292), 9u);
+    EXPECT_EQ(run.columnOffset, 0u);
+    EXPECT_EQ(press(292), 0u);
+}
+
+TEST_F(CommandsTest, FewRowsMeanNoScrolling) {
+    makeRows("=x=x=");
+    for (int key : std::initializer_list<int>{' ', '-', 294, 296, 289, 290, 291, 292}) {
+        EXPECT_EQ(press(key), 0u);
+        EXPECT_EQ(run.repaintMask, 0u) << key;
+    }
+}
+
+TEST_F(CommandsTest, SidewaysScrolling) {
+    makeRows("xxxxxx");
+    struct Step {
+        int key;
+        uint32_t from, to;
+        unsigned mask;
+    };
+    const Step steps[] = {
+        {293, 0, 0, 0},       {293, 3, 2, 2},       {295, 8191, 8192, 2}, {295, 8192, 8192, 0},
+        {2341, 0, 0, 2},      {2341, 25, 5, 2},     {2341, 7, 0, 2},      {2343, 8192, 8212, 2},
+        {2343, 8211, 8231, 2}, {2343, 8212, 8212, 0},
+    };
+    for (const Step& s : steps) {
+        run.columnOffset = s.from;
+        run.repaintMask = 0;
+        dispatchKey(s.key, run);
+        EXPECT_EQ(run.columnOffset, s.to) << s.key << " from " << s.from;
+        EXPECT_EQ(run.repaintMask, s.mask) << s.key << " from " << s.from;
+    }
+    settings.hexMode = 1;
+    for (int key : std::initializer_list<int>{293, 295, 2341, 2343, 'l', 'n', 'L', 'N'}) {
+        run.columnOffset = 4;
+        run.repaintMask = 0;
+        dispatchKey(key, run);
+        EXPECT_EQ(run.columnOffset, 4u);
+        EXPECT_EQ(run.repaintMask, 0u);
+        EXPECT_EQ(settings.hideLineNumbers, 0);
+    }
+}
+
+TEST_F(CommandsTest, OptionToggles) {
+    makeRows("xxxxxx");
+    struct Toggle {
+        int key;
+        int32_t SettingsBlock::*field;
+        unsigned recompute, repaint;
+    };
+    const Toggle toggles[] = {
+        {'c', &SettingsBlock::ignoreCase, 6, 0},
+        {'C', &SettingsBlock::ignoreCase, 6, 0},
+        {'d', &SettingsBlock::highlightDiffChars, 0, 6},
+        {'e', &SettingsBlock::suppressEmptyLines, 7, 0},
+        {'w', &SettingsBlock::compressWhiteSpace, 6, 0},
+        {'l', &SettingsBlock::hideLineNumbers, 0, 3},
+        {'N', &SettingsBlock::hideLineNumbers, 0, 3},
+        {1139, &SettingsBlock::wideSyncScan, 6, 0},
+    };
+    for (const Toggle& t : toggles) {
+        int32_t before = settings.*t.field;
+        run.recomputeMask = 0;
+        run.repaintMask = 0;
+        dispatchKey(t.key, run);
+        EXPECT_EQ(settings.*t.field, before ^ 1) << t.key;
+        EXPECT_EQ(run.recomputeMask, t.recompute) << t.key;
+        EXPECT_EQ(run.repaintMask, t.repaint) << t.key;
+    }
+    dispatchKey('7', run);
+    EXPECT_EQ(settings.tabWidth, 7);
+    EXPECT_EQ(run.repaintMask, 2u);
+    dispatchKey(1073 + 5, run);
+    EXPECT_EQ(settings.matchBlockSize, 6);
+    EXPECT_EQ(run.recomputeMask, 6u);
+    dispatchKey('m', run);
+    EXPECT_EQ(settings.menuHidden, 1);
+    EXPECT_TRUE(run.windowSizes.resizePending);
+}
+
+TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
+    // Left text of 40 lines of 10 bytes each; rows point into it.
+    std::string left;
+    for (int k = 0; k < 40; ++k) {
+        left += "line " + std::to_string(1000 + k) + "\n";
+    }
+    makeRows(std::string(40, 'x'));
+    run.files[0].decoded = reinterpret_cast<const uint8_t*>(left.data());
+    for (uint32_t k = 0; k < 40; ++k) {
+        run.rows[k].leftText = run.files[0].decoded + 10 * k;
+    }
+    run.hexRecordLength = 16;
+    run.topRow = 13;  // byte 130: record 8
+    dispatchKey('h', run);
+    EXPECT_EQ(settings.hexMode, 1);
+    EXPECT_EQ(run.topRow, 8u);
+    EXPECT_EQ(run.recomputeMask, 3u);
+    EXPECT_TRUE(run.relayoutPending);
+    run.scrollLimit = 20;
+    dispatchKey('h', run);
+    EXPECT_EQ(run.topRow, 13u);  // back to the text row, which is below the limit
+
+    // A row with only a right line takes the position from the right file.
+    run.rows[13].leftLineNumber = 0;
+    run.files[1].decoded = reinterpret_cast<const uint8_t*>(left.data()) - 64;
+    run.rows[13].rightText = reinterpret_cast<const uint8_t*>(left.data());
+    run.columnOffset = 5;
+    dispatchKey('h', run);
+    EXPECT_EQ(run.topRow, 4u);
+    EXPECT_EQ(run.columnOffset, 4u);
+
+    // Leaving hex mode keeps the hex row when the text row is not below the limit.
+    run.topRow = 2;
+    run.textRowBeforeHex = 30;
+    dispatchKey('h', run);
+    EXPECT_EQ(run.topRow, 2u);
+}
+
+TEST_F(CommandsTest, PaneSwitchInHexMode) {
+    makeRows("xxxxxxxx");
+    settings.hexMode = 1;
+    run.topRow = 41;
+    dispatchKey('s', run);  // from stacked to side by side
+    EXPECT_EQ(settings.horizontalSplit, 0);
+    EXPECT_EQ(run.topRow, 82u);
+    dispatchKey('s', run);
+    EXPECT_EQ(run.topRow, 41u);
+    run.topRow = 41;
+    settings.horizontalSplit = 0;
+    dispatchKey('S', run);
+    EXPECT_EQ(run.topRow, 20u);
+    EXPECT_EQ(run.recomputeMask, 3u);
+    EXPECT_TRUE(run.relayoutPending);
+}
+
+TEST(HexRecordLength, FollowsThePaneWidth) {
+    resetProgramState();
+    offsetDigits = 4;
+    EXPECT_EQ(hexRecordLengthFor(80), 16);
+    EXPECT_EQ(hexRecordLengthFor(40), 8);
+    EXPECT_EQ(hexRecordLengthFor(160), 32);
+    EXPECT_GT(hexRecordLengthFor(3), 0);
+    EXPECT_GT(hexRecordLengthFor(-5), 0);
+    resetProgramState();
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The program in a real terminal (tmux): typed keys, the screen read back,
+// the exit code, and the terminal given back as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "support/test_files.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+class TerminalTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!tmuxAvailable()) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+        std::string left, right;
+        for (int k = 1; k <= 60; ++k) {
+            left += "line " + std::to_string(k) + "\n";
+            right += (k % 20 == 0 ? "CHANGED " : "line ") + std::to_string(k) + "\n";
+        }
+        dir.write("left.txt", left);
+        dir.write("right.txt", right);
+    }
+
+    static std::string row(const std::string& screen, int index) {
+        size_t start = 0;
+        for (int k = 0; k < index; ++k) {
+            start = screen.find('\n', start);
+            if (start == std::string::npos) {
+                return "";
+            }
+            ++start;
+        }
+        return screen.substr(start, screen.find('\n', start) - start);
+    }
+
+    TempDir dir;
+};
+
+TEST_F(TerminalTest, FirstScreenJumpsAndQuit) {
+    TmuxSession session(dir, {"left.txt", "right.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
+    std::string screen = session.screen();
+    EXPECT_NE(row(screen, 0).find("left.txt"), std::string::npos) << screen;
+    EXPECT_NE(row(screen, 1).find(" 1 line 1"), std::string::npos) << screen;
+    EXPECT_NE(row(screen, 23).find("Case sensitive"), std::string::npos);
+    // Colours reach the terminal: the frame's blue background at least.
+    EXPECT_NE(session.screenWithColours().find("\x1b["), std::string::npos);
+
+    session.sendKeys({"Space"});
+    ASSERT_TRUE(session.waitFor("20 line 20"));
+    EXPECT_NE(row(session.screen(), 1).find("20 line 20"), std::string::npos);
+    session.sendKeys({"+"});
+    ASSERT_TRUE(session.waitFor("40 line 40"));
+    session.sendKeys({"-"});
+    ASSERT_TRUE(session.waitFor("20 line 20"));
+
+    session.sendKeys({"s"});  // side by side
+    ASSERT_TRUE(session.waitFor("┬"));
+    session.sendKeys({"h"});  // hex mode
+    ASSERT_TRUE(session.waitFor("6C 69 6E 65"));
+    session.sendKeys({"q"});
+    EXPECT_EQ(session.waitForExit(), 1);
+    EXPECT_EQ(session.terminalModes(), "alternate=0 cursor=1 keypad=0 mouse=0\n");
+    EXPECT_EQ(session.screen().find("TOGGLES"), std::string::npos);
+}
+
+TEST_F(TerminalTest, SignalsGiveTheTerminalBack) {
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        TmuxSession session(dir, {"left.txt", "right.txt"}, 80, 25);
+        ASSERT_TRUE(session.waitFor("TOGGLES"));
+        session.signal(number);
+        EXPECT_EQ(session.waitForExit(), 128 + number);
+        EXPECT_EQ(session.terminalModes(), "alternate=0 cursor=1 keypad=0 mouse=0\n") << number;
+    }
+}
+
+TEST_F(TerminalTest, SuspendAndResumeRedrawsTheScreen) {
+    TmuxSession session(dir, {"left.txt", "right.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES"));
+    session.signal(SIGTSTP);
+    session.signal(SIGCONT);
+    ASSERT_TRUE(session.waitFor("TOGGLES"));
+    session.sendKeys({"Escape"});
+    EXPECT_EQ(session.waitForExit(), 1);
+    EXPECT_EQ(session.terminalModes(), "alternate=0 cursor=1 keypad=0 mouse=0\n");
+}
+
+TEST_F(TerminalTest, ResizeLaysTheScreenOutAgain) {
+    TmuxSession session(dir, {"-v", "left.txt", "right.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES"));
+    session.resize(100, 30);
+    ASSERT_TRUE(session.waitFor("TOGGLES"));
+    std::string screen = session.screen();
+    EXPECT_NE(row(screen, 27).find("TOGGLES"), std::string::npos) << screen;
+    session.resize(20, 5);
+    session.resize(1, 1);
+    session.resize(80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES"));
+    session.sendKeys({"Enter"});
+    EXPECT_EQ(session.waitForExit(), 1);
+}
+
+TEST_F(TerminalTest, IdenticalFilesPrintAndWaitWithoutDrawing) {
+    TmuxSession session(dir, {"left.txt", "left.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("Press any key to exit!"));
+    EXPECT_NE(session.screen().find("are identical"), std::string::npos);
+    session.sendKeys({"x"});
+    EXPECT_EQ(session.waitForExit(), 0);
+    EXPECT_EQ(session.terminalModes(), "alternate=0 cursor=1 keypad=0 mouse=0\n");
+}
+
+}  // namespace

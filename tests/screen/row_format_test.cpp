@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screen/frame.h"
+#include "screen/rows.h"
+#include "support/test_files.h"
+
+namespace {
+
+std::string expand8(const std::string& source, int width, int tab, bool compress, int offset = 0) {
+    char out[320];
+    expandTabs8(out, width, reinterpret_cast<const uint8_t*>(source.data()) + (offset < static_cast<int>(source.size()) ? offset : 0),
+                static_cast<int64_t>(source.size()) - offset, tab, compress);
+    return std::string(out, static_cast<size_t>(width));
+}
+
+std::string expand16(const std::string& ascii, int width, int tab, bool compress) {
+    std::string bytes;
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    char16_t out[320];
+    expandTabs16(out, width, reinterpret_cast<const uint8_t*>(bytes.data()),
+                 static_cast<int64_t>(ascii.size()), tab, compress);
+    std::string narrowed;
+    for (int k = 0; k < width; ++k) {
+        narrowed += static_cast<char>(out[k]);
+    }
+    return narrowed;
+}
+
+TEST(ExpandTabs, TabsCompressionAndOffsets) {
+    struct Case {
+        std::string source;
+        int width, tab;
+        bool compress;
+        int offset;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a\tb", 8, 4, false, 0, "a   b   "},
+        {"a  \t b", 6, 4, true, 0, "a b   "},
+        {"a\t\tb", 10, 4, true, 0, "a   b     "},  // a run shows as its first character
+        {"abc", 2, 4, false, 0, "ab"},
+        {"", 3, 4, false, 0, "   "},
+        {"abc", 4, 4, false, 5, "    "},        // offset beyond the line
+        {"xx\ty", 6, 4, false, 2, " y    "},     // tab stops count from the offset
+        {"\t", 3, 8, false, 0, "   "},          // a tab never runs past the width
+        {" \tz", 4, 2, true, 1, "  z "},         // the character before the offset is not looked at
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(expand8(c.source, c.width, c.tab, c.compress, c.offset), c.shown) << c.source;
+        if (c.offset == 0) {
+            EXPECT_EQ(expand16(c.source, c.width, c.tab, c.compress), c.shown) << c.source;
+        }
+    }
+}
+
+TEST(FormatHex, EightBitAndUtf16Records) {
+    char line[32];
+    formatHex8(line, 17, reinterpret_cast<const uint8_t*>("ABC"), 3);
+    EXPECT_EQ(std::string(line, 17), "41 42 43      ABC ");
+    const uint8_t units[] = {'A', 0, 0x3A, 0x26, 'z', 0};
+    char16_t wide[32];
+    formatHex16(wide, 20, units, 3);
+    std::u16string shown(wide, 20);
+    EXPECT_EQ(shown, u"4100 3A26 7A00  A\u263Az ");
+    formatHex16(wide, 6, units, 3);  // room for nothing but blanks and one group
+    EXPECT_EQ(std::u16string(wide, 6), u"4100 A");
+    formatHex8(line, 0, units, 3);   // no room: nothing written, nothing overrun
+}
+
+TEST(ShortenName, HeadEllipsisTail) {
+    auto shorten = [](const std::string& name, int limit) {
+        std::basic_string<Char> source = toName(name);
+        Char out[140] = {};
+        shortenName(out, source.c_str(), limit);
+        std::string result;
+        for (const Char* p = out; *p; ++p) {
+            result += static_cast<char>(*p);
+        }
+        return result;
+    };
+    std::string sixty;
+    for (int k = 0; k < 60; ++k) {
+        sixty += static_cast<char>('a' + k % 26);
+    }
+    std::string shortened = shorten(sixty, 40);
+    EXPECT_EQ(shortened, sixty.substr(0, 10) + "..." + sixty.substr(60 - 26));
+    EXPECT_EQ(shortened.size(), 39u);
+    EXPECT_EQ(shorten(std::string(38, 'x'), 39), std::string(38, 'x'));
+    EXPECT_EQ(shorten(std::string(39, 'x'), 39).size(), 37u);
+    EXPECT_EQ(shorten("abcdefgh", 5), "a...");
+    EXPECT_EQ(shorten("abcdefgh", 4), "");
+}
+
+}  // namespace

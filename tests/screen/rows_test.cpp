@@ -1,0 +1,186 @@
+#include "screen/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/compare_run.h"
+#include "compare/encoding.h"
+#include "platform/memory_console.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+constexpr uint16_t kText = 0x1E;
+constexpr uint16_t kMatch = 0x4F;
+constexpr uint16_t kDiffer = 0x4E;
+constexpr uint16_t kNumbers = 0x17;
+
+struct Line {
+    std::string text;
+    uint32_t number;  // 0: absent
+};
+
+class RowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetProgramState();
+        settings.colourWords[colourIdentical] = kText;
+        settings.colourWords[colourMatchChars] = kMatch;
+        settings.colourWords[colourDiffering] = kDiffer;
+        settings.colourWords[colourLineNumbers] = kNumbers;
+        setConsole(&screen);
+    }
+    void TearDown() override {
+        setConsole(nullptr);
+        resetProgramState();
+    }
+
+    // Rows of (left, right, match), texts kept alive by the fixture.
+    void addRow(const Line& left, const Line& right, int match) {
+        texts.push_back(left.text);
+        texts.push_back(right.text);
+        specs.push_back({left.number, right.number, match});
+    }
+
+    void render(const PaneGeometry& g, unsigned mask, uint32_t offset = 0, int32_t recordLength = 16) {
+        rows.clear();
+        for (size_t k = 0; k < specs.size(); ++k) {
+            const std::string& l = texts[2 * k];
+            const std::string& r = texts[2 * k + 1];
+            rows.push_back(AlignedRow{reinterpret_cast<const uint8_t*>(l.data()), static_cast<uint32_t>(l.size()),
+                                      specs[k].left, reinterpret_cast<const uint8_t*>(r.data()),
+                                      static_cast<uint32_t>(r.size()), specs[k].right, specs[k].match});
+        }
+        rows.push_back(AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0});
+        renderRows(g, rows.data(), offset, mask, recordLength);
+    }
+
+    struct Spec {
+        uint32_t left, right;
+        int match;
+    };
+    MemoryConsole screen{80, 25};
+    std::vector<std::string> texts;
+    std::vector<Spec> specs;
+    std::vector<AlignedRow> rows;
+};
+
+const PaneGeometry kSideBySide{0, 0, 40, 0, 11, 40};  // nine content rows
+
+TEST_F(RowsTest, RowsAfterTheLastAreBlank) {
+    lineNumberDigits = 1;
+    addRow({"one", 1}, {"one", 1}, 1);
+    addRow({"two", 2}, {"2", 2}, 0);
+    addRow({"three", 3}, {"three", 3}, 1);
+    render(kSideBySide, 3);
+    EXPECT_EQ(screen.rowText(1).substr(1, 6), "1 one ");
+    EXPECT_EQ(screen.attributeAt(1, 1), kNumbers);
+    EXPECT_EQ(screen.attributeAt(1, 3), kText);
+    EXPECT_EQ(screen.attributeAt(2, 3), kDiffer);
+    EXPECT_EQ(screen.rowText(2).substr(41, 4), "2 2 ");
+    for (int row = 4; row <= 9; ++row) {
+        EXPECT_EQ(screen.rowText(row).substr(1, 38), std::string(38, ' ')) << row;
+        EXPECT_EQ(screen.attributeAt(row, 1), kNumbers);
+        EXPECT_EQ(screen.attributeAt(row, 3), kText);
+        EXPECT_EQ(screen.attributeAt(row, 43), kText);
+    }
+    EXPECT_EQ(screen.outsideWrites(), 0);
+}
+
+TEST_F(RowsTest, OneSidedRowsAndCharacterHighlighting) {
+    lineNumberDigits = 2;
+    addRow({"ab", 12}, {"", 0}, 0);
+    render(kSideBySide, 3);
+    EXPECT_EQ(screen.rowText(1).substr(41, 3), "  -");
+    EXPECT_EQ(screen.attributeAt(1, 4), kDiffer);
+    EXPECT_EQ(screen.attributeAt(1, 44), kDiffer);
+
+    settings.highlightDiffChars = 1;
+    render(kSideBySide, 2);
+    EXPECT_EQ(screen.attributeAt(1, 4), kDiffer);   // 'a' against a blank
+    EXPECT_EQ(screen.attributeAt(1, 6), kMatch);    // blank against blank
+    EXPECT_EQ(screen.attributeAt(1, 44), kDiffer);
+    EXPECT_EQ(screen.attributeAt(1, 46), kMatch);
+}
+
+TEST_F(RowsTest, HighlightingFoldsCaseWhenAsked) {
+    settings.highlightDiffChars = 1;
+    settings.ignoreCase = 1;
+    addRow({"Abc", 1}, {"abd", 1}, 0);
+    render(kSideBySide, 2);
+    EXPECT_EQ(screen.attributeAt(1, 3), kMatch);
+    EXPECT_EQ(screen.attributeAt(1, 4), kMatch);
+    EXPECT_EQ(screen.attributeAt(1, 5), kDiffer);
+    EXPECT_EQ(screen.attributeAt(1, 43), kMatch);
+    EXPECT_EQ(screen.attributeAt(1, 45), kDiffer);
+}
+
+TEST_F(RowsTest, MaskSelectsWhatIsDrawn) {
+    addRow({"x", 1}, {"x", 1}, 1);
+    render(kSideBySide, 1);
+    EXPECT_EQ(screen.rowText(1).substr(1, 4), "1   ");  // the text area untouched
+    render(kSideBySide, 2, 0);
+    EXPECT_EQ(screen.rowText(1).substr(1, 4), "1 x ");
+    screen.resetWriteCalls();
+    render(kSideBySide, 0);
+    EXPECT_EQ(screen.writeCalls(), 0);
+}
+
+TEST_F(RowsTest, HiddenLineNumbersAndColumnOffset) {
+    settings.hideLineNumbers = 1;
+    addRow({"abcdef", 1}, {"ab", 1}, 0);
+    render(kSideBySide, 3, 3);
+    EXPECT_EQ(screen.rowText(1).substr(1, 4), "def ");
+    EXPECT_EQ(screen.rowText(1).substr(41, 4), "    ");  // shorter than the offset
+}
+
+TEST_F(RowsTest, HexOffsetsAndWholeRecords) {
+    settings.hexMode = 1;
+    offsetDigits = 5;
+    std::string record = "ABCDEFGH";
+    addRow({record, 3}, {record, 3}, 1);
+    render(kSideBySide, 3, 0, 8);  // T = 40 - 6 - 2 = 32 = 4 x 8: T 33, N 5
+    std::string row = screen.rowText(1);
+    EXPECT_EQ(row.substr(1, 5), "0010 ");
+    EXPECT_EQ(row.substr(6, 33), "41 42 43 44 45 46 47 48  ABCDEFGH");
+}
+
+TEST_F(RowsTest, HexOfUtf16Files) {
+    if (!kWideBuild) {
+        GTEST_SKIP() << "kez8 has no UTF-16 files";
+    }
+    settings.hexMode = 1;
+    encodingFlags = leftUtf16 | rightUtf16;
+    offsetDigits = 2;
+    std::string record("A\0B\0C\0D\0E\0F\0G\0H\0", 16);
+    addRow({record, 1}, {record.substr(0, 5), 1}, 0);
+    render(PaneGeometry{0, 0, 0, 11, 11, 52}, 2, 0, 16);  // T = 52 - 3 - 2 = 47: room for 7 units
+    std::string row = screen.rowText(1);
+    EXPECT_EQ(row.substr(4, 36), "4100 4200 4300 4400 4500 4600 4700  ");
+    EXPECT_EQ(screen.rowText(12).substr(4, 12), "4100 4200   ");  // 5 bytes: 2 units
+}
+
+TEST_F(RowsTest, PaneHeightTwoDrawsNothing) {
+    addRow({"x", 1}, {"x", 1}, 1);
+    screen.resetWriteCalls();
+    render(PaneGeometry{0, 0, 40, 0, 2, 40}, 3);
+    render(PaneGeometry{0, 0, 40, 0, -4, 40}, 3);
+    render(PaneGeometry{0, 0, 1, 0, 10, 1}, 3);
+    EXPECT_EQ(screen.writeCalls(), 0);
+}
+
+TEST_F(RowsTest, EightBitTextThroughTheCharacterSet) {
+    addRow({"\x82\x01", 1}, {"\x82\x01", 1}, 1);
+    render(kSideBySide, 2);
+    // OEM: code page 437 with glyphs for control bytes; ANSI: Windows-1252.
+    EXPECT_EQ(screen.rowText(1).substr(3, 5), "é☺");
+    settings.ansiCharset = 1;
+    render(kSideBySide, 2);
+    if (kWideBuild) {
+        EXPECT_EQ(screen.rowText(1).substr(3, 3), "‚");  // U+201A
+    }
+}
+
+}  // namespace
