@@ -1,6 +1,116 @@
 #include "screen/help.h"
 
-const char* const mainHelpPages[] = {nullptr};
-const char* const colourHelpPages[] = {nullptr};
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 
-void showHelp(const char* const*, int) {}
+#include "app/keyboard.h"
+#include "console/sizing.h"
+#include "screen/draw.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+#ifdef KEZ_NARROW
+constexpr Char kSeparator = static_cast<Char>(196);
+#else
+constexpr Char kSeparator = u'\u2500';
+#endif
+
+const Char* const kKeyLine = KEZ_TEXT(
+    "%1   %2PAGEUP%1  previous page      %2PAGEDOWN%1  next page              "
+    "%2ESC%1  exit help  ");
+
+int pageCount(const char* const* pages) {
+    int count = 0;
+    while (pages[count] != nullptr) {
+        ++count;
+    }
+    return count;
+}
+
+void drawHeader(int page) {
+    char text[kHelpRowWidth + 1];
+    std::snprintf(text, sizeof text, "  Page %i", page);
+    Char row[kHelpRowWidth];
+    fillChars(row, ' ', kHelpRowWidth);
+    for (int k = 0; text[k] != 0; ++k) {
+        row[k] = static_cast<Char>(text[k]);
+    }
+    writeText(row, kHelpRowWidth, 0, 0, settings.colourWords[colourFrame]);
+}
+
+// Row k of the page (from 1) shows its characters 80 * (k - 1) onwards; a
+// short last row is filled up with blanks.
+void drawBody(const char* page) {
+    size_t length = std::strlen(page);
+    uint16_t colour = settings.colourWords[colourIdentical];
+    int row = 1;
+    for (size_t start = 0; start < length; start += kHelpRowWidth, ++row) {
+        char line[kHelpRowWidth];
+        size_t count = std::min<size_t>(kHelpRowWidth, length - start);
+        std::memset(line, ' ', sizeof line);
+        std::memcpy(line, page + start, count);
+#ifdef KEZ_NARROW
+        writeText(line, kHelpRowWidth, row, 0, colour);
+#else
+        writeText8(line, kHelpRowWidth, row, 0, colour);
+#endif
+    }
+}
+
+void drawFooter(int screenHeight) {
+    if (screenHeight >= 2) {
+        Char line[kHelpRowWidth];
+        fillChars(line, kSeparator, kHelpRowWidth);
+        writeText(line, kHelpRowWidth, screenHeight - 2, 0, settings.colourWords[colourFrame]);
+    }
+    if (screenHeight >= 1) {
+        writeMarkup(kKeyLine, screenHeight - 1, 0);
+    }
+}
+
+void drawPage(const char* page, int number, int screenHeight) {
+    clearScreen(settings.colourWords[colourFrame]);
+    drawHeader(number);
+    drawBody(page);
+    drawFooter(screenHeight);
+}
+
+}  // namespace
+
+void showHelp(const char* const* pages, int screenHeight) {
+    int count = pageCount(pages);
+    int page = 0;
+    for (;;) {
+        drawPage(count > 0 ? pages[page] : "", page, screenHeight);
+        int key = readKeyOrResize();
+        switch (key) {
+            case kKeyEnter:
+            case ' ':
+            case kKeyPageDown:
+            case kKeyRight:
+            case kKeyDown:
+            case kKeyF1:
+                if (page + 1 < count) {
+                    ++page;
+                }
+                break;
+            case kKeyPageUp:
+            case kKeyLeft:
+            case kKeyUp:
+                if (page > 0) {
+                    --page;
+                }
+                break;
+            case kKeyHome:
+                page = 0;
+                break;
+            case kKeyEscape:
+                return;
+            default:
+                // Any other key, and a terminal resize, show the page again.
+                break;
+        }
+    }
+}

@@ -2,8 +2,13 @@
 // keyboard until Esc.
 #pragma once
 
-// Page lists end with a null entry.
+// Page lists end with a null entry. Each page is an 8-bit text without line
+// breaks; every 80 characters make one screen row.
 extern const char* const mainHelpPages[];
 extern const char* const colourHelpPages[];
 
+inline constexpr int kHelpRowWidth = 80;
+
+// Shows page 0 of `pages` and pages through them until Esc. The separator and
+// the key line take the two last rows of a screen `screenHeight` rows high.
 void showHelp(const char* const* pages, int screenHeight);

@@ -1,5 +1,134 @@
 #include "settings/colour_setup.h"
 
+#include "app/keyboard.h"
+#include "console/sizing.h"
+#include "screen/draw.h"
+#include "screen/frame.h"
+#include "screen/help.h"
+#include "settings/settings_block.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+// The screen is this size at the top-left of the buffer, whatever the
+// console's size.
+constexpr int kSetupWidth = 80;
+constexpr int kSetupHeight = 25;
+constexpr int kFirstFillerRow = 6;
+constexpr int kLastFillerRow = 20;
+constexpr int kFirstMenuRow = 22;
+
+// Row i (from 1) of each sample pane; each list ends with an empty entry.
+// Every left line is 39 cells (the last one blank in the frame colour, the
+// column between the pane and the divider), every right line 38.
+const Char* const colourSampleLeft[] = {
+    KEZ_TEXT("%6   1 %2Identical line                   %1 "),
+    KEZ_TEXT("%6   2 %4Line with %5some%4 differences       %1 "),
+    KEZ_TEXT("%6   3 %5Totally dif%4f%5ering line%4           %1 "),
+    KEZ_TEXT("%6   4 %2                                 %1 "),
+    KEZ_TEXT("%6   5 %2**** Colour setup screen ****    %1 "),
+    KEZ_TEXT(""),
+};
+const Char* const colourSampleRight[] = {
+    KEZ_TEXT("%6   1 %2Identical line                   %1"),
+    KEZ_TEXT("%6   2 %4Line with %5few %4 differences       %1"),
+    KEZ_TEXT("%6   3 %5Empty line %4f%5ollows    %4           %1"),
+    KEZ_TEXT("%6   4 %2                                 %1"),
+    KEZ_TEXT("%6   5 %2**** Colour setup screen ****    %1"),
+    KEZ_TEXT(""),
+};
+const Char* const kFillerLeft = KEZ_TEXT("%6     %2                                 %1 ");
+const Char* const kFillerRight = KEZ_TEXT("%6     %2                                 %1");
+
+const Char* const kSetupMenu[3] = {
+    KEZ_TEXT("%1 COLOUR   %2F%1rame and menu   %2I%1dentical lines   %2L%1ine numbers   "
+             "%2R%1estore defaults    "),
+    KEZ_TEXT("%1 SETUP    %2M%1atching chars   %2D%1iffering chars in differing line   "
+             "%2K%1ill kez.ini     "),
+    KEZ_TEXT("%1 Uppercase: foreground  Lowercase: background   %2F1%1 help   %2ENTER%1 save  "
+             "%2ESC%1 abort "),
+};
+
+void drawSetupScreen() {
+    // The sample panes are drawn as if the menu were shown, so that the frame
+    // ends on row 21 and leaves rows 22-24 to the setup's own menu.
+    int32_t menuHidden = settings.menuHidden;
+    settings.menuHidden = 0;
+    PaneGeometry g = drawPaneFrame(kSetupWidth, kSetupHeight, false, KEZ_TEXT("colour1.txt"),
+                                   KEZ_TEXT("colour2.txt"));
+    settings.menuHidden = menuHidden;
+    int row = 1;
+    for (; colourSampleLeft[row - 1][0] != 0; ++row) {
+        writeMarkup(colourSampleLeft[row - 1], row, g.leftColumn + 1);
+        writeMarkup(colourSampleRight[row - 1], row, g.rightColumn + 1);
+    }
+    for (row = kFirstFillerRow; row <= kLastFillerRow; ++row) {
+        writeMarkup(kFillerLeft, row, g.leftColumn + 1);
+        writeMarkup(kFillerRight, row, g.rightColumn + 1);
+    }
+    for (int k = 0; k < 3; ++k) {
+        writeMarkup(kSetupMenu[k], kFirstMenuRow + k, 0);
+    }
+}
+
+// The letter of each editable colour word: upper case steps its foreground
+// (bits 0-3), lower case its background (bits 4-7). A nibble wraps from 15 to
+// 0, the other nibble is kept, and the upper byte is cleared.
+const struct {
+    int letter;
+    ColourWord word;
+} kColourKeys[] = {
+    {'F', colourFrame},      {'I', colourIdentical}, {'L', colourLineNumbers},
+    {'M', colourMatchChars}, {'D', colourDiffering},
+};
+
+// Steps a colour when the key is one of the colour letters.
+bool stepColour(int key) {
+    for (const auto& entry : kColourKeys) {
+        uint16_t& colour = settings.colourWords[entry.word];
+        if (key == entry.letter) {
+            colour = static_cast<uint16_t>(((colour + 1) & 0x0F) | (colour & 0xF0));
+            return true;
+        }
+        if (key == entry.letter - 'A' + 'a') {
+            colour = static_cast<uint16_t>((colour + 0x10) & 0xFF);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int colourSetup() {
-    return 0;
+    bool killRequested = false;
+    clearScreen(settings.colourWords[colourFrame]);
+    for (;;) {
+        drawSetupScreen();
+        int key = readKeyOrResize();
+        if (stepColour(key)) {
+            continue;
+        }
+        switch (key) {
+            case kKeyEnter:
+                return colourFileWrite;
+            case kKeyEscape:
+                loadColours(false);
+                return killRequested ? colourFileDelete : colourFileNothing;
+            case 'R':
+            case 'r':
+                loadColours(true);
+                break;
+            case 'k':
+                killRequested = true;
+                loadColours(false);
+                break;
+            case kKeyF1:
+                showHelp(colourHelpPages, kSetupHeight);
+                break;
+            default:
+                // Other keys (K among them) and a terminal resize: drawn again.
+                break;
+        }
+    }
 }

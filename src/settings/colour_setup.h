@@ -1,5 +1,9 @@
-// The colour setup screen: edits the colour words in place and returns what
-// should happen to kez.ini (a ColourFileAction).
+// The colour setup screen: two small sample panes that use every colour of
+// the comparison screen and a three-row menu. Upper-case letters step the
+// foreground of one colour word, lower-case letters its background. Edits the
+// colour words in place and returns what should happen to kez.ini (a
+// ColourFileAction): Enter saves, Esc discards the edits (and asks for the
+// deletion that k requested).
 #pragma once
 
 int colourSetup();
