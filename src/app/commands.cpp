@@ -87,7 +87,8 @@ void switchHexMode(CompareRun& run) {
                 distance /= 2;
             }
         }
-        uint32_t recordLength = run.hexRecordLength > 0 ? static_cast<uint32_t>(run.hexRecordLength) : 1;
+        uint32_t recordLength =
+            run.hexRecordLength > 0 ? static_cast<uint32_t>(run.hexRecordLength) : 1;
         run.topRow = static_cast<uint32_t>(distance / recordLength);
     } else if (run.textRowBeforeHex < run.scrollLimit) {
         run.topRow = run.textRowBeforeHex;
@@ -113,6 +114,15 @@ void switchPersistentMode(CompareRun& run) {
     run.repaintMask = 4;
 }
 
+// The help and the colour setup answer a terminal resize themselves; the
+// comparison screen then follows the terminal's new size.
+void followResizeDuring(CompareRun& run, ConsoleSize before) {
+    ConsoleSize now = largestWindowSize();
+    if (now.columns != before.columns || now.rows != before.rows) {
+        followTerminalSize(run);
+    }
+}
+
 void requestResize(CompareRun& run, bool recompute) {
     run.windowSizes.resizePending = true;
     if (recompute) {
@@ -124,8 +134,12 @@ bool scrollCommand(int code, CompareRun& run) {
     bool text = settings.hexMode == 0;
     switch (code) {
         case 32:
-        case 43: nextDifference(run); return true;
-        case 45: previousDifference(run); return true;
+        case 43:
+            nextDifference(run);
+            return true;
+        case 45:
+            previousDifference(run);
+            return true;
         case 294:
             if (run.topRow > 0) {
                 --run.topRow;
@@ -190,20 +204,32 @@ bool scrollCommand(int code, CompareRun& run) {
                 run.repaintMask = 2;
             }
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
 void optionCommand(int code, CompareRun& run) {
     switch (code) {
         case 'C':
-        case 'c': settings.ignoreCase ^= 1; run.recomputeMask = 6; break;
+        case 'c':
+            settings.ignoreCase ^= 1;
+            run.recomputeMask = 6;
+            break;
         case 'D':
-        case 'd': settings.highlightDiffChars ^= 1; run.repaintMask = 6; break;
+        case 'd':
+            settings.highlightDiffChars ^= 1;
+            run.repaintMask = 6;
+            break;
         case 'E':
-        case 'e': settings.suppressEmptyLines ^= 1; run.recomputeMask = 7; break;
+        case 'e':
+            settings.suppressEmptyLines ^= 1;
+            run.recomputeMask = 7;
+            break;
         case 'H':
-        case 'h': switchHexMode(run); break;
+        case 'h':
+            switchHexMode(run);
+            break;
         case 'L':
         case 'N':
         case 'l':
@@ -214,7 +240,10 @@ void optionCommand(int code, CompareRun& run) {
             }
             break;
         case 'M':
-        case 'm': settings.menuHidden ^= 1; run.windowSizes.resizePending = true; break;
+        case 'm':
+            settings.menuHidden ^= 1;
+            run.windowSizes.resizePending = true;
+            break;
         case 'O':
         case 'o':
             settings.ansiCharset ^= 1;
@@ -222,30 +251,57 @@ void optionCommand(int code, CompareRun& run) {
             run.repaintMask = 6;
             break;
         case 'P':
-        case 'p': switchPersistentMode(run); break;
+        case 'p':
+            switchPersistentMode(run);
+            break;
         case 'S':
-        case 's': switchPaneArrangement(run); break;
+        case 's':
+            switchPaneArrangement(run);
+            break;
         case 'T':
-        case 't': toggleTallDisplay(run.windowSizes); run.windowSizes.resizePending = true; break;
+        case 't':
+            toggleTallDisplay(run.windowSizes);
+            run.windowSizes.resizePending = true;
+            break;
         case 'W':
-        case 'w': settings.compressWhiteSpace ^= 1; run.recomputeMask = 6; break;
-        case 368:
+        case 'w':
+            settings.compressWhiteSpace ^= 1;
+            run.recomputeMask = 6;
+            break;
+        case 368: {
+            ConsoleSize before = largestWindowSize();
             showHelp(mainHelpPages, run.windowSizes.requestedSize.rows);
             run.relayoutPending = true;
+            followResizeDuring(run, before);
             break;
+        }
         case 374:
-        case 1398: toggleMaximumSize(run.windowSizes); requestResize(run, true); break;
+        case 1398:
+            toggleMaximumSize(run.windowSizes);
+            requestResize(run, true);
+            break;
         case 375:
-        case 1399: cycleWidth(run.windowSizes); requestResize(run, true); break;
+        case 1399:
+            cycleWidth(run.windowSizes);
+            requestResize(run, true);
+            break;
         case 376:
-        case 1400: cycleHeight(run.windowSizes); requestResize(run, false); break;
-        case 1139: settings.wideSyncScan ^= 1; run.recomputeMask = 6; break;
+        case 1400:
+            cycleHeight(run.windowSizes);
+            requestResize(run, false);
+            break;
+        case 1139:
+            settings.wideSyncScan ^= 1;
+            run.recomputeMask = 6;
+            break;
         case 1401: {
+            ConsoleSize before = largestWindowSize();
             int action = colourSetup();
             if (action != colourFileNothing) {
                 storeColourFile(action);
             }
             run.relayoutPending = true;
+            followResizeDuring(run, before);
             break;
         }
         default:
@@ -261,6 +317,14 @@ void optionCommand(int code, CompareRun& run) {
 }
 
 }  // namespace
+
+void followTerminalSize(CompareRun& run) {
+    run.windowSizes.requestedSize = largestWindowSize();
+    run.windowSizes.resizePending = true;
+    if (settings.hexMode) {
+        run.recomputeMask |= kRecomputeSplit;  // the record length follows the width
+    }
+}
 
 int32_t hexRecordLengthFor(int paneWidth) {
     int base = paneWidth - offsetDigits - 3;

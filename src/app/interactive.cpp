@@ -38,9 +38,9 @@ std::basic_string<Char> shownName(const std::basic_string<Char>& name) {
 
 void layOut(CompareRun& run) {
     const ConsoleSize& size = run.windowSizes.requestedSize;
-    run.geometry = layoutScreen(size.columns, size.rows, settings.horizontalSplit != 0,
-                                shownName(run.firstName).c_str(),
-                                shownName(run.secondName).c_str());
+    run.geometry =
+        layoutScreen(size.columns, size.rows, settings.horizontalSplit != 0,
+                     shownName(run.firstName).c_str(), shownName(run.secondName).c_str());
     run.screenDrawn = true;
     run.relayoutPending = false;
     run.repaintMask = 3;
@@ -92,29 +92,20 @@ bool recompute(CompareRun& run, bool& similar) {
 
 void paint(CompareRun& run) {
     const PaneGeometry& g = run.geometry;
-    const AlignedRow* first = run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
+    const AlignedRow* first =
+        run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
     renderRows(g, first, run.columnOffset, run.repaintMask, run.hexRecordLength);
     int rows = run.windowSizes.requestedSize.rows;
     int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {
         if (settings.horizontalSplit == 0) {
-            drawScrollIndicator(g.leftColumn + 1, indicatorRow, g.paneWidth - 2, 1,
-                                run.scrollLimit, static_cast<uint32_t>(std::max(g.paneHeight, 0)),
-                                run.topRow);
+            drawScrollIndicator(g.leftColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
+                                static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow);
         }
         drawScrollIndicator(g.rightColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
                             static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow);
     }
     run.repaintMask = 0;
-}
-
-// A terminal resize asks for exactly the terminal's new size.
-void followTerminalSize(CompareRun& run) {
-    run.windowSizes.requestedSize = largestWindowSize();
-    run.windowSizes.resizePending = true;
-    if (settings.hexMode) {
-        run.recomputeMask |= kRecomputeSplit;
-    }
 }
 
 }  // namespace

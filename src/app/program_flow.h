@@ -1,9 +1,9 @@
 // The program's entry and the steps of one comparison run.
 #pragma once
 
-#include "app/compare_run.h"
 #include <string>
 
+#include "app/compare_run.h"
 #include "platform/chars.h"
 
 // Runs the program; returns the exit code.

@@ -170,8 +170,8 @@ PaneGeometry drawPaneFrame(int width, int height, bool stacked, const Char* left
 
 PaneGeometry layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
                           const Char* rightTitle) {
-    PaneGeometry g = drawPaneFrame(std::min(width, kMaximumFrameWidth), height, stacked,
-                                   leftTitle, rightTitle);
+    PaneGeometry g =
+        drawPaneFrame(std::min(width, kMaximumFrameWidth), height, stacked, leftTitle, rightTitle);
     statusWidth = 0;  // no status row until a menu is drawn
     if (settings.menuHidden == 0 && height >= 3 && width > 0) {
         int cells = std::min(width, kMenuWidth);
@@ -214,8 +214,8 @@ void drawStatusToggles() {
         const char* word;
         bool on;
     } toggles[] = {
-        {"Diff", settings.highlightDiffChars != 0},   {"Empty", settings.suppressEmptyLines != 0},
-        {"OEM", settings.ansiCharset == 0},           {"White", settings.compressWhiteSpace != 0},
+        {"Diff", settings.highlightDiffChars != 0}, {"Empty", settings.suppressEmptyLines != 0},
+        {"OEM", settings.ansiCharset == 0},         {"White", settings.compressWhiteSpace != 0},
         {"Case", settings.ignoreCase != 0},
     };
     for (const auto& toggle : toggles) {

@@ -90,8 +90,8 @@ void drawNumber(const Side& side, int screenRow, const Layout& layout) {
         std::fill(text, text + sizeof text, ' ');
         text[2] = '-';
     } else if (layout.hex) {
-        unsigned long long offset =
-            static_cast<unsigned long long>(side.lineNumber - 1) * static_cast<uint32_t>(layout.recordLength);
+        unsigned long long offset = static_cast<unsigned long long>(side.lineNumber - 1) *
+                                    static_cast<uint32_t>(layout.recordLength);
         std::snprintf(text, sizeof text, "%0*llX ", layout.numberWidth - 1, offset);
     } else {
         std::snprintf(text, sizeof text, "%*u ", layout.numberWidth - 1, side.lineNumber);
@@ -132,7 +132,8 @@ void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& lay
     bool compress = settings.compressWhiteSpace != 0;
     if (encodingFlags != 0) {
 #ifndef KEZ_NARROW
-        const uint8_t* start = side.text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
+        const uint8_t* start =
+            side.text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
         expandTabs16(out, width, start, sourceLength, tab, compress);
 #endif
         return;
@@ -170,8 +171,8 @@ void drawTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const 
             attributes[k] = settings.colourWords[same ? colourMatchChars : colourDiffering];
         }
         for (int s = 0; s < 2; ++s) {
-            writeCells(lines[s], attributes, static_cast<uint32_t>(width), sides[s].row + 1 + offsetRow,
-                       sides[s].column + 1 + layout.numberWidth);
+            writeCells(lines[s], attributes, static_cast<uint32_t>(width),
+                       sides[s].row + 1 + offsetRow, sides[s].column + 1 + layout.numberWidth);
         }
         return;
     }
@@ -188,12 +189,13 @@ void drawBlankRow(const Side sides[2], unsigned mask, const Layout& layout, int 
     for (int s = 0; s < 2; ++s) {
         int screenRow = sides[s].row + 1 + offsetRow;
         if ((mask & 1) && layout.numberWidth > 0) {
-            writeText8(blanks, static_cast<uint32_t>(layout.numberWidth), screenRow, sides[s].column + 1,
-                       settings.colourWords[colourLineNumbers]);
+            writeText8(blanks, static_cast<uint32_t>(layout.numberWidth), screenRow,
+                       sides[s].column + 1, settings.colourWords[colourLineNumbers]);
         }
         if ((mask & 2) && layout.textWidth > 0) {
             writeText8(blanks, static_cast<uint32_t>(layout.textWidth), screenRow,
-                       sides[s].column + 1 + layout.numberWidth, settings.colourWords[colourIdentical]);
+                       sides[s].column + 1 + layout.numberWidth,
+                       settings.colourWords[colourIdentical]);
         }
     }
 }
@@ -202,14 +204,16 @@ void drawBlankRow(const Side sides[2], unsigned mask, const Layout& layout, int 
 
 char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t sourceLength,
                   int tabWidth, bool compress) {
-    return expandTabs(destination, width, [source](int64_t j) { return char16_t{source[j]}; },
-                      sourceLength, tabWidth, compress);
+    return expandTabs(
+        destination, width, [source](int64_t j) { return char16_t{source[j]}; }, sourceLength,
+        tabWidth, compress);
 }
 
 char16_t* expandTabs16(char16_t* destination, int width, const uint8_t* source,
                        int64_t sourceLength, int tabWidth, bool compress) {
-    return expandTabs(destination, width, [source](int64_t j) { return unitAt(source, j); },
-                      sourceLength, tabWidth, compress);
+    return expandTabs(
+        destination, width, [source](int64_t j) { return unitAt(source, j); }, sourceLength,
+        tabWidth, compress);
 }
 
 char* formatHex8(char* destination, int width, const uint8_t* bytes, uint32_t count) {

@@ -12,7 +12,7 @@ namespace {
 
 // A run whose rows have the given match flags ('=' equal, 'x' differing).
 class CommandsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { resetProgramState(); }
     void TearDown() override { resetProgramState(); }
 
@@ -20,8 +20,13 @@ protected:
         run.rowCount = static_cast<uint32_t>(flags.size());
         run.rows = allocateRecords<AlignedRow>(flags.size() + 1);
         for (size_t k = 0; k < flags.size(); ++k) {
-            run.rows[k] = AlignedRow{text, 1, static_cast<uint32_t>(k + 1), text, 1,
-                                     static_cast<uint32_t>(k + 1), flags[k] == '=' ? 1 : 0};
+            run.rows[k] = AlignedRow{text,
+                                     1,
+                                     static_cast<uint32_t>(k + 1),
+                                     text,
+                                     1,
+                                     static_cast<uint32_t>(k + 1),
+                                     flags[k] == '=' ? 1 : 0};
         }
         run.rows[flags.size()] = AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0};
         run.scrollLimit = run.rowCount > 5 ? run.rowCount - 5 : 0;
@@ -47,7 +52,8 @@ TEST_F(CommandsTest, QuitKeys) {
     for (int code : std::initializer_list<int>{13, 27, 'Q', 'q'}) {
         EXPECT_TRUE(dispatchKey(code, run)) << code;
     }
-    for (int code : std::initializer_list<int>{0, '0', 369, 378, 633, 256 + 45, 256 + 46, 1107, 65535}) {
+    for (int code :
+         std::initializer_list<int>{0, '0', 369, 378, 633, 256 + 45, 256 + 46, 1107, 65535}) {
         EXPECT_FALSE(dispatchKey(code, run)) << code;
         EXPECT_EQ(run.repaintMask, 0u) << code;
         EXPECT_EQ(run.recomputeMask, 0u) << code;
@@ -62,16 +68,12 @@ TEST_F(CommandsTest, NextAndPreviousDifference) {
         uint32_t from, to;
     };
     const Step steps[] = {
-        {' ', 0, 2},    // to the first block
-        {' ', 2, 7},    // past the current block to the next
-        {'+', 7, 12},
-        {' ', 12, 20},  // no block before the limit
-        {' ', 20, 20},  // at the limit nothing moves
-        {'-', 20, 14},  // to the last row of the block before
-        {'-', 14, 7},
-        {'-', 12, 7},
-        {'-', 7, 3},
-        {'-', 3, 0},    // no earlier block: row 0
+        {' ', 0, 2},                   // to the first block
+        {' ', 2, 7},                   // past the current block to the next
+        {'+', 7, 12},  {' ', 12, 20},  // no block before the limit
+        {' ', 20, 20},                 // at the limit nothing moves
+        {'-', 20, 14},                 // to the last row of the block before
+        {'-', 14, 7},  {'-', 12, 7},  {'-', 7, 3}, {'-', 3, 0},  // no earlier block: row 0
         {'-', 0, 0},
     };
     for (const Step& s : steps) {
@@ -89,10 +91,9 @@ TEST_F(CommandsTest, ScrollingKeys) {
         unsigned mask;
     };
     const Step steps[] = {
-        {294, 0, 0, 0},     {294, 5, 4, 3},     {296, 55, 55, 0}, {296, 0, 1, 3},
-        {289, 0, 0, 0},     {289, 10, 0, 3},    {289, 30, 10, 3}, {290, 0, 20, 3},
-        {290, 50, 55, 3},   {290, 55, 55, 0},   {291, 3, 55, 3},  {291, 55, 55, 0},
-        {292, 9, 0, 3},     {292, 0, 0, 0},
+        {294, 0, 0, 0},  {294, 5, 4, 3},   {296, 55, 55, 0}, {296, 0, 1, 3},   {289, 0, 0, 0},
+        {289, 10, 0, 3}, {289, 30, 10, 3}, {290, 0, 20, 3},  {290, 50, 55, 3}, {290, 55, 55, 0},
+        {291, 3, 55, 3}, {291, 55, 55, 0}, {292, 9, 0, 3},   {292, 0, 0, 0},
     };
     for (const Step& s : steps) {
         run.topRow = s.from;
@@ -123,8 +124,8 @@ TEST_F(CommandsTest, SidewaysScrolling) {
         unsigned mask;
     };
     const Step steps[] = {
-        {293, 0, 0, 0},       {293, 3, 2, 2},       {295, 8191, 8192, 2}, {295, 8192, 8192, 0},
-        {2341, 0, 0, 2},      {2341, 25, 5, 2},     {2341, 7, 0, 2},      {2343, 8192, 8212, 2},
+        {293, 0, 0, 0},        {293, 3, 2, 2},        {295, 8191, 8192, 2}, {295, 8192, 8192, 0},
+        {2341, 0, 0, 2},       {2341, 25, 5, 2},      {2341, 7, 0, 2},      {2343, 8192, 8212, 2},
         {2343, 8211, 8231, 2}, {2343, 8212, 8212, 0},
     };
     for (const Step& s : steps) {

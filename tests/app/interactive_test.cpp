@@ -15,7 +15,7 @@ namespace {
 
 // Keeps a copy of the screen each time the program waits for input.
 class RecordingConsole : public MemoryConsole {
-public:
+  public:
     using MemoryConsole::MemoryConsole;
     InputRecord readInput() override {
         screens.push_back(static_cast<const MemoryConsole&>(*this));
@@ -27,7 +27,7 @@ public:
 };
 
 class InteractiveTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setProgramDirectoryForTest(toName(dir.path() + "/")); }
     void TearDown() override {
         setConsole(nullptr);
@@ -217,6 +217,20 @@ TEST_F(InteractiveTest, TerminalResizeLaysTheScreenOutAgain) {
     EXPECT_EQ(textColumns(after.rowText(27), 0, 9), " TOGGLES ");
 }
 
+TEST_F(InteractiveTest, ResizeDuringTheHelpIsFollowedAfterIt) {
+    dir.write("left", lines({"a", "b", "c"}));
+    dir.write("right", lines({"a", "x", "c"}));
+    RecordingConsole screen(80, 25);
+    screen.pushVirtualKey(112);  // F1
+    screen.pushResize(100, 30);
+    screen.pushVirtualKey(27);  // leaves the help
+    screen.pushCharacter('q');
+    run(screen, {"-v", "left", "right"});
+    const MemoryConsole& last = screen.screens.back();
+    EXPECT_EQ(last.bufferSize().columns, 100);
+    EXPECT_EQ(textColumns(last.rowText(27), 0, 9), " TOGGLES ");
+}
+
 TEST_F(InteractiveTest, EverySizeAndCommandStaysInsideTheBuffer) {
     std::string left, right;
     for (int k = 0; k < 40; ++k) {
@@ -229,7 +243,8 @@ TEST_F(InteractiveTest, EverySizeAndCommandStaysInsideTheBuffer) {
     RecordingConsole screen(80, 25);
     for (const auto& size : sizes) {
         screen.pushResize(size[0], size[1]);
-        for (char16_t key : {u' ', u'm', u's', u'h', u'-', u'l', u'd', u'm', u'h', u'e', u'w', u'c', u't', u'o'}) {
+        for (char16_t key :
+             {u' ', u'm', u's', u'h', u'-', u'l', u'd', u'm', u'h', u'e', u'w', u'c', u't', u'o'}) {
             screen.pushCharacter(key);
         }
         for (uint16_t key : {33, 34, 35, 36, 37, 38, 39, 40, 118, 119, 120}) {

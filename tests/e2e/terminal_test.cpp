@@ -11,7 +11,7 @@
 namespace {
 
 class TerminalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!tmuxAvailable()) {
             GTEST_SKIP() << "tmux is not installed";

@@ -12,7 +12,7 @@
 namespace {
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         settings.colourWords[colourFrame] = 0x1B;
@@ -25,7 +25,8 @@ protected:
     }
 
     PaneGeometry layout(MemoryConsole& screen, int width, int height, bool stacked,
-                        const std::string& left = "left.txt", const std::string& right = "right.txt") {
+                        const std::string& left = "left.txt",
+                        const std::string& right = "right.txt") {
         setConsole(&screen);
         return layoutScreen(width, height, stacked, toName(left).c_str(), toName(right).c_str());
     }
@@ -43,9 +44,13 @@ std::string cell(const MemoryConsole& screen, int row, int column) {
     // rowText is UTF-8; walk to the column'th character.
     size_t i = 0;
     for (int c = 0; c < column && i < text.size(); ++c) {
-        i += (static_cast<unsigned char>(text[i]) >= 0xE0) ? 3 : (static_cast<unsigned char>(text[i]) >= 0xC0 ? 2 : 1);
+        i += (static_cast<unsigned char>(text[i]) >= 0xE0)
+                 ? 3
+                 : (static_cast<unsigned char>(text[i]) >= 0xC0 ? 2 : 1);
     }
-    size_t n = (static_cast<unsigned char>(text[i]) >= 0xE0) ? 3 : (static_cast<unsigned char>(text[i]) >= 0xC0 ? 2 : 1);
+    size_t n = (static_cast<unsigned char>(text[i]) >= 0xE0)
+                   ? 3
+                   : (static_cast<unsigned char>(text[i]) >= 0xC0 ? 2 : 1);
     return text.substr(i, n);
 }
 

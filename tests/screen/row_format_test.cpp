@@ -10,7 +10,9 @@ namespace {
 
 std::string expand8(const std::string& source, int width, int tab, bool compress, int offset = 0) {
     char out[320];
-    expandTabs8(out, width, reinterpret_cast<const uint8_t*>(source.data()) + (offset < static_cast<int>(source.size()) ? offset : 0),
+    expandTabs8(out, width,
+                reinterpret_cast<const uint8_t*>(source.data()) +
+                    (offset < static_cast<int>(source.size()) ? offset : 0),
                 static_cast<int64_t>(source.size()) - offset, tab, compress);
     return std::string(out, static_cast<size_t>(width));
 }
@@ -45,10 +47,10 @@ TEST(ExpandTabs, TabsCompressionAndOffsets) {
         {"a\t\tb", 10, 4, true, 0, "a   b     "},  // a run shows as its first character
         {"abc", 2, 4, false, 0, "ab"},
         {"", 3, 4, false, 0, "   "},
-        {"abc", 4, 4, false, 5, "    "},        // offset beyond the line
-        {"xx\ty", 6, 4, false, 2, "    y "},     // tab stops count from the offset
-        {"\t", 3, 8, false, 0, "   "},          // a tab never runs past the width
-        {" \tz", 4, 2, true, 1, "  z "},         // the character before the offset is not looked at
+        {"abc", 4, 4, false, 5, "    "},      // offset beyond the line
+        {"xx\ty", 6, 4, false, 2, "    y "},  // tab stops count from the offset
+        {"\t", 3, 8, false, 0, "   "},        // a tab never runs past the width
+        {" \tz", 4, 2, true, 1, "  z "},      // the character before the offset is not looked at
     };
     for (const Case& c : cases) {
         EXPECT_EQ(expand8(c.source, c.width, c.tab, c.compress, c.offset), c.shown) << c.source;
@@ -71,7 +73,7 @@ TEST(FormatHex, EightBitAndUtf16Records) {
     EXPECT_EQ(std::u16string(wide, 7), u"4100  A");
     formatHex16(wide, 6, units, 3);  // room for none
     EXPECT_EQ(std::u16string(wide, 6), u"      ");
-    formatHex8(line, 0, units, 3);   // no room: nothing written, nothing overrun
+    formatHex8(line, 0, units, 3);  // no room: nothing written, nothing overrun
 }
 
 TEST(ShortenName, HeadEllipsisTail) {

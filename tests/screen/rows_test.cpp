@@ -23,7 +23,7 @@ struct Line {
 };
 
 class RowsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resetProgramState();
         settings.colourWords[colourIdentical] = kText;
@@ -44,14 +44,16 @@ protected:
         specs.push_back({left.number, right.number, match});
     }
 
-    void render(const PaneGeometry& g, unsigned mask, uint32_t offset = 0, int32_t recordLength = 16) {
+    void render(const PaneGeometry& g, unsigned mask, uint32_t offset = 0,
+                int32_t recordLength = 16) {
         rows.clear();
         for (size_t k = 0; k < specs.size(); ++k) {
             const std::string& l = texts[2 * k];
             const std::string& r = texts[2 * k + 1];
-            rows.push_back(AlignedRow{reinterpret_cast<const uint8_t*>(l.data()), static_cast<uint32_t>(l.size()),
-                                      specs[k].left, reinterpret_cast<const uint8_t*>(r.data()),
-                                      static_cast<uint32_t>(r.size()), specs[k].right, specs[k].match});
+            rows.push_back(AlignedRow{
+                reinterpret_cast<const uint8_t*>(l.data()), static_cast<uint32_t>(l.size()),
+                specs[k].left, reinterpret_cast<const uint8_t*>(r.data()),
+                static_cast<uint32_t>(r.size()), specs[k].right, specs[k].match});
         }
         rows.push_back(AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0});
         renderRows(g, rows.data(), offset, mask, recordLength);
@@ -99,8 +101,8 @@ TEST_F(RowsTest, OneSidedRowsAndCharacterHighlighting) {
 
     settings.highlightDiffChars = 1;
     render(kSideBySide, 2);
-    EXPECT_EQ(screen.attributeAt(1, 4), kDiffer);   // 'a' against a blank
-    EXPECT_EQ(screen.attributeAt(1, 6), kMatch);    // blank against blank
+    EXPECT_EQ(screen.attributeAt(1, 4), kDiffer);  // 'a' against a blank
+    EXPECT_EQ(screen.attributeAt(1, 6), kMatch);   // blank against blank
     EXPECT_EQ(screen.attributeAt(1, 44), kDiffer);
     EXPECT_EQ(screen.attributeAt(1, 46), kMatch);
 }

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -47,14 +47,14 @@ bool tmuxAvailable() {
     return system("tmux -V >/dev/null 2>&1") == 0;
 }
 
-TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments,
-                         int columns, int rows, const std::string& term)
+TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
+                         int rows, const std::string& term)
     : socket_(dir.path() + "/.tmux") {
     std::string program = installProgram(dir);
     // A shell runs the program and then reports its exit status on the
     // screen and stays, so the terminal's state after the run can be read.
-    std::string command = "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(term) +
-                          " " + quoted(program);
+    std::string command =
+        "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(term) + " " + quoted(program);
     for (const auto& a : arguments) {
         command += " " + quoted(a);
     }
@@ -94,7 +94,8 @@ void TmuxSession::signal(int number) {
     if (shell.empty() || shell[0] < '0' || shell[0] > '9') {
         return;
     }
-    std::string children = runCommand("cat /proc/" + std::to_string(std::stoi(shell)) + "/task/*/children");
+    std::string children =
+        runCommand("cat /proc/" + std::to_string(std::stoi(shell)) + "/task/*/children");
     if (!children.empty() && children[0] >= '0' && children[0] <= '9') {
         kill(std::stoi(children), number);
     }
@@ -131,7 +132,8 @@ int TmuxSession::waitForExit(int milliseconds) {
 }
 
 std::string TmuxSession::terminalModes() {
-    return tmux("display-message -p -t 0 "
-                "'alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} "
-                "mouse=#{mouse_any_flag}'");
+    return tmux(
+        "display-message -p -t 0 "
+        "'alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} "
+        "mouse=#{mouse_any_flag}'");
 }

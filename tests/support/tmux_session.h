@@ -10,7 +10,7 @@
 bool tmuxAvailable();
 
 class TmuxSession {
-public:
+  public:
     // Starts `arguments` with the installed program of `dir` in a terminal of
     // the given size, the working directory being `dir`.
     TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
@@ -37,7 +37,7 @@ public:
     // cursor visible, no keypad or mouse mode left on.
     std::string terminalModes();
 
-private:
+  private:
     std::string tmux(const std::string& arguments);
     std::string socket_;
 };
