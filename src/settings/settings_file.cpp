@@ -64,8 +64,7 @@ bool optionsPlausible() {
 
 // A damaged file must not take the program hostage: options it could never
 // have stored fall back to their start values (its colours are kept), and the
-// two fields that describe one run only are never taken from a file. The
-// checksum stays that of the file as read, so a repaired block is saved.
+// two fields that describe one run only are never taken from a file.
 void repairLoadedBlock() {
     settings.batchMode = 0;
     settings.badOption = 0;
@@ -130,8 +129,9 @@ void loadSettings() {
         return;
     }
     std::memcpy(&settings, image, static_cast<size_t>(n));
-    loadedChecksum = settingsChecksum(&settings, kSettingsBlockSize);
     repairLoadedBlock();
+    // Taken after the repair: an odd file alone is no reason to rewrite it.
+    loadedChecksum = settingsChecksum(&settings, kSettingsBlockSize);
 }
 
 void saveSettingsIfChanged() {

@@ -1,8 +1,14 @@
 // Whole-program tests of batch mode: kez or kez8 run as a user would, in a
 // private directory with its own kez.ini.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,6 +209,79 @@ TEST_F(BatchTest, PipesAreReadToTheirEnd) {
     ProgramResult result = runInstalled(dir, {"-b", "a", "/dev/null"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "\na and /dev/null are different \n\n");
+}
+
+TEST_F(BatchTest, NamedPipesAreReadToTheirEnd) {
+    ASSERT_EQ(mkfifo(dir.file("one").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("two").c_str(), 0600), 0);
+    pid_t writer = fork();
+    if (writer == 0) {
+        // Opening a FIFO for writing waits for its reader: the program opens
+        // "one" first, then "two".
+        for (const char* name : {"one", "two"}) {
+            int fd = open(dir.file(name).c_str(), O_WRONLY);
+            const char* text = name[1] == 'n' ? "a\n" : "A\n";
+            ssize_t ignored = write(fd, text, 2);
+            (void)ignored;
+            close(fd);
+        }
+        _exit(0);
+    }
+    ProgramResult result = run({"-b", "-c", "one", "two"});
+    waitpid(writer, nullptr, 0);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "\none and two are similar \n\n");
+}
+
+TEST_F(BatchTest, FilesOfFourGibibytesAreALoadError) {
+    dir.write("small", "x\n");
+    int fd = open(dir.file("huge").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 0x100000000LL), 0);  // sparse: no disk space used
+    close(fd);
+    ProgramResult result = run({"-b", "small", "huge"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "\nCan't load file 2 (huge)\n");
+}
+
+TEST_F(BatchTest, NamesWithAnyBytesAndAnyLength) {
+    // Not UTF-8: kez keeps the bytes through its UTF-16 names.
+    const std::string odd = "caf\xE9-\xFF.txt";
+    dir.write(odd, "one\n");
+    dir.write("plain.txt", "two\n");
+    ProgramResult result = run({"-b", odd, "plain.txt"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "\n" + odd + " and plain.txt are different \n\n");
+
+    // Longer than any fixed name buffer: used and reported whole.
+    const std::string deep = std::string(600, 'd') + "/missing.txt";
+    result = run({"-b", deep, "plain.txt"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "\nCan't load file 1 (" + deep + ")\n");
+}
+
+TEST_F(BatchTest, DirectoriesAreLoadErrors) {
+    mkdir(dir.file("sub").c_str(), 0700);
+    dir.write("a", "x\n");
+    ProgramResult result = run({"-b", "sub", "a"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "\nCan't load file 1 (sub)\n");
+}
+
+TEST_F(BatchTest, SocketCannotBeLoaded) {
+    // A name that exists but cannot be opened for reading, even by root.
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = dir.file("sock");
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    dir.write("a", "x\n");
+    ProgramResult result = run({"-b", "a", "sock"});
+    close(fd);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "\nCan't load file 2 (sock)\n");
 }
 
 TEST_F(BatchTest, UnreadableFileIsALoadError) {

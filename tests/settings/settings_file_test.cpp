@@ -143,8 +143,16 @@ TEST_F(SettingsFileTest, DamagedFilesAreRepaired) {
     EXPECT_EQ(settings.badOption, 0);
     EXPECT_EQ(settings.ignoreCase, 1);
 
+    // Being odd is no reason to rewrite the file.
+    image[14] = 1;  // persistentMode
+    dir.write("kez.ini", image);
+    loadSettings();
+    saveSettingsIfChanged();
+    EXPECT_EQ(dir.read("kez.ini"), image);
+    image[14] = 0;
+
     // Values the program never stores: options back to their start values,
-    // colours kept; the repaired block is saved at the next persistent exit.
+    // colours kept; the repaired block is saved once the user changes state.
     std::string damaged(88, '\x01');
     dir.write("kez.ini", damaged);
     loadSettings();
@@ -152,6 +160,8 @@ TEST_F(SettingsFileTest, DamagedFilesAreRepaired) {
     EXPECT_EQ(settings.tabWidth, 4);
     EXPECT_EQ(settings.horizontalSplit, 1);
     EXPECT_EQ(settings.colourWords[1], 0x0101);
+    saveSettingsIfChanged();
+    EXPECT_EQ(dir.read("kez.ini"), damaged);
     settings.persistentMode = 1;
     saveSettingsIfChanged();
     EXPECT_EQ(dir.read("kez.ini")[20], '\0');
