@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "compare/equality.h"
 #include "console/sizing.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
@@ -73,10 +74,13 @@ void compareFiles(CompareRun& run) {
     if (!batch) {
         announceNames(run);
     }
-    if (!loadBothFiles(run)) {
+    // Two regular files of the same bytes are recognised without loading
+    // them; everything else is loaded and tested below.
+    bool identical = compareFileContents(run.firstName.c_str(), run.secondName.c_str()) == 1;
+    if (!identical && !loadBothFiles(run)) {
         return;
     }
-    if (filesIdentical(run)) {
+    if (identical || filesIdentical(run)) {
         printMessage("\n%S and %S are identical\n\n", displayName(run.firstName),
                      displayName(run.secondName));
         run.result = 0;

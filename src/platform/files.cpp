@@ -127,6 +127,45 @@ bool loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
     return true;
 }
 
+// Opens a name for reading only when it is a regular file: opening a pipe,
+// even for a moment, would let its writer run on and lose what it wrote.
+int openRegularFile(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    return open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+}
+
+int compareFileContents(const Char* first, const Char* second) {
+    FileDescriptor a(openRegularFile(systemName(first)));
+    FileDescriptor b(openRegularFile(systemName(second)));
+    struct stat infoA;
+    struct stat infoB;
+    if (a.get() < 0 || b.get() < 0 || fstat(a.get(), &infoA) != 0 || fstat(b.get(), &infoB) != 0 ||
+        !S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode)) {
+        return -1;
+    }
+    if (infoA.st_size != infoB.st_size) {
+        return 0;
+    }
+    posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    constexpr size_t kBlock = 64 * 1024;
+    static uint8_t blockA[kBlock];
+    static uint8_t blockB[kBlock];
+    for (;;) {
+        size_t n = readFully(a.get(), blockA, kBlock);
+        size_t m = readFully(b.get(), blockB, kBlock);
+        if (n != m || std::memcmp(blockA, blockB, n) != 0) {
+            return n == m ? 0 : -1;  // a file that changed size meanwhile: load it
+        }
+        if (n < kBlock) {
+            return 1;
+        }
+    }
+}
+
 bool canOpenAsFile(const Char* name) {
     std::string path = systemName(name);
     if (path.empty()) {
@@ -146,8 +185,7 @@ bool canOpenAsFile(const Char* name) {
 }
 
 long readFilePrefix(const Char* name, void* destination, size_t capacity) {
-    std::string path = systemName(name);
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    FileDescriptor file(openRegularFile(systemName(name)));
     if (file.get() < 0) {
         return -1;
     }

@@ -18,6 +18,11 @@ std::string systemName(const Char* name);
 // files of 4 GiB or more and when the buffer cannot be had.
 bool loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
 
+// Whether two regular files hold the same bytes, compared in small blocks
+// without loading them: 1 identical, 0 different, -1 when it cannot be told
+// this way (not both regular files, or one cannot be opened or read).
+int compareFileContents(const Char* first, const Char* second);
+
 // True when the name can be opened for reading as an existing file that is
 // not a directory. Never consumes from or blocks on a pipe.
 bool canOpenAsFile(const Char* name);
