@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Time to the first complete screen, kez beside vim -d, on the 1,000,000-line
+# pair with about 1% changes (the alignment benchmark's pair), each in a tmux
+# pane of 160 x 50; then the time kez takes to answer space (next difference)
+# and Page Down with a complete repaint. Times are taken by polling the pane,
+# so they include up to a few milliseconds of polling.
+#
+#   bench/first-screen.sh [lines] [runs]
+#
+# Builds kez and align_gen in Release into build-bench/ unless BUILD_DIR
+# names a build that has them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+lines=${1:-1000000}
+runs=${2:-3}
+build=${BUILD_DIR:-build-bench}
+if [ ! -x "$build/kez" ] || [ ! -x "$build/bench/align_gen" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEZ_BENCH=ON >/dev/null
+    cmake --build "$build" -j1 --target kez align_gen >/dev/null
+fi
+command -v vim >/dev/null || { echo "first-screen: vim is needed for the comparison" >&2; exit 2; }
+
+work=$(mktemp -d)
+socket=$work/tmux
+trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+"$build/bench/align_gen" "$lines" "$work/base.txt" "$work/changed.txt" "$work/different.txt"
+cp "$build/kez" "$work/kez"
+
+now() { date +%s%N; }
+screen() { tmux -S "$socket" capture-pane -p -t 0 2>/dev/null; }
+
+# Starts a command in a fresh 160 x 50 pane and waits until `ready` (a grep
+# pattern) matches the screen; prints the milliseconds taken.
+first_screen() {
+    local ready=$1
+    shift
+    tmux -S "$socket" kill-server 2>/dev/null || true
+    local start
+    start=$(now)
+    tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 50 "$*" \; set-option -g status off
+    until screen | grep -q -- "$ready"; do :; done
+    echo $((($(now) - start) / 1000000))
+}
+
+# Sends a key and waits until the screen differs from before and is complete
+# (the menu's last row drawn); prints the milliseconds taken.
+key_answer() {
+    local before start
+    before=$(screen)
+    start=$(now)
+    tmux -S "$socket" send-keys -t 0 "$1"
+    while :; do
+        local shown
+        shown=$(screen)
+        if [ "$shown" != "$before" ] && grep -q "ESC/ENTER" <<<"$shown"; then
+            break
+        fi
+    done
+    echo $((($(now) - start) / 1000000))
+}
+
+best() { sort -n | head -n 1; }
+
+kez_times=()
+vim_times=()
+for ((k = 0; k < runs; k++)); do
+    kez_times+=("$(first_screen "ESC/ENTER" "cd $work && ./kez base.txt changed.txt")")
+    vim_times+=("$(first_screen '"changed.txt"' "cd $work && vim -N -u NONE -d base.txt changed.txt")")
+done
+kez_first=$(printf '%s\n' "${kez_times[@]}" | best)
+vim_first=$(printf '%s\n' "${vim_times[@]}" | best)
+printf 'first screen, 160 x 50, %d lines: kez %d ms, vim -d %d ms, ratio %.2f\n' \
+    "$lines" "$kez_first" "$vim_first" "$(awk "BEGIN { print $kez_first / $vim_first }")"
+
+first_screen "ESC/ENTER" "cd $work && ./kez base.txt changed.txt" >/dev/null
+space=()
+pagedown=()
+for ((k = 0; k < 10; k++)); do
+    space+=("$(key_answer Space)")
+    pagedown+=("$(key_answer PageDown)")
+done
+printf 'space: best %d ms, worst %d ms; Page Down: best %d ms, worst %d ms (10 presses each, polling included)\n' \
+    "$(printf '%s\n' "${space[@]}" | best)" "$(printf '%s\n' "${space[@]}" | sort -n | tail -n 1)" \
+    "$(printf '%s\n' "${pagedown[@]}" | best)" "$(printf '%s\n' "${pagedown[@]}" | sort -n | tail -n 1)"
