@@ -9,41 +9,323 @@ const uint8_t emptyText[2] = {0, 0};
 
 namespace {
 
-// The two tables with one hash per line, so that most comparisons are a
-// comparison of two numbers; a hash match is confirmed by the line test.
+// Marks: a left line whose text the right file lacks is marked kOnlyLeft, a
+// right line whose text the left file lacks kOnlyRight; every other line gets
+// a value from kFirstShared up, taken from its hash. Equal marks are therefore
+// necessary for equal lines, and a line marked "only" can never score.
+constexpr uint8_t kOnlyLeft = 0;
+constexpr uint8_t kOnlyRight = 1;
+constexpr uint8_t kFirstShared = 2;
+
+// Sides recorded in a slot of the hash set.
+constexpr uint32_t kInLeft = 1;
+constexpr uint32_t kInRight = 2;
+constexpr uint32_t kSideBits = 3;
+
+// The set of line hashes of both files is indexed by 32-bit values and sized
+// at one and a half times the number of lines; larger inputs (billions of
+// lines) could not be held in memory anyway and are refused as such.
+constexpr uint64_t kMaxIndexedLines = 0xA0000000u;
+
+inline uint32_t shortHash(uint64_t h) {
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+// Open addressing with linear probing over 32-bit slots: the hash with its
+// two low bits replaced by the sides it occurs in; 0 is a free slot. Hashes
+// that differ only in those two bits share a slot, which can make a line look
+// shared when it is not; that costs a search, never a row.
+struct HashSet {
+    uint32_t* slots;
+    uint64_t capacity;
+
+    uint64_t home(uint32_t key) const { return (uint64_t{key} * capacity) >> 32; }
+
+    // Records the side and returns the slot's index.
+    uint64_t insert(uint32_t hash, uint32_t side) {
+        uint32_t key = hash & ~kSideBits;
+        uint64_t k = home(key);
+        while (slots[k] != 0 && (slots[k] & ~kSideBits) != key) {
+            k = k + 1 == capacity ? 0 : k + 1;
+        }
+        slots[k] |= key | side;
+        return k;
+    }
+};
+
+uint8_t sharedMark(uint32_t hash) {
+    return static_cast<uint8_t>(kFirstShared + hash % (256 - kFirstShared));
+}
+
+void hashTable(const LineRecord* table, uint32_t count, const LineTestOptions& options,
+               uint32_t* hashes) {
+    for (uint32_t k = 0; k < count; ++k) {
+        hashes[k] = shortHash(lineHash(options, table[k]));
+    }
+}
+
+// Enters every hash of one file into the set and replaces it by its slot's
+// index. The set is far larger than the caches, so the slot needed a few
+// lines later is fetched ahead.
+void insertTable(HashSet& set, uint32_t* hashes, uint32_t count, uint32_t side) {
+    constexpr uint32_t ahead = 16;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + ahead < count) {
+            __builtin_prefetch(&set.slots[set.home(hashes[k + ahead] & ~kSideBits)]);
+        }
+        hashes[k] = static_cast<uint32_t>(set.insert(hashes[k], side));
+    }
+}
+
+}  // namespace
+
+bool markLines(const LineRecord* left, const LineRecord* right, LineMarks& marks) {
+    marks.left.reset();
+    marks.right.reset();
+    if (left == nullptr || right == nullptr) {
+        return false;
+    }
+    uint32_t leftCount = countRecords(left);
+    uint32_t rightCount = countRecords(right);
+    uint64_t total = uint64_t{leftCount} + rightCount;
+    if (total > kMaxIndexedLines) {
+        return false;
+    }
+    LineTestOptions options = currentLineTestOptions();
+    Table<uint32_t> leftHashes = allocateRecords<uint32_t>(leftCount);
+    Table<uint32_t> rightHashes = allocateRecords<uint32_t>(rightCount);
+    uint64_t capacity = total + total / 2 + 1;
+    Table<uint32_t> slots = allocateRecords<uint32_t>(capacity);
+    Table<uint8_t> leftMarks = allocateRecords<uint8_t>(leftCount);
+    Table<uint8_t> rightMarks = allocateRecords<uint8_t>(rightCount);
+    if (!leftHashes || !rightHashes || !slots || !leftMarks || !rightMarks) {
+        return false;
+    }
+    hashTable(left, leftCount, options, leftHashes.get());
+    hashTable(right, rightCount, options, rightHashes.get());
+    for (uint32_t k = 0; k < leftCount; ++k) {
+        leftMarks[k] = sharedMark(leftHashes[k]);
+    }
+    for (uint32_t k = 0; k < rightCount; ++k) {
+        rightMarks[k] = sharedMark(rightHashes[k]);
+    }
+    std::memset(slots.get(), 0, capacity * sizeof(uint32_t));
+    HashSet set{slots.get(), capacity};
+    insertTable(set, leftHashes.get(), leftCount, kInLeft);
+    insertTable(set, rightHashes.get(), rightCount, kInRight);
+    for (uint32_t k = 0; k < leftCount; ++k) {
+        if ((slots[leftHashes[k]] & kInRight) == 0) {
+            leftMarks[k] = kOnlyLeft;
+        }
+    }
+    for (uint32_t k = 0; k < rightCount; ++k) {
+        if ((slots[rightHashes[k]] & kInLeft) == 0) {
+            rightMarks[k] = kOnlyRight;
+        }
+    }
+    marks.left = std::move(leftMarks);
+    marks.right = std::move(rightMarks);
+    return true;
+}
+
+namespace {
+
+// The two tables, their marks and the parameters of one alignment.
 struct AlignInput {
     const LineRecord* left;
     const LineRecord* right;
     uint32_t leftCount;
     uint32_t rightCount;
-    const uint64_t* leftHash;
-    const uint64_t* rightHash;
+    const uint8_t* leftMark;
+    const uint8_t* rightMark;
     LineTestOptions options;
+    bool plain;  // neither folding nor compression
     bool hexMode;
+    uint32_t blockSize;
+    uint64_t syncWindow;
 };
 
-inline bool equalAt(const AlignInput& in, uint32_t l, uint32_t r) {
-    return in.leftHash[l] == in.rightHash[r] &&
-           linesEqualWith(in.options, in.left[l], in.right[r]) != 0;
+// The line test on two lines whose marks agree. Without folding and
+// compression it is a comparison of the stored units.
+inline bool confirmEqual(const AlignInput& in, const LineRecord& a, const LineRecord& b) {
+    if (in.plain) {
+        return a.length == b.length &&
+               std::memcmp(a.text, b.text, size_t{a.length} * (in.options.wide ? 2 : 1)) == 0;
+    }
+    return linesEqualWith(in.options, a, b) != 0;
 }
 
-// Number of t below blockSize with left l + t equal to right r + t, stopping
-// where either table ends.
-uint32_t score(const AlignInput& in, uint32_t l, uint32_t r, uint32_t blockSize) {
-    uint32_t s = 0;
-    for (uint32_t t = 0; t < blockSize; ++t) {
-        if (l + t >= in.leftCount || r + t >= in.rightCount) {
-            break;
-        }
-        if (equalAt(in, l + t, r + t)) {
-            ++s;
+inline bool equalAt(const AlignInput& in, uint32_t l, uint32_t r) {
+    return in.leftMark[l] == in.rightMark[r] && confirmEqual(in, in.left[l], in.right[r]);
+}
+
+// True when some line of the block of blockSize lines from `start` (cut at the
+// table's end) occurs in the other file. When none does, every score of a
+// search with this block fixed is 0.
+bool blockMayScore(const uint8_t* marks, uint32_t count, uint32_t start, uint32_t blockSize,
+                   uint8_t onlyMark) {
+    uint64_t end = uint64_t{start} + blockSize;
+    if (end > count) {
+        end = count;
+    }
+    for (uint64_t k = start; k < end; ++k) {
+        if (marks[k] != onlyMark) {
+            return true;
         }
     }
-    return s;
+    return false;
 }
 
-int findResync(const AlignInput& in, uint32_t& li, uint32_t& ri, uint32_t blockSize,
-               uint32_t syncWindow) {
+// Candidates are scored a chunk at a time: for each line of the fixed block,
+// the lines with the same mark are found in the candidates' range of the
+// other file and confirmed by the line test, each confirmed pair adding 1 to
+// its candidate's score. Chunks start small, so a block found near the start
+// costs little, and grow for wide windows.
+constexpr uint32_t kFirstChunk = 32;
+constexpr uint32_t kLargestChunk = 1024;
+
+// One side of a search: the block is fixed on one file at `fixedStart`, the
+// candidates are start positions on the other file.
+struct SearchSide {
+    const LineRecord* fixedLines;
+    const uint8_t* fixedMarks;
+    uint32_t fixedCount;
+    uint32_t fixedStart;
+    const LineRecord* movingLines;
+    const uint8_t* movingMarks;
+    uint32_t movingCount;
+    bool fixedIsLeft;
+};
+
+// scores[c] = score of candidate first + c, for c < size.
+void scoreChunk(const AlignInput& in, const SearchSide& side, uint32_t first, uint32_t size,
+                uint32_t* scores) {
+    std::memset(scores, 0, size * sizeof(uint32_t));
+    uint8_t onlyMark = side.fixedIsLeft ? kOnlyLeft : kOnlyRight;
+    for (uint32_t t = 0; t < in.blockSize; ++t) {
+        if (uint64_t{side.fixedStart} + t >= side.fixedCount) {
+            break;
+        }
+        uint32_t fixed = side.fixedStart + t;
+        uint8_t mark = side.fixedMarks[fixed];
+        if (mark == onlyMark) {
+            continue;
+        }
+        // Lines first + t ... first + size - 1 + t of the moving file, cut at its end.
+        uint64_t from = uint64_t{first} + t;
+        uint64_t to = from + size;
+        if (to > side.movingCount) {
+            to = side.movingCount;
+        }
+        const uint8_t* base = side.movingMarks;
+        const uint8_t* p = base + from;
+        const uint8_t* end = base + to;
+        while (p < end) {
+            p = static_cast<const uint8_t*>(std::memchr(p, mark, static_cast<size_t>(end - p)));
+            if (p == nullptr) {
+                break;
+            }
+            uint32_t moving = static_cast<uint32_t>(p - base);
+            const LineRecord& a =
+                side.fixedIsLeft ? side.fixedLines[fixed] : side.movingLines[moving];
+            const LineRecord& b =
+                side.fixedIsLeft ? side.movingLines[moving] : side.fixedLines[fixed];
+            if (confirmEqual(in, a, b)) {
+                ++scores[moving - t - first];
+            }
+            ++p;
+        }
+    }
+}
+
+struct SearchResult {
+    int64_t best;
+    uint32_t bestL;
+    uint32_t bestR;
+};
+
+// Skipping right lines: the candidates ri, ri + 1, ... within the window.
+// The earliest candidate with the highest score wins; a full block ends the
+// search.
+void searchRight(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& result) {
+    result.best = -1;
+    result.bestL = li;
+    result.bestR = ri;
+    uint64_t end = uint64_t{ri} + in.syncWindow;
+    if (end > in.rightCount) {
+        end = in.rightCount;
+    }
+    if (!blockMayScore(in.leftMark, in.leftCount, li, in.blockSize, kOnlyLeft)) {
+        result.best = 0;  // every candidate scores 0; the first one stays
+        return;
+    }
+    SearchSide side{in.left,  in.leftMark,  in.leftCount,  li,
+                    in.right, in.rightMark, in.rightCount, true};
+    uint32_t scores[kLargestChunk];
+    uint32_t chunk = kFirstChunk;
+    for (uint64_t first = ri; first < end;
+         first += chunk, chunk = chunk < kLargestChunk ? 2 * chunk : chunk) {
+        uint32_t size = static_cast<uint32_t>(end - first < chunk ? end - first : chunk);
+        scoreChunk(in, side, static_cast<uint32_t>(first), size, scores);
+        for (uint32_t c = 0; c < size; ++c) {
+            if (scores[c] > result.best) {
+                result.best = scores[c];
+                result.bestR = static_cast<uint32_t>(first + c);
+                if (scores[c] == in.blockSize) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// Skipping left lines: the candidates li, li + 1, ... within the window. A
+// candidate replaces the first search's result only with a higher score, or
+// with an equal score and a strictly shorter skip; after a full block in the
+// first search no longer skip is tried.
+void searchLeft(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& result) {
+    uint64_t end = uint64_t{li} + in.syncWindow;
+    if (end > in.leftCount) {
+        end = in.leftCount;
+    }
+    if (result.best == in.blockSize) {
+        uint64_t last = uint64_t{li} + (result.bestR - ri);
+        if (last + 1 < end) {
+            end = last + 1;
+        }
+    }
+    // With a fixed block that occurs nowhere in the left file every score is
+    // 0, and 0 never displaces the first search's result: its best is at
+    // least 0, and when it is 0 the skip is already 0.
+    if (!blockMayScore(in.rightMark, in.rightCount, ri, in.blockSize, kOnlyRight)) {
+        return;
+    }
+    SearchSide side{in.right, in.rightMark, in.rightCount, ri,
+                    in.left,  in.leftMark,  in.leftCount,  false};
+    uint32_t scores[kLargestChunk];
+    uint32_t chunk = kFirstChunk;
+    for (uint64_t first = li; first < end;
+         first += chunk, chunk = chunk < kLargestChunk ? 2 * chunk : chunk) {
+        uint32_t size = static_cast<uint32_t>(end - first < chunk ? end - first : chunk);
+        scoreChunk(in, side, static_cast<uint32_t>(first), size, scores);
+        for (uint32_t c = 0; c < size; ++c) {
+            uint32_t l = static_cast<uint32_t>(first + c);
+            int64_t s = scores[c];
+            if (s > result.best || (s == result.best && l - li < result.bestR - ri)) {
+                result.best = s;
+                result.bestL = l;
+                result.bestR = ri;
+                if (scores[c] == in.blockSize) {
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// Moves li and ri to where the next pair is to be made and returns that
+// pair's match.
+int findResync(const AlignInput& in, uint32_t& li, uint32_t& ri) {
     if (li >= in.leftCount) {
         ri = in.rightCount;
         return 0;
@@ -56,38 +338,11 @@ int findResync(const AlignInput& in, uint32_t& li, uint32_t& ri, uint32_t blockS
     if (in.hexMode || equal) {
         return equal ? 1 : 0;
     }
-    int64_t best = -1;
-    uint32_t bestL = li;
-    uint32_t bestR = ri;
-    uint64_t rightEnd = static_cast<uint64_t>(ri) + syncWindow;
-    for (uint32_t r = ri; r < rightEnd && r < in.rightCount; ++r) {
-        uint32_t s = score(in, li, r, blockSize);
-        if (static_cast<int64_t>(s) > best) {
-            best = s;
-            bestR = r;
-            if (s == blockSize) {
-                break;
-            }
-        }
-    }
-    uint64_t leftEnd = static_cast<uint64_t>(li) + syncWindow;
-    for (uint32_t l = li; l < leftEnd && l < in.leftCount; ++l) {
-        if (best == static_cast<int64_t>(blockSize) && l - li > bestR - ri) {
-            break;
-        }
-        uint32_t s = score(in, l, ri, blockSize);
-        int64_t s64 = s;
-        if (s64 > best || (s64 == best && l - li < bestR - ri)) {
-            best = s;
-            bestL = l;
-            bestR = ri;
-            if (s == blockSize) {
-                break;
-            }
-        }
-    }
-    li = bestL;
-    ri = bestR;
+    SearchResult result;
+    searchRight(in, li, ri, result);
+    searchLeft(in, li, ri, result);
+    li = result.bestL;
+    ri = result.bestR;
     return equalAt(in, li, ri) ? 1 : 0;
 }
 
@@ -109,46 +364,40 @@ AlignedRow emptyRow() {
 
 }  // namespace
 
-Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount) {
+Table<AlignedRow> alignMarkedLines(const LineRecord* left, const LineRecord* right,
+                                   const LineMarks& marks, uint32_t& rowCount) {
     rowCount = 0;
+    if (left == nullptr || right == nullptr || !marks.left || !marks.right) {
+        return Table<AlignedRow>();
+    }
     AlignInput in;
     in.left = left;
     in.right = right;
     in.leftCount = countRecords(left);
     in.rightCount = countRecords(right);
+    in.leftMark = marks.left.get();
+    in.rightMark = marks.right.get();
     in.options = currentLineTestOptions();
+    in.plain = !in.options.fold && !in.options.compress;
     in.hexMode = settings.hexMode == 1;
+    in.blockSize = settings.matchBlockSize > 0 ? static_cast<uint32_t>(settings.matchBlockSize) : 4;
+    in.syncWindow = 200;
+    if (settings.wideSyncScan) {
+        in.syncWindow = settings.unlimitedSyncScan ? 0x7FFFFFFFu : 2400u;
+    }
 
     Table<AlignedRow> rows =
         allocateRecords<AlignedRow>(uint64_t{in.leftCount} + in.rightCount + 1);
-    Table<uint64_t> leftHash = allocateRecords<uint64_t>(in.leftCount);
-    Table<uint64_t> rightHash = allocateRecords<uint64_t>(in.rightCount);
-    if (!rows || !leftHash || !rightHash) {
-        return Table<AlignedRow>();
+    if (!rows) {
+        return rows;
     }
-    for (uint32_t k = 0; k < in.leftCount; ++k) {
-        leftHash[k] = lineHash(in.options, left[k]);
-    }
-    for (uint32_t k = 0; k < in.rightCount; ++k) {
-        rightHash[k] = lineHash(in.options, right[k]);
-    }
-    in.leftHash = leftHash.get();
-    in.rightHash = rightHash.get();
-
-    uint32_t blockSize =
-        settings.matchBlockSize > 0 ? static_cast<uint32_t>(settings.matchBlockSize) : 4;
-    uint32_t syncWindow = 200;
-    if (settings.wideSyncScan) {
-        syncWindow = settings.unlimitedSyncScan ? 0x7FFFFFFFu : 2400u;
-    }
-
     uint32_t n = 0;
     uint32_t li = 0;
     uint32_t ri = 0;
     while (li < in.leftCount || ri < in.rightCount) {
         uint32_t li0 = li;
         uint32_t ri0 = ri;
-        int match = findResync(in, li, ri, blockSize, syncWindow);
+        int match = findResync(in, li, ri);
         for (uint32_t k = li0; k < li; ++k) {
             rows[n] = emptyRow();
             setLeft(rows[n++], left[k]);
@@ -167,4 +416,13 @@ Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, ui
     std::memset(&rows[n], 0, sizeof(AlignedRow));
     rowCount = n;
     return rows;
+}
+
+Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount) {
+    rowCount = 0;
+    LineMarks marks;
+    if (!markLines(left, right, marks)) {
+        return Table<AlignedRow>();
+    }
+    return alignMarkedLines(left, right, marks, rowCount);
 }
