@@ -105,9 +105,10 @@ void BM_MarkLines(benchmark::State& state) {
     settings.compressWhiteSpace = static_cast<int32_t>(state.range(0));
     Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), kSplit8Bit);
     Table<LineRecord> right = splitLines(bytes(texts().changed), size(texts().changed), kSplit8Bit);
+    Table<AlignedRow> rows = allocateRows(left.get(), right.get());
     for (auto _ : state) {
         LineMarks marks;
-        benchmark::DoNotOptimize(markLines(left.get(), right.get(), marks));
+        benchmark::DoNotOptimize(markLines(left.get(), right.get(), rows.get(), marks));
     }
 }
 BENCHMARK(BM_MarkLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     std::vector<const Char*> options{texts[0].c_str()};
     std::vector<const Char*> names;
     for (int k = 1; k < argc; ++k) {
-        (isOption(texts[k].c_str()) ? options : names).push_back(texts[k].c_str());
+        // Only '-' starts an option here, so that absolute names can be given.
+        (argv[k][0] == '-' ? options : names).push_back(texts[k].c_str());
     }
     if (names.size() != 2) {
         std::fprintf(stderr, "usage: align_driver [options] file1 file2\n");
@@ -79,21 +80,16 @@ int main(int argc, char** argv) {
     double splitTime = secondsSince(stage);
 
     stage = Clock::now();
+    Table<AlignedRow> rows = allocateRows(run.leftLines.get(), run.rightLines.get());
     LineMarks marks;
-    if (!markLines(run.leftLines.get(), run.rightLines.get(), marks)) {
+    if (!rows || !markLines(run.leftLines.get(), run.rightLines.get(), rows.get(), marks)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
     double hashTime = secondsSince(stage);
 
     stage = Clock::now();
-    uint32_t rowCount = 0;
-    Table<AlignedRow> rows =
-        alignMarkedLines(run.leftLines.get(), run.rightLines.get(), marks, rowCount);
-    if (!rows) {
-        std::printf("\nOut of memory\n");
-        return 3;
-    }
+    uint32_t rowCount = fillRows(run.leftLines.get(), run.rightLines.get(), marks, rows.get());
     double alignTime = secondsSince(stage);
     double totalTime = secondsSince(start);
 

@@ -28,9 +28,11 @@ const char* const kWords[] = {"alpha", "beta", "gamma", "delta", "info", "warn",
                               "debug", "user", "id",    "ok",    "fail", "reply", "request"};
 constexpr uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
 
-std::string logLine(Random& random, const char* prefix, uint32_t index) {
+// About 32 bytes: a number, three words and a hex value. `separator` follows
+// the number: lines with different separators are never equal.
+std::string logLine(Random& random, const char* prefix, uint32_t index, char separator = ' ') {
     char line[96];
-    std::snprintf(line, sizeof line, "%s%08u %s %s %06x %s", prefix, index,
+    std::snprintf(line, sizeof line, "%s%08u%c%s %s %06x %s", prefix, index, separator,
                   kWords[random.below(kWordCount)], kWords[random.below(kWordCount)],
                   random.below(0x1000000), kWords[random.below(kWordCount)]);
     return line;
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> different;
     different.reserve(count);
     for (uint32_t k = 0; k < count; ++k) {
-        different.push_back(logLine(random, "other ", k));
+        different.push_back(logLine(random, "", k, ':'));
     }
 
     if (!writeLines(argv[2], base) || !writeLines(argv[3], changed) ||

@@ -57,32 +57,46 @@ uint8_t sharedMark(uint32_t hash) {
     return static_cast<uint8_t>(kFirstShared + hash % (256 - kFirstShared));
 }
 
-void hashTable(const LineRecord* table, uint32_t count, const LineTestOptions& options,
-               uint32_t* hashes) {
-    for (uint32_t k = 0; k < count; ++k) {
-        hashes[k] = shortHash(lineHash(options, table[k]));
-    }
-}
+// Hashes are entered into the set, and replaced by their slots' indices, a
+// little ahead of the line being handled: the set is far larger than the
+// caches.
+constexpr uint32_t kFetchAhead = 16;
 
-// Enters every hash of one file into the set and replaces it by its slot's
-// index. The set is far larger than the caches, so the slot needed a few
-// lines later is fetched ahead.
-void insertTable(HashSet& set, uint32_t* hashes, uint32_t count, uint32_t side) {
-    constexpr uint32_t ahead = 16;
+void insertHashes(HashSet& set, uint32_t* hashes, uint32_t count, uint32_t side) {
     for (uint32_t k = 0; k < count; ++k) {
-        if (k + ahead < count) {
-            __builtin_prefetch(&set.slots[set.home(hashes[k + ahead] & ~kSideBits)]);
+        if (k + kFetchAhead < count) {
+            __builtin_prefetch(&set.slots[set.home(hashes[k + kFetchAhead] & ~kSideBits)]);
         }
         hashes[k] = static_cast<uint32_t>(set.insert(hashes[k], side));
     }
 }
 
+// A line whose slot lacks the other side occurs nowhere in the other file.
+void markOnly(const HashSet& set, const uint32_t* slotIndices, uint32_t count, uint32_t otherSide,
+              uint8_t onlyMark, uint8_t* marks) {
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + kFetchAhead < count) {
+            __builtin_prefetch(&set.slots[slotIndices[k + kFetchAhead]]);
+        }
+        if ((set.slots[slotIndices[k]] & otherSide) == 0) {
+            marks[k] = onlyMark;
+        }
+    }
+}
+
 }  // namespace
 
-bool markLines(const LineRecord* left, const LineRecord* right, LineMarks& marks) {
-    marks.left.reset();
-    marks.right.reset();
+Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right) {
     if (left == nullptr || right == nullptr) {
+        return Table<AlignedRow>();
+    }
+    return allocateRecords<AlignedRow>(uint64_t{countRecords(left)} + countRecords(right) + 1);
+}
+
+bool markLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows,
+               LineMarks& marks) {
+    marks = LineMarks();
+    if (left == nullptr || right == nullptr || rows == nullptr) {
         return false;
     }
     uint32_t leftCount = countRecords(left);
@@ -91,40 +105,35 @@ bool markLines(const LineRecord* left, const LineRecord* right, LineMarks& marks
     if (total > kMaxIndexedLines) {
         return false;
     }
-    LineTestOptions options = currentLineTestOptions();
-    Table<uint32_t> leftHashes = allocateRecords<uint32_t>(leftCount);
-    Table<uint32_t> rightHashes = allocateRecords<uint32_t>(rightCount);
-    uint64_t capacity = total + total / 2 + 1;
-    Table<uint32_t> slots = allocateRecords<uint32_t>(capacity);
-    Table<uint8_t> leftMarks = allocateRecords<uint8_t>(leftCount);
-    Table<uint8_t> rightMarks = allocateRecords<uint8_t>(rightCount);
-    if (!leftHashes || !rightHashes || !slots || !leftMarks || !rightMarks) {
+    Table<uint8_t> bytes = allocateRecords<uint8_t>(total);
+    if (!bytes) {
         return false;
     }
-    hashTable(left, leftCount, options, leftHashes.get());
-    hashTable(right, rightCount, options, rightHashes.get());
+    // The scratch space: one hash per line (left lines first), then the set.
+    // It needs 10 bytes per line, the row table has 40.
+    uint32_t* hashes = reinterpret_cast<uint32_t*>(static_cast<void*>(rows));
+    uint64_t capacity = total + total / 2 + 1;
+    HashSet set{hashes + total, capacity};
+    std::memset(set.slots, 0, capacity * sizeof(uint32_t));
+
+    LineTestOptions options = currentLineTestOptions();
     for (uint32_t k = 0; k < leftCount; ++k) {
-        leftMarks[k] = sharedMark(leftHashes[k]);
+        hashes[k] = shortHash(lineHash(options, left[k]));
     }
     for (uint32_t k = 0; k < rightCount; ++k) {
-        rightMarks[k] = sharedMark(rightHashes[k]);
+        hashes[leftCount + k] = shortHash(lineHash(options, right[k]));
     }
-    std::memset(slots.get(), 0, capacity * sizeof(uint32_t));
-    HashSet set{slots.get(), capacity};
-    insertTable(set, leftHashes.get(), leftCount, kInLeft);
-    insertTable(set, rightHashes.get(), rightCount, kInRight);
-    for (uint32_t k = 0; k < leftCount; ++k) {
-        if ((slots[leftHashes[k]] & kInRight) == 0) {
-            leftMarks[k] = kOnlyLeft;
-        }
+    for (uint64_t k = 0; k < total; ++k) {
+        bytes[k] = sharedMark(hashes[k]);
     }
-    for (uint32_t k = 0; k < rightCount; ++k) {
-        if ((slots[rightHashes[k]] & kInLeft) == 0) {
-            rightMarks[k] = kOnlyRight;
-        }
-    }
-    marks.left = std::move(leftMarks);
-    marks.right = std::move(rightMarks);
+    insertHashes(set, hashes, leftCount, kInLeft);
+    insertHashes(set, hashes + leftCount, rightCount, kInRight);
+    markOnly(set, hashes, leftCount, kInRight, kOnlyLeft, bytes.get());
+    markOnly(set, hashes + leftCount, rightCount, kInLeft, kOnlyRight, bytes.get() + leftCount);
+
+    marks.bytes = std::move(bytes);
+    marks.leftCount = leftCount;
+    marks.rightCount = rightCount;
     return true;
 }
 
@@ -364,19 +373,15 @@ AlignedRow emptyRow() {
 
 }  // namespace
 
-Table<AlignedRow> alignMarkedLines(const LineRecord* left, const LineRecord* right,
-                                   const LineMarks& marks, uint32_t& rowCount) {
-    rowCount = 0;
-    if (left == nullptr || right == nullptr || !marks.left || !marks.right) {
-        return Table<AlignedRow>();
-    }
+uint32_t fillRows(const LineRecord* left, const LineRecord* right, const LineMarks& marks,
+                  AlignedRow* rows) {
     AlignInput in;
     in.left = left;
     in.right = right;
-    in.leftCount = countRecords(left);
-    in.rightCount = countRecords(right);
-    in.leftMark = marks.left.get();
-    in.rightMark = marks.right.get();
+    in.leftCount = marks.leftCount;
+    in.rightCount = marks.rightCount;
+    in.leftMark = marks.bytes.get();
+    in.rightMark = marks.bytes.get() + marks.leftCount;
     in.options = currentLineTestOptions();
     in.plain = !in.options.fold && !in.options.compress;
     in.hexMode = settings.hexMode == 1;
@@ -386,11 +391,6 @@ Table<AlignedRow> alignMarkedLines(const LineRecord* left, const LineRecord* rig
         in.syncWindow = settings.unlimitedSyncScan ? 0x7FFFFFFFu : 2400u;
     }
 
-    Table<AlignedRow> rows =
-        allocateRecords<AlignedRow>(uint64_t{in.leftCount} + in.rightCount + 1);
-    if (!rows) {
-        return rows;
-    }
     uint32_t n = 0;
     uint32_t li = 0;
     uint32_t ri = 0;
@@ -414,15 +414,16 @@ Table<AlignedRow> alignMarkedLines(const LineRecord* left, const LineRecord* rig
         }
     }
     std::memset(&rows[n], 0, sizeof(AlignedRow));
-    rowCount = n;
-    return rows;
+    return n;
 }
 
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount) {
     rowCount = 0;
+    Table<AlignedRow> rows = allocateRows(left, right);
     LineMarks marks;
-    if (!markLines(left, right, marks)) {
+    if (!rows || !markLines(left, right, rows.get(), marks)) {
         return Table<AlignedRow>();
     }
-    return alignMarkedLines(left, right, marks, rowCount);
+    rowCount = fillRows(left, right, marks, rows.get());
+    return rows;
 }

@@ -26,19 +26,26 @@ extern const uint8_t emptyText[2];
 // count of 0 when memory runs out (or a table is missing).
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount);
 
-// The two steps of alignLines, apart so that the benchmark driver can time
-// them. The marks hold one byte per line, derived from the line's hash under
-// the current options: lines that can be equal by the line test have equal
-// marks, and a line whose text occurs nowhere in the other file has a mark
-// that no line of the other file has.
+// The steps of alignLines, apart so that the benchmark driver can time them.
+//
+// The marks hold one byte per line, derived from the line's hash under the
+// current options: lines that can be equal by the line test have equal marks,
+// and a line whose text occurs nowhere in the other file has a mark that no
+// line of the other file has.
 struct LineMarks {
-    Table<uint8_t> left;
-    Table<uint8_t> right;
+    Table<uint8_t> bytes;  // the left lines' marks, then the right lines'
+    uint32_t leftCount = 0;
+    uint32_t rightCount = 0;
 };
 
-// False when memory runs out; nothing is then left allocated.
-bool markLines(const LineRecord* left, const LineRecord* right, LineMarks& marks);
+// 1. The row table at its largest size, left count + right count + 1 rows.
+Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
 
-// alignLines over marks made by markLines with the same settings.
-Table<AlignedRow> alignMarkedLines(const LineRecord* left, const LineRecord* right,
-                                   const LineMarks& marks, uint32_t& rowCount);
+// 2. The marks, under the current settings. The memory of the row table,
+// whose rows are not written yet, serves as scratch space. False when memory
+// runs out; nothing is then left allocated.
+bool markLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows, LineMarks& marks);
+
+// 3. The rows and the terminator, under the same settings; returns the count.
+uint32_t fillRows(const LineRecord* left, const LineRecord* right, const LineMarks& marks,
+                  AlignedRow* rows);

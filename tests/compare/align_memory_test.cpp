@@ -52,19 +52,19 @@ TEST_F(AlignMemoryTest, EveryFailedAllocationGivesNoRows) {
         EXPECT_EQ(describeRows(rows.get(), count), describeRows(expected.get(), expectedCount));
         break;
     }
-    // The row table, the hashes, the hash set and the marks.
-    EXPECT_GE(failures, 4);
+    // The row table (which also holds the hashes while the marks are made)
+    // and the marks.
+    EXPECT_GE(failures, 2);
 }
 
 TEST_F(AlignMemoryTest, FailedMarksLeaveNothingBehind) {
     LinePair pair(kLeft, kRight);
-    for (long countdown = 0; countdown < 5; ++countdown) {
-        setAllocationFailureCountdown(countdown);
-        LineMarks marks;
-        EXPECT_FALSE(markLines(pair.left(), pair.right(), marks));
-        EXPECT_FALSE(marks.left);
-        EXPECT_FALSE(marks.right);
-    }
+    Table<AlignedRow> rows = allocateRows(pair.left(), pair.right());
+    ASSERT_TRUE(rows);
+    setAllocationFailureCountdown(0);
+    LineMarks marks;
+    EXPECT_FALSE(markLines(pair.left(), pair.right(), rows.get(), marks));
+    EXPECT_FALSE(marks.bytes);
 }
 
 TEST_F(AlignMemoryTest, FailedAlignmentLeavesTheRunWithoutRows) {

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Times the alignment against GNU diff on two pairs of 1,000,000-line files:
+# a file and a copy with about 1% of its lines changed, inserted or deleted in
+# small blocks, and two files that share no line. Each program runs several
+# times on each pair, alternating; the best wall time and the largest peak
+# resident memory of each are shown, with the ratio of the times.
+#
+#   bench/align-vs-diff.sh [lines] [runs]
+#
+# Builds align_driver and align_gen in Release into build-bench/ (one job)
+# unless BUILD_DIR names a build that has them. The files go to a temporary
+# directory (WORK_DIR to choose one), removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+lines=${1:-1000000}
+runs=${2:-3}
+build=${BUILD_DIR:-build-bench}
+
+if [ ! -x /usr/bin/time ]; then
+    echo "align-vs-diff: GNU time (/usr/bin/time) is needed for the peak memory" >&2
+    exit 2
+fi
+if [ ! -x "$build/bench/align_driver" ] || [ ! -x "$build/bench/align_gen" ]; then
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEZ_BENCH=ON >/dev/null
+    cmake --build "$build" -j1 --target align_driver align_gen >/dev/null
+fi
+
+work=${WORK_DIR:-$(mktemp -d)}
+if [ -z "${WORK_DIR:-}" ]; then
+    trap 'rm -rf "$work"' EXIT
+fi
+"$build/bench/align_gen" "$lines" "$work/base.txt" "$work/changed.txt" "$work/different.txt"
+
+# Runs a command once; prints "<seconds> <peak KiB>".
+measure() {
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >"$work/out.txt" || true
+    tail -n 1 "$work/time.txt"  # after "Command exited with non-zero status" (diff's 1)
+}
+
+compare() {
+    local name=$1 left=$2 right=$3
+    local best_driver="" best_diff="" peak_driver=0 peak_diff=0
+    for ((k = 0; k < runs; k++)); do
+        read -r t m < <(measure "$build/bench/align_driver" "$left" "$right")
+        if [ -z "$best_driver" ] || awk -v a="$t" -v b="$best_driver" 'BEGIN{exit !(a<b)}'; then
+            best_driver=$t
+            cp "$work/out.txt" "$work/driver.txt"
+        fi
+        ((m > peak_driver)) && peak_driver=$m
+        read -r t m < <(measure diff "$left" "$right")
+        if [ -z "$best_diff" ] || awk -v a="$t" -v b="$best_diff" 'BEGIN{exit !(a<b)}'; then
+            best_diff=$t
+        fi
+        ((m > peak_diff)) && peak_diff=$m
+    done
+    echo "== $name: $(wc -l <"$left") / $(wc -l <"$right") lines," \
+        "$(($(wc -c <"$left") / 1000000)) / $(($(wc -c <"$right") / 1000000)) MB"
+    sed 's/^/   driver  /' "$work/driver.txt"
+    awk -v d="$best_driver" -v f="$best_diff" -v md="$peak_driver" -v mf="$peak_diff" 'BEGIN {
+        printf "   time    driver %.2f s   diff %.2f s   ratio %.3f\n", d, f, d / f
+        printf "   memory  driver %.1f MB   diff %.1f MB   ratio %.3f\n", md / 1024, mf / 1024, md / mf
+    }'
+}
+
+compare "changed pair (about 1% of lines edited)" "$work/base.txt" "$work/changed.txt"
+compare "totally different pair" "$work/base.txt" "$work/different.txt"
