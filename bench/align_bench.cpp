@@ -97,9 +97,8 @@ void BM_SplitLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 
-// Arguments: the right text (0 changed, 1 different), ignoreCase and
-// compressWhiteSpace, wideSyncScan.
-void BM_MarkLines(benchmark::State& state) {
+// Argument: ignoreCase and compressWhiteSpace.
+void BM_IndexLines(benchmark::State& state) {
     startFresh();
     settings.ignoreCase = static_cast<int32_t>(state.range(0));
     settings.compressWhiteSpace = static_cast<int32_t>(state.range(0));
@@ -107,18 +106,20 @@ void BM_MarkLines(benchmark::State& state) {
     Table<LineRecord> right = splitLines(bytes(texts().changed), size(texts().changed), kSplit8Bit);
     Table<AlignedRow> rows = allocateRows(left.get(), right.get());
     for (auto _ : state) {
-        LineMarks marks;
-        benchmark::DoNotOptimize(markLines(left.get(), right.get(), rows.get(), marks));
+        LineIndex index;
+        benchmark::DoNotOptimize(indexLines(left.get(), right.get(), rows.get(), index));
     }
 }
-BENCHMARK(BM_MarkLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AlignLines(benchmark::State& state) {
     startFresh();
     const std::string& other = state.range(0) == 0 ? texts().changed : texts().different;
     settings.ignoreCase = static_cast<int32_t>(state.range(1));
     settings.compressWhiteSpace = static_cast<int32_t>(state.range(1));
-    settings.wideSyncScan = static_cast<int32_t>(state.range(2));
+    // The window: 0 200 lines, 1 2400 lines, 2 unlimited.
+    settings.wideSyncScan = state.range(2) > 0 ? 1 : 0;
+    settings.unlimitedSyncScan = state.range(2) == 2 ? 1 : 0;
     Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), kSplit8Bit);
     Table<LineRecord> right = splitLines(bytes(other), size(other), kSplit8Bit);
     for (auto _ : state) {
@@ -127,13 +128,17 @@ void BM_AlignLines(benchmark::State& state) {
         benchmark::DoNotOptimize(rows.get());
     }
 }
+// Arguments: the right text (0 changed, 1 different), ignoreCase and
+// compressWhiteSpace, the window.
 BENCHMARK(BM_AlignLines)
-    ->ArgNames({"different", "fold+compress", "wide"})
+    ->ArgNames({"different", "fold+compress", "window"})
     ->Args({0, 0, 0})
     ->Args({0, 1, 0})
     ->Args({0, 0, 1})
+    ->Args({0, 0, 2})
     ->Args({1, 0, 0})
     ->Args({1, 0, 1})
+    ->Args({1, 0, 2})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Loads two files as the program does, splits, marks (hashes) and aligns
+// Loads two files as the program does, splits, hashes (indexes) and aligns
 // them, and prints the row count, the number of matching rows and the time of
-// each stage. Options are the program's own (-c, -w, -e, -m N, -s ...).
+// each stage. Options are the program's own (-c, -w, -e, -h, -1 ... -9, -s, -s+).
 //
 //   align_driver [options] file1 file2
 
@@ -81,15 +81,15 @@ int main(int argc, char** argv) {
 
     stage = Clock::now();
     Table<AlignedRow> rows = allocateRows(run.leftLines.get(), run.rightLines.get());
-    LineMarks marks;
-    if (!rows || !markLines(run.leftLines.get(), run.rightLines.get(), rows.get(), marks)) {
+    LineIndex index;
+    if (!rows || !indexLines(run.leftLines.get(), run.rightLines.get(), rows.get(), index)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
     double hashTime = secondsSince(stage);
 
     stage = Clock::now();
-    uint32_t rowCount = fillRows(run.leftLines.get(), run.rightLines.get(), marks, rows.get());
+    uint32_t rowCount = fillRows(run.leftLines.get(), run.rightLines.get(), index, rows.get());
     double alignTime = secondsSince(stage);
     double totalTime = secondsSince(start);
 

@@ -2,144 +2,22 @@
 
 #include <cstring>
 
+#include "compare/align_index.h"
 #include "compare/equality.h"
 #include "settings/settings_block.h"
 
 const uint8_t emptyText[2] = {0, 0};
 
-namespace {
-
-// Marks: a left line whose text the right file lacks is marked kOnlyLeft, a
-// right line whose text the left file lacks kOnlyRight; every other line gets
-// a value from kFirstShared up, taken from its hash. Equal marks are therefore
-// necessary for equal lines, and a line marked "only" can never score.
-constexpr uint8_t kOnlyLeft = 0;
-constexpr uint8_t kOnlyRight = 1;
-constexpr uint8_t kFirstShared = 2;
-
-// Sides recorded in a slot of the hash set.
-constexpr uint32_t kInLeft = 1;
-constexpr uint32_t kInRight = 2;
-constexpr uint32_t kSideBits = 3;
-
-// The set of line hashes of both files is indexed by 32-bit values and sized
-// at one and a half times the number of lines; larger inputs (billions of
-// lines) could not be held in memory anyway and are refused as such.
-constexpr uint64_t kMaxIndexedLines = 0xA0000000u;
-
-inline uint32_t shortHash(uint64_t h) {
-    return static_cast<uint32_t>(h ^ (h >> 32));
-}
-
-// Open addressing with linear probing over 32-bit slots: the hash with its
-// two low bits replaced by the sides it occurs in; 0 is a free slot. Hashes
-// that differ only in those two bits share a slot, which can make a line look
-// shared when it is not; that costs a search, never a row.
-struct HashSet {
-    uint32_t* slots;
-    uint64_t capacity;
-
-    uint64_t home(uint32_t key) const { return (uint64_t{key} * capacity) >> 32; }
-
-    // Records the side and returns the slot's index.
-    uint64_t insert(uint32_t hash, uint32_t side) {
-        uint32_t key = hash & ~kSideBits;
-        uint64_t k = home(key);
-        while (slots[k] != 0 && (slots[k] & ~kSideBits) != key) {
-            k = k + 1 == capacity ? 0 : k + 1;
-        }
-        slots[k] |= key | side;
-        return k;
-    }
-};
-
-uint8_t sharedMark(uint32_t hash) {
-    return static_cast<uint8_t>(kFirstShared + hash % (256 - kFirstShared));
-}
-
-// Hashes are entered into the set, and replaced by their slots' indices, a
-// little ahead of the line being handled: the set is far larger than the
-// caches.
-constexpr uint32_t kFetchAhead = 16;
-
-void insertHashes(HashSet& set, uint32_t* hashes, uint32_t count, uint32_t side) {
-    for (uint32_t k = 0; k < count; ++k) {
-        if (k + kFetchAhead < count) {
-            __builtin_prefetch(&set.slots[set.home(hashes[k + kFetchAhead] & ~kSideBits)]);
-        }
-        hashes[k] = static_cast<uint32_t>(set.insert(hashes[k], side));
-    }
-}
-
-// A line whose slot lacks the other side occurs nowhere in the other file.
-void markOnly(const HashSet& set, const uint32_t* slotIndices, uint32_t count, uint32_t otherSide,
-              uint8_t onlyMark, uint8_t* marks) {
-    for (uint32_t k = 0; k < count; ++k) {
-        if (k + kFetchAhead < count) {
-            __builtin_prefetch(&set.slots[slotIndices[k + kFetchAhead]]);
-        }
-        if ((set.slots[slotIndices[k]] & otherSide) == 0) {
-            marks[k] = onlyMark;
-        }
-    }
-}
-
-}  // namespace
-
-Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right) {
-    if (left == nullptr || right == nullptr) {
-        return Table<AlignedRow>();
-    }
-    return allocateRecords<AlignedRow>(uint64_t{countRecords(left)} + countRecords(right) + 1);
-}
-
-bool markLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows,
-               LineMarks& marks) {
-    marks = LineMarks();
-    if (left == nullptr || right == nullptr || rows == nullptr) {
-        return false;
-    }
-    uint32_t leftCount = countRecords(left);
-    uint32_t rightCount = countRecords(right);
-    uint64_t total = uint64_t{leftCount} + rightCount;
-    if (total > kMaxIndexedLines) {
-        return false;
-    }
-    Table<uint8_t> bytes = allocateRecords<uint8_t>(total);
-    if (!bytes) {
-        return false;
-    }
-    // The scratch space: one hash per line (left lines first), then the set.
-    // It needs 10 bytes per line, the row table has 40.
-    uint32_t* hashes = reinterpret_cast<uint32_t*>(static_cast<void*>(rows));
-    uint64_t capacity = total + total / 2 + 1;
-    HashSet set{hashes + total, capacity};
-    std::memset(set.slots, 0, capacity * sizeof(uint32_t));
-
-    LineTestOptions options = currentLineTestOptions();
-    for (uint32_t k = 0; k < leftCount; ++k) {
-        hashes[k] = shortHash(lineHash(options, left[k]));
-    }
-    for (uint32_t k = 0; k < rightCount; ++k) {
-        hashes[leftCount + k] = shortHash(lineHash(options, right[k]));
-    }
-    for (uint64_t k = 0; k < total; ++k) {
-        bytes[k] = sharedMark(hashes[k]);
-    }
-    insertHashes(set, hashes, leftCount, kInLeft);
-    insertHashes(set, hashes + leftCount, rightCount, kInRight);
-    markOnly(set, hashes, leftCount, kInRight, kOnlyLeft, bytes.get());
-    markOnly(set, hashes + leftCount, rightCount, kInLeft, kOnlyRight, bytes.get() + leftCount);
-
-    marks.bytes = std::move(bytes);
-    marks.leftCount = leftCount;
-    marks.rightCount = rightCount;
-    return true;
-}
+// The searches give exactly the result of trying every candidate in the
+// window in turn, but score only the candidates that can score: a candidate
+// start scores only where some line of the block meets an equal line at the
+// same offset, and equal lines have equal marks (and classes). Every other
+// candidate scores 0, and a score of 0 never displaces the first candidate
+// of the first search, which is where the searches start.
 
 namespace {
 
-// The two tables, their marks and the parameters of one alignment.
+// The two tables, their index and the parameters of one alignment.
 struct AlignInput {
     const LineRecord* left;
     const LineRecord* right;
@@ -147,11 +25,11 @@ struct AlignInput {
     uint32_t rightCount;
     const uint8_t* leftMark;
     const uint8_t* rightMark;
+    Occurrences occurrences;
     LineTestOptions options;
     bool plain;  // neither folding nor compression
     bool hexMode;
-    uint32_t blockSize;
-    uint64_t syncWindow;
+    AlignParameters parameters;
 };
 
 // The line test on two lines whose marks agree. Without folding and
@@ -168,9 +46,22 @@ inline bool equalAt(const AlignInput& in, uint32_t l, uint32_t r) {
     return in.leftMark[l] == in.rightMark[r] && confirmEqual(in, in.left[l], in.right[r]);
 }
 
+// The number of t below blockSize with left line l + t equal to right line
+// r + t, stopping where either table ends.
+uint32_t score(const AlignInput& in, uint32_t l, uint32_t r) {
+    uint32_t s = 0;
+    for (uint32_t t = 0; t < in.parameters.blockSize; ++t) {
+        if (uint64_t{l} + t >= in.leftCount || uint64_t{r} + t >= in.rightCount) {
+            break;
+        }
+        s += equalAt(in, l + t, r + t) ? 1 : 0;
+    }
+    return s;
+}
+
 // True when some line of the block of blockSize lines from `start` (cut at the
-// table's end) occurs in the other file. When none does, every score of a
-// search with this block fixed is 0.
+// table's end) occurs in the other file. When none does, every candidate of a
+// search with this block fixed scores 0.
 bool blockMayScore(const uint8_t* marks, uint32_t count, uint32_t start, uint32_t blockSize,
                    uint8_t onlyMark) {
     uint64_t end = uint64_t{start} + blockSize;
@@ -185,16 +76,41 @@ bool blockMayScore(const uint8_t* marks, uint32_t count, uint32_t start, uint32_
     return false;
 }
 
-// Candidates are scored a chunk at a time: for each line of the fixed block,
-// the lines with the same mark are found in the candidates' range of the
-// other file and confirmed by the line test, each confirmed pair adding 1 to
-// its candidate's score. Chunks start small, so a block found near the start
-// costs little, and grow for wide windows.
-constexpr uint32_t kFirstChunk = 32;
-constexpr uint32_t kLargestChunk = 1024;
+// The state of one resynchronisation: the best score so far and where it
+// puts the two indices.
+struct SearchResult {
+    int64_t best;
+    uint32_t bestL;
+    uint32_t bestR;
+};
 
-// One side of a search: the block is fixed on one file at `fixedStart`, the
-// candidates are start positions on the other file.
+// First search, candidate r (in increasing order): the earliest candidate
+// with the highest score wins. False when the search ends (a full block).
+bool takeRight(const AlignInput& in, SearchResult& result, uint32_t r, uint32_t s) {
+    if (s > result.best) {
+        result.best = s;
+        result.bestR = r;
+        return s != in.parameters.blockSize;
+    }
+    return true;
+}
+
+// Second search, candidate l (in increasing order): a higher score, or an
+// equal score with a strictly shorter skip than the result so far, is taken.
+bool takeLeft(const AlignInput& in, SearchResult& result, uint32_t li, uint32_t ri, uint32_t l,
+              uint32_t s) {
+    int64_t s64 = s;
+    if (s64 > result.best || (s64 == result.best && l - li < result.bestR - ri)) {
+        result.best = s;
+        result.bestL = l;
+        result.bestR = ri;
+        return s != in.parameters.blockSize;
+    }
+    return true;
+}
+
+// One side of a search: the block is fixed on one file at `fixedStart`; the
+// candidates are start positions on the other, moving, file.
 struct SearchSide {
     const LineRecord* fixedLines;
     const uint8_t* fixedMarks;
@@ -206,12 +122,22 @@ struct SearchSide {
     bool fixedIsLeft;
 };
 
+// --- Scanning the marks (the windows of 200 and 2400 lines) -------------
+//
+// Candidates are scored a chunk at a time: for each line of the fixed block
+// the lines with the same mark are found in the chunk's range of the moving
+// file and confirmed by the line test, each confirmed pair adding 1 to its
+// candidate's score. Chunks start small, so that a block found near the start
+// costs little, and grow for wide windows.
+constexpr uint32_t kFirstChunk = 32;
+constexpr uint32_t kLargestChunk = 1024;
+
 // scores[c] = score of candidate first + c, for c < size.
 void scoreChunk(const AlignInput& in, const SearchSide& side, uint32_t first, uint32_t size,
                 uint32_t* scores) {
     std::memset(scores, 0, size * sizeof(uint32_t));
     uint8_t onlyMark = side.fixedIsLeft ? kOnlyLeft : kOnlyRight;
-    for (uint32_t t = 0; t < in.blockSize; ++t) {
+    for (uint32_t t = 0; t < in.parameters.blockSize; ++t) {
         if (uint64_t{side.fixedStart} + t >= side.fixedCount) {
             break;
         }
@@ -220,12 +146,10 @@ void scoreChunk(const AlignInput& in, const SearchSide& side, uint32_t first, ui
         if (mark == onlyMark) {
             continue;
         }
-        // Lines first + t ... first + size - 1 + t of the moving file, cut at its end.
+        // Lines first + t ... first + size - 1 + t of the moving file, cut at
+        // its end.
         uint64_t from = uint64_t{first} + t;
-        uint64_t to = from + size;
-        if (to > side.movingCount) {
-            to = side.movingCount;
-        }
+        uint64_t to = from + size < side.movingCount ? from + size : side.movingCount;
         const uint8_t* base = side.movingMarks;
         const uint8_t* p = base + from;
         const uint8_t* end = base + to;
@@ -247,89 +171,140 @@ void scoreChunk(const AlignInput& in, const SearchSide& side, uint32_t first, ui
     }
 }
 
-struct SearchResult {
-    int64_t best;
-    uint32_t bestL;
-    uint32_t bestR;
-};
-
-// Skipping right lines: the candidates ri, ri + 1, ... within the window.
-// The earliest candidate with the highest score wins; a full block ends the
-// search.
-void searchRight(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& result) {
-    result.best = -1;
-    result.bestL = li;
-    result.bestR = ri;
-    uint64_t end = uint64_t{ri} + in.syncWindow;
-    if (end > in.rightCount) {
-        end = in.rightCount;
-    }
-    if (!blockMayScore(in.leftMark, in.leftCount, li, in.blockSize, kOnlyLeft)) {
-        result.best = 0;  // every candidate scores 0; the first one stays
-        return;
-    }
-    SearchSide side{in.left,  in.leftMark,  in.leftCount,  li,
-                    in.right, in.rightMark, in.rightCount, true};
+// Offers the candidates of [first, end) with their scores to `take`, in
+// increasing order, until it declines.
+template <typename Take>
+void scanCandidates(const AlignInput& in, const SearchSide& side, uint64_t first, uint64_t end,
+                    Take take) {
     uint32_t scores[kLargestChunk];
     uint32_t chunk = kFirstChunk;
-    for (uint64_t first = ri; first < end;
-         first += chunk, chunk = chunk < kLargestChunk ? 2 * chunk : chunk) {
+    for (; first < end; first += chunk, chunk = chunk < kLargestChunk ? 2 * chunk : chunk) {
         uint32_t size = static_cast<uint32_t>(end - first < chunk ? end - first : chunk);
         scoreChunk(in, side, static_cast<uint32_t>(first), size, scores);
         for (uint32_t c = 0; c < size; ++c) {
-            if (scores[c] > result.best) {
-                result.best = scores[c];
-                result.bestR = static_cast<uint32_t>(first + c);
-                if (scores[c] == in.blockSize) {
-                    return;
-                }
+            if (!take(static_cast<uint32_t>(first + c), scores[c])) {
+                return;
             }
         }
     }
 }
 
-// Skipping left lines: the candidates li, li + 1, ... within the window. A
-// candidate replaces the first search's result only with a higher score, or
-// with an equal score and a strictly shorter skip; after a full block in the
-// first search no longer skip is tried.
+// --- Following the occurrences (the unlimited window) --------------------
+//
+// For each line of the fixed block, its class's occurrences in the moving
+// file give the candidates where that line meets an equal one; the streams of
+// all lines of the block are merged in increasing order of candidate.
+
+struct FollowSide {
+    const uint32_t* fixedClass;
+    const uint32_t* movingNext;
+    uint32_t* movingFirst;  // per class; moved on past lines passed for good
+};
+
+template <typename Take>
+void followCandidates(const AlignInput& in, const SearchSide& side, const FollowSide& follow,
+                      uint64_t first, uint64_t end, Take take) {
+    // stream[t]: the next line of the moving file with the class of fixed
+    // line fixedStart + t, at fixedStart + t's offset from a candidate.
+    uint32_t stream[kLargestFollowedBlock];
+    uint32_t streams = in.parameters.blockSize;
+    if (uint64_t{side.fixedStart} + streams > side.fixedCount) {
+        streams = side.fixedCount - side.fixedStart;
+    }
+    for (uint32_t t = 0; t < streams; ++t) {
+        uint32_t c = follow.fixedClass[side.fixedStart + t];
+        if (c == kNone) {
+            stream[t] = kNone;
+            continue;
+        }
+        // Lines before `first` are behind the alignment for good.
+        uint32_t& head = follow.movingFirst[c];
+        while (head != kNone && head < first) {
+            head = follow.movingNext[head];
+        }
+        uint32_t p = head;
+        while (p != kNone && p < first + t) {
+            p = follow.movingNext[p];
+        }
+        stream[t] = p;
+    }
+    for (;;) {
+        uint64_t candidate = end;
+        for (uint32_t t = 0; t < streams; ++t) {
+            if (stream[t] != kNone && stream[t] - t < candidate) {
+                candidate = stream[t] - t;
+            }
+        }
+        if (candidate >= end) {
+            return;
+        }
+        for (uint32_t t = 0; t < streams; ++t) {
+            if (stream[t] != kNone && stream[t] - t == candidate) {
+                stream[t] = follow.movingNext[stream[t]];
+            }
+        }
+        uint32_t c = static_cast<uint32_t>(candidate);
+        uint32_t s =
+            side.fixedIsLeft ? score(in, side.fixedStart, c) : score(in, c, side.fixedStart);
+        if (!take(c, s)) {
+            return;
+        }
+    }
+}
+
+// --- The two searches ------------------------------------------------------
+
+template <typename Take>
+void searchCandidates(const AlignInput& in, const SearchSide& side, uint64_t first, uint64_t end,
+                      Take take) {
+    if (!in.parameters.followOccurrences) {
+        scanCandidates(in, side, first, end, take);
+        return;
+    }
+    const Occurrences& o = in.occurrences;
+    FollowSide follow = side.fixedIsLeft ? FollowSide{o.leftClass, o.rightNext, o.rightFirst}
+                                         : FollowSide{o.rightClass, o.leftNext, o.leftFirst};
+    followCandidates(in, side, follow, first, end, take);
+}
+
+// Skipping right lines: the candidates ri, ri + 1, ... within the window.
+void searchRight(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& result) {
+    result.best = 0;  // the first candidate, ri, is taken whatever its score
+    result.bestL = li;
+    result.bestR = ri;
+    if (!blockMayScore(in.leftMark, in.leftCount, li, in.parameters.blockSize, kOnlyLeft)) {
+        return;
+    }
+    uint64_t end = uint64_t{ri} + in.parameters.syncWindow;
+    if (end > in.rightCount) {
+        end = in.rightCount;
+    }
+    SearchSide side{in.left,  in.leftMark,  in.leftCount,  li,
+                    in.right, in.rightMark, in.rightCount, true};
+    searchCandidates(in, side, ri, end,
+                     [&](uint32_t r, uint32_t s) { return takeRight(in, result, r, s); });
+}
+
+// Skipping left lines: the candidates li, li + 1, ... within the window;
+// after a full block in the first search, only skips no longer than its.
 void searchLeft(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& result) {
-    uint64_t end = uint64_t{li} + in.syncWindow;
+    if (!blockMayScore(in.rightMark, in.rightCount, ri, in.parameters.blockSize, kOnlyRight)) {
+        return;
+    }
+    uint64_t end = uint64_t{li} + in.parameters.syncWindow;
     if (end > in.leftCount) {
         end = in.leftCount;
     }
-    if (result.best == in.blockSize) {
+    if (result.best == in.parameters.blockSize) {
         uint64_t last = uint64_t{li} + (result.bestR - ri);
         if (last + 1 < end) {
             end = last + 1;
         }
     }
-    // With a fixed block that occurs nowhere in the left file every score is
-    // 0, and 0 never displaces the first search's result: its best is at
-    // least 0, and when it is 0 the skip is already 0.
-    if (!blockMayScore(in.rightMark, in.rightCount, ri, in.blockSize, kOnlyRight)) {
-        return;
-    }
     SearchSide side{in.right, in.rightMark, in.rightCount, ri,
                     in.left,  in.leftMark,  in.leftCount,  false};
-    uint32_t scores[kLargestChunk];
-    uint32_t chunk = kFirstChunk;
-    for (uint64_t first = li; first < end;
-         first += chunk, chunk = chunk < kLargestChunk ? 2 * chunk : chunk) {
-        uint32_t size = static_cast<uint32_t>(end - first < chunk ? end - first : chunk);
-        scoreChunk(in, side, static_cast<uint32_t>(first), size, scores);
-        for (uint32_t c = 0; c < size; ++c) {
-            uint32_t l = static_cast<uint32_t>(first + c);
-            int64_t s = scores[c];
-            if (s > result.best || (s == result.best && l - li < result.bestR - ri)) {
-                result.best = s;
-                result.bestL = l;
-                result.bestR = ri;
-                if (scores[c] == in.blockSize) {
-                    return;
-                }
-            }
-        }
-    }
+    searchCandidates(in, side, li, end,
+                     [&](uint32_t l, uint32_t s) { return takeLeft(in, result, li, ri, l, s); });
 }
 
 // Moves li and ri to where the next pair is to be made and returns that
@@ -373,22 +348,23 @@ AlignedRow emptyRow() {
 
 }  // namespace
 
-uint32_t fillRows(const LineRecord* left, const LineRecord* right, const LineMarks& marks,
+uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& index,
                   AlignedRow* rows) {
     AlignInput in;
     in.left = left;
     in.right = right;
-    in.leftCount = marks.leftCount;
-    in.rightCount = marks.rightCount;
-    in.leftMark = marks.bytes.get();
-    in.rightMark = marks.bytes.get() + marks.leftCount;
+    in.leftCount = index.leftCount;
+    in.rightCount = index.rightCount;
+    in.leftMark = index.marks.get();
+    in.rightMark = index.marks.get() + index.leftCount;
     in.options = currentLineTestOptions();
     in.plain = !in.options.fold && !in.options.compress;
     in.hexMode = settings.hexMode == 1;
-    in.blockSize = settings.matchBlockSize > 0 ? static_cast<uint32_t>(settings.matchBlockSize) : 4;
-    in.syncWindow = 200;
-    if (settings.wideSyncScan) {
-        in.syncWindow = settings.unlimitedSyncScan ? 0x7FFFFFFFu : 2400u;
+    in.parameters = currentAlignParameters();
+    if (!index.occurrences) {
+        in.parameters.followOccurrences = false;
+    } else {
+        in.occurrences = occurrencesOf(index);
     }
 
     uint32_t n = 0;
@@ -420,10 +396,10 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const LineMar
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount) {
     rowCount = 0;
     Table<AlignedRow> rows = allocateRows(left, right);
-    LineMarks marks;
-    if (!rows || !markLines(left, right, rows.get(), marks)) {
+    LineIndex index;
+    if (!rows || !indexLines(left, right, rows.get(), index)) {
         return Table<AlignedRow>();
     }
-    rowCount = fillRows(left, right, marks, rows.get());
+    rowCount = fillRows(left, right, index, rows.get());
     return rows;
 }

@@ -26,26 +26,37 @@ extern const uint8_t emptyText[2];
 // count of 0 when memory runs out (or a table is missing).
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount);
 
-// The steps of alignLines, apart so that the benchmark driver can time them.
+// What the searches look lines up in, made once per alignment from the hashes
+// of the lines under the options in force.
 //
-// The marks hold one byte per line, derived from the line's hash under the
-// current options: lines that can be equal by the line test have equal marks,
-// and a line whose text occurs nowhere in the other file has a mark that no
-// line of the other file has.
-struct LineMarks {
-    Table<uint8_t> bytes;  // the left lines' marks, then the right lines'
+// Marks, one byte per line: lines that can be equal by the line test have
+// equal marks, and a line whose text occurs nowhere in the other file has a
+// mark that no line of the other file has.
+//
+// Occurrences, only for the unlimited window: the lines whose text occurs in
+// both files are numbered by their text (a class), each such line knows the
+// next line of its file with the same class, and each class the first line of
+// each file that the alignment has not passed yet.
+struct LineIndex {
+    Table<uint8_t> marks;  // the left lines' marks, then the right lines'
+    Table<uint32_t> occurrences;
     uint32_t leftCount = 0;
     uint32_t rightCount = 0;
+    uint32_t classCount = 0;
 };
 
+// The steps of alignLines, apart so that the benchmark driver can time them.
+//
 // 1. The row table at its largest size, left count + right count + 1 rows.
 Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
 
-// 2. The marks, under the current settings. The memory of the row table,
+// 2. The index, under the current settings. The memory of the row table,
 // whose rows are not written yet, serves as scratch space. False when memory
 // runs out; nothing is then left allocated.
-bool markLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows, LineMarks& marks);
+bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows,
+                LineIndex& index);
 
 // 3. The rows and the terminator, under the same settings; returns the count.
-uint32_t fillRows(const LineRecord* left, const LineRecord* right, const LineMarks& marks,
+// Uses up the index.
+uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& index,
                   AlignedRow* rows);

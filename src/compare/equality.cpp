@@ -159,12 +159,32 @@ struct Hasher {
     }
 };
 
+// The folding of the 8-bit variant as a table, so that hashing a folded
+// 8-bit line costs one lookup per byte.
+struct ByteFolding {
+    char16_t units[256];
+    ByteFolding() {
+        for (unsigned b = 0; b < 256; ++b) {
+            units[b] = Text8::lower(static_cast<char16_t>(b));
+        }
+    }
+};
+
+struct FoldBytes {
+    const char16_t* units;
+    char16_t operator()(char16_t c) const { return units[c & 0xFF]; }
+};
+
+struct FoldUnits {
+    char16_t operator()(char16_t c) const { return Text16::lower(c); }
+};
+
 // Hashes the canonical form of a line: folded characters, and under
 // compression every run of white space as one blank, trailing white space
 // dropped and (8-bit variant) leading white space dropped. Lines that are
 // equal by the line test have equal canonical forms.
-template <typename T>
-uint64_t hashLine(T a, uint32_t m, bool fold, bool compress) {
+template <typename T, typename Fold>
+uint64_t hashLine(T a, uint32_t m, bool fold, bool compress, Fold lower) {
     Hasher hasher;
     uint32_t i = 0;
     if (compress && T::skipsLeadingSpace) {
@@ -183,7 +203,7 @@ uint64_t hashLine(T a, uint32_t m, bool fold, bool compress) {
             hasher.add(u' ');
             pendingBlank = false;
         }
-        hasher.add(fold ? T::lower(c) : c);
+        hasher.add(fold ? lower(c) : c);
     }
     return hasher.finish();
 }
@@ -245,7 +265,10 @@ uint64_t lineHash(const LineTestOptions& options, const LineRecord& line) {
         return hashBytes(line.text, size_t{line.length} * (options.wide ? 2 : 1));
     }
     if (options.wide) {
-        return hashLine(Text16{line.text}, line.length, options.fold, options.compress);
+        return hashLine(Text16{line.text}, line.length, options.fold, options.compress,
+                        FoldUnits{});
     }
-    return hashLine(Text8{line.text}, line.length, options.fold, options.compress);
+    static const ByteFolding folding;
+    return hashLine(Text8{line.text}, line.length, options.fold, options.compress,
+                    FoldBytes{folding.units});
 }

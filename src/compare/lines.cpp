@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/codepages.h"
 #include "settings/settings_block.h"
@@ -37,9 +40,25 @@ struct UnitLanes {
 };
 
 // Index of the first character of [0, count) that is LF or CR, or count.
+// Sixteen bytes at a time where the processor has SSE2, else a word at a time.
 template <typename Lanes>
 uint32_t findBreak(const uint8_t* p, uint32_t count) {
     uint32_t k = 0;
+#if defined(__SSE2__)
+    constexpr uint32_t perBlock = 16 / Lanes::width;
+    const __m128i lf = Lanes::width == 1 ? _mm_set1_epi8('\n') : _mm_set1_epi16('\n');
+    const __m128i cr = Lanes::width == 1 ? _mm_set1_epi8('\r') : _mm_set1_epi16('\r');
+    for (; count - k >= perBlock; k += perBlock) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * Lanes::width));
+        __m128i found = Lanes::width == 1
+                            ? _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))
+                            : _mm_or_si128(_mm_cmpeq_epi16(block, lf), _mm_cmpeq_epi16(block, cr));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask != 0) {
+            return k + static_cast<uint32_t>(std::countr_zero(mask)) / Lanes::width;
+        }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr uint32_t perWord = 8 / Lanes::width;
         for (; count - k >= perWord; k += perWord) {

@@ -32,39 +32,52 @@ const char kLeft[] = "a\nb\nc\nd\ne\nf\n";
 const char kRight[] = "a\nx\nc\nd\ny\nf\ng\n";
 
 TEST_F(AlignMemoryTest, EveryFailedAllocationGivesNoRows) {
-    LinePair pair(kLeft, kRight);
-    uint32_t expectedCount = 0;
-    Table<AlignedRow> expected = alignLines(pair.left(), pair.right(), expectedCount);
-    ASSERT_TRUE(expected);
+    // The row table (which also holds the hashes while the index is made),
+    // the marks and, in the unlimited window, the occurrences.
+    for (int unlimited = 0; unlimited < 2; ++unlimited) {
+        settings.wideSyncScan = unlimited;
+        settings.unlimitedSyncScan = static_cast<uint8_t>(unlimited);
+        LinePair pair(kLeft, kRight);
+        uint32_t expectedCount = 0;
+        Table<AlignedRow> expected = alignLines(pair.left(), pair.right(), expectedCount);
+        ASSERT_TRUE(expected);
 
-    int failures = 0;
-    for (long countdown = 0; countdown < 100; ++countdown) {
-        setAllocationFailureCountdown(countdown);
-        uint32_t count = 99;
-        Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), count);
-        setAllocationFailureCountdown(-1);
-        if (!rows) {
-            EXPECT_EQ(count, 0u) << "allocation " << countdown;
-            ++failures;
-            continue;
+        int failures = 0;
+        for (long countdown = 0; countdown < 100; ++countdown) {
+            setAllocationFailureCountdown(countdown);
+            uint32_t count = 99;
+            Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), count);
+            setAllocationFailureCountdown(-1);
+            if (!rows) {
+                EXPECT_EQ(count, 0u) << "allocation " << countdown;
+                ++failures;
+                continue;
+            }
+            // The first countdown that leaves every allocation alone.
+            EXPECT_EQ(describeRows(rows.get(), count), describeRows(expected.get(), expectedCount));
+            break;
         }
-        // The first countdown that leaves every allocation alone.
-        EXPECT_EQ(describeRows(rows.get(), count), describeRows(expected.get(), expectedCount));
-        break;
+        EXPECT_EQ(failures, 2 + unlimited);
     }
-    // The row table (which also holds the hashes while the marks are made)
-    // and the marks.
-    EXPECT_GE(failures, 2);
 }
 
-TEST_F(AlignMemoryTest, FailedMarksLeaveNothingBehind) {
+TEST_F(AlignMemoryTest, FailedIndexLeavesNothingBehind) {
+    // The marks, and in the unlimited window the occurrences.
     LinePair pair(kLeft, kRight);
     Table<AlignedRow> rows = allocateRows(pair.left(), pair.right());
     ASSERT_TRUE(rows);
-    setAllocationFailureCountdown(0);
-    LineMarks marks;
-    EXPECT_FALSE(markLines(pair.left(), pair.right(), rows.get(), marks));
-    EXPECT_FALSE(marks.bytes);
+    settings.wideSyncScan = 1;
+    settings.unlimitedSyncScan = 1;
+    for (long countdown = 0; countdown < 2; ++countdown) {
+        setAllocationFailureCountdown(countdown);
+        LineIndex index;
+        EXPECT_FALSE(indexLines(pair.left(), pair.right(), rows.get(), index));
+        EXPECT_FALSE(index.marks);
+        EXPECT_FALSE(index.occurrences);
+    }
+    setAllocationFailureCountdown(2);
+    LineIndex index;
+    EXPECT_TRUE(indexLines(pair.left(), pair.right(), rows.get(), index));
 }
 
 TEST_F(AlignMemoryTest, FailedAlignmentLeavesTheRunWithoutRows) {

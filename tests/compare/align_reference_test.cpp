@@ -374,7 +374,7 @@ TEST_F(AlignReferenceTest, OddBlockSizesAndWindowSettingsGiveTheSameRows) {
     for (int k = 0; k < 60; ++k) {
         RandomPair pair = smallPair(random);
         Options o = randomOptions(random);
-        runPair(pair, o, {0, -5, 12, 100}, {1, 3});
+        runPair(pair, o, {0, -5, 12, 17, 100}, {1, 2, 3});
         if (HasFatalFailure()) {
             return;
         }
