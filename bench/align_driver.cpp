@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
     std::vector<const Char*> options{texts[0].c_str()};
     std::vector<const Char*> names;
     for (int k = 1; k < argc; ++k) {
-        // Only '-' starts an option here, so that absolute names can be given.
-        (argv[k][0] == '-' ? options : names).push_back(texts[k].c_str());
+        (isOption(texts[k].c_str()) ? options : names).push_back(texts[k].c_str());
     }
     if (names.size() != 2) {
         std::fprintf(stderr, "usage: align_driver [options] file1 file2\n");

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,10 +118,7 @@ TEST_F(AlignMemoryTest, BatchRunEndsWithOutOfMemoryAndExitCode3) {
     TempDir dir;
     dir.write("one.txt", kLeft);
     dir.write("two.txt", kRight);
-    // Relative names: an argument starting with '/' would be read as an option.
-    std::string one = std::filesystem::relative(dir.file("one.txt")).string();
-    std::string two = std::filesystem::relative(dir.file("two.txt")).string();
-    Arguments arguments({"kez", "-b", one, two});
+    Arguments arguments({"kez", "-b", dir.file("one.txt"), dir.file("two.txt")});
 
     int outOfMemory = 0;
     bool finished = false;
