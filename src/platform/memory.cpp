@@ -16,7 +16,9 @@ constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kLargeTable = 2 * kHugePage;
 
 void* allocateLarge(size_t bytes) {
-    void* table = std::aligned_alloc(kHugePage, bytes);
+    // aligned_alloc wants a whole number of alignments; the pages past `bytes`
+    // are never touched, so they cost no memory.
+    void* table = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) & ~(kHugePage - 1));
     if (table != nullptr) {
         madvise(table, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint; failure changes nothing
     }
@@ -37,7 +39,7 @@ void* allocateTable(size_t bytes) {
     if (failureCountdown > 0) {
         --failureCountdown;
     }
-    if (bytes >= kLargeTable) {
+    if (bytes >= kLargeTable && bytes <= static_cast<size_t>(-1) - kHugePage) {
         return allocateLarge(bytes);
     }
     return std::malloc(bytes == 0 ? 1 : bytes);
