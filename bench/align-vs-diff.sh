@@ -34,34 +34,43 @@ fi
 
 # Runs a command once; prints "<seconds> <peak KiB>".
 measure() {
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >"$work/out.txt" || true
-    tail -n 1 "$work/time.txt"  # after "Command exited with non-zero status" (diff's 1)
+    local start end
+    start=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/out.txt" || true
+    end=$(date +%s%N)
+    # The last line: GNU time puts "Command exited with non-zero status 1"
+    # (diff's answer for different files) before it.
+    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/time.txt")" |
+        awk '{ printf "%.3f %d\n", $1 / 1000, $2 }'
 }
 
+# Compares the driver with diff on one pair against the target time ratio.
 compare() {
-    local name=$1 left=$2 right=$3
-    local best_driver="" best_diff="" peak_driver=0 peak_diff=0
+    local name=$1 left=$2 right=$3 target=$4
+    local best_driver="" best_diff="" peak_driver=0 peak_diff=0 t m
     for ((k = 0; k < runs; k++)); do
         read -r t m < <(measure "$build/bench/align_driver" "$left" "$right")
-        if [ -z "$best_driver" ] || awk -v a="$t" -v b="$best_driver" 'BEGIN{exit !(a<b)}'; then
+        if [ -z "$best_driver" ] || awk -v a="$t" -v b="$best_driver" 'BEGIN { exit !(a < b) }'; then
             best_driver=$t
             cp "$work/out.txt" "$work/driver.txt"
         fi
         ((m > peak_driver)) && peak_driver=$m
         read -r t m < <(measure diff "$left" "$right")
-        if [ -z "$best_diff" ] || awk -v a="$t" -v b="$best_diff" 'BEGIN{exit !(a<b)}'; then
+        if [ -z "$best_diff" ] || awk -v a="$t" -v b="$best_diff" 'BEGIN { exit !(a < b) }'; then
             best_diff=$t
         fi
         ((m > peak_diff)) && peak_diff=$m
     done
     echo "== $name: $(wc -l <"$left") / $(wc -l <"$right") lines," \
-        "$(($(wc -c <"$left") / 1000000)) / $(($(wc -c <"$right") / 1000000)) MB"
+        "$(wc -c <"$left") / $(wc -c <"$right") bytes"
     sed 's/^/   driver  /' "$work/driver.txt"
-    awk -v d="$best_driver" -v f="$best_diff" -v md="$peak_driver" -v mf="$peak_diff" 'BEGIN {
-        printf "   time    driver %.2f s   diff %.2f s   ratio %.3f\n", d, f, d / f
-        printf "   memory  driver %.1f MB   diff %.1f MB   ratio %.3f\n", md / 1024, mf / 1024, md / mf
+    awk -v d="$best_driver" -v f="$best_diff" -v md="$peak_driver" -v mf="$peak_diff" \
+        -v target="$target" 'BEGIN {
+        printf "   time    driver %.3f s   diff %.3f s   ratio %.3f (target <= %s)\n", d, f, d / f, target
+        printf "   memory  driver %.1f MiB   diff %.1f MiB   ratio %.3f\n", md / 1024, mf / 1024, md / mf
     }'
 }
 
-compare "changed pair (about 1% of lines edited)" "$work/base.txt" "$work/changed.txt"
-compare "totally different pair" "$work/base.txt" "$work/different.txt"
+echo "best wall time and largest peak resident memory of $runs runs each"
+compare "changed pair (about 1% of lines edited)" "$work/base.txt" "$work/changed.txt" 0.25
+compare "totally different pair" "$work/base.txt" "$work/different.txt" 0.6

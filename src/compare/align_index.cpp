@@ -114,8 +114,10 @@ AlignParameters currentAlignParameters() {
     if (settings.wideSyncScan) {
         parameters.syncWindow = settings.unlimitedSyncScan ? 0x7FFFFFFFu : 2400u;
     }
-    parameters.followOccurrences =
-        parameters.syncWindow == 0x7FFFFFFFu && parameters.blockSize <= kLargestFollowedBlock;
+    // Hex records are paired by position, without any search.
+    parameters.followOccurrences = parameters.syncWindow == 0x7FFFFFFFu &&
+                                   parameters.blockSize <= kLargestFollowedBlock &&
+                                   settings.hexMode != 1;
     return parameters;
 }
 
