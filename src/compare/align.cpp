@@ -361,8 +361,9 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& in
     in.plain = !in.options.fold && !in.options.compress;
     in.hexMode = settings.hexMode == 1;
     in.parameters = currentAlignParameters();
+    in.occurrences = Occurrences{};
     if (!index.occurrences) {
-        in.parameters.followOccurrences = false;
+        in.parameters.followOccurrences = false;  // made under other settings
     } else {
         in.occurrences = occurrencesOf(index);
     }
