@@ -13,7 +13,10 @@ const uint8_t emptyText[2] = {0, 0};
 // start scores only where some line of the block meets an equal line at the
 // same offset, and equal lines have equal marks (and classes). Every other
 // candidate scores 0, and a score of 0 never displaces the first candidate
-// of the first search, which is where the searches start.
+// of the first search, which is where the searches start. A search also ends
+// as soon as no candidate left could change its result: once it has a full
+// block, or the highest score that the block's lines found in the other file
+// can reach.
 
 namespace {
 
@@ -26,6 +29,8 @@ struct AlignInput {
     const uint8_t* leftMark;
     const uint8_t* rightMark;
     Occurrences occurrences;
+    uint32_t leftMarkCount[256];  // how many lines of each file have each mark
+    uint32_t rightMarkCount[256];
     LineTestOptions options;
     bool plain;  // neither folding nor compression
     bool hexMode;
@@ -59,21 +64,20 @@ uint32_t score(const AlignInput& in, uint32_t l, uint32_t r) {
     return s;
 }
 
-// True when some line of the block of blockSize lines from `start` (cut at the
-// table's end) occurs in the other file. When none does, every candidate of a
-// search with this block fixed scores 0.
-bool blockMayScore(const uint8_t* marks, uint32_t count, uint32_t start, uint32_t blockSize,
-                   uint8_t onlyMark) {
+// The highest score a search with the block of blockSize lines from `start`
+// fixed can reach: the number of the block's lines (cut at the table's end)
+// whose text occurs in the other file at all.
+uint32_t reachableScore(const uint8_t* marks, uint32_t count, uint32_t start, uint32_t blockSize,
+                        uint8_t onlyMark) {
     uint64_t end = uint64_t{start} + blockSize;
     if (end > count) {
         end = count;
     }
+    uint32_t reach = 0;
     for (uint64_t k = start; k < end; ++k) {
-        if (marks[k] != onlyMark) {
-            return true;
-        }
+        reach += marks[k] != onlyMark ? 1 : 0;
     }
-    return false;
+    return reach;
 }
 
 // The state of one resynchronisation: the best score so far and where it
@@ -85,26 +89,28 @@ struct SearchResult {
 };
 
 // First search, candidate r (in increasing order): the earliest candidate
-// with the highest score wins. False when the search ends (a full block).
-bool takeRight(const AlignInput& in, SearchResult& result, uint32_t r, uint32_t s) {
+// with the highest score wins. False when the search is over: a full block,
+// or the highest score the block can reach.
+bool takeRight(SearchResult& result, uint32_t reach, uint32_t r, uint32_t s) {
     if (s > result.best) {
         result.best = s;
         result.bestR = r;
-        return s != in.parameters.blockSize;
+        return s < reach;
     }
     return true;
 }
 
 // Second search, candidate l (in increasing order): a higher score, or an
 // equal score with a strictly shorter skip than the result so far, is taken.
-bool takeLeft(const AlignInput& in, SearchResult& result, uint32_t li, uint32_t ri, uint32_t l,
+// False when the search is over.
+bool takeLeft(SearchResult& result, uint32_t reach, uint32_t li, uint32_t ri, uint32_t l,
               uint32_t s) {
     int64_t s64 = s;
     if (s64 > result.best || (s64 == result.best && l - li < result.bestR - ri)) {
         result.best = s;
         result.bestL = l;
         result.bestR = ri;
-        return s != in.parameters.blockSize;
+        return s < reach;
     }
     return true;
 }
@@ -122,7 +128,7 @@ struct SearchSide {
     bool fixedIsLeft;
 };
 
-// --- Scanning the marks (the windows of 200 and 2400 lines) -------------
+// --- Scoring by chunks (blocks larger than the streams allow) -------------
 //
 // Candidates are scored a chunk at a time: for each line of the fixed block
 // the lines with the same mark are found in the chunk's range of the moving
@@ -189,58 +195,150 @@ void scanCandidates(const AlignInput& in, const SearchSide& side, uint64_t first
     }
 }
 
-// --- Following the occurrences (the unlimited window) --------------------
+// --- Streams of candidates --------------------------------------------------
 //
-// For each line of the fixed block, its class's occurrences in the moving
-// file give the candidates where that line meets an equal one; the streams of
-// all lines of the block are merged in increasing order of candidate.
+// For the line at offset t of the fixed block, the lines of the moving file
+// that can equal it give candidates (their positions minus t) in increasing
+// order: a stream. They are followed through the occurrence chains in the
+// unlimited window and found by scanning the marks otherwise.
+//
+// A candidate's score counts the streams it lies on whose lines really are
+// equal to the fixed ones, so a candidate that can reach a score of `need`
+// lies on at least `need` of the block's S streams, and so on at least one
+// of any S - need + 1 of them. The search walks only that many streams, the
+// rarest, and scores each of their candidates in full; as the score needed
+// rises it walks fewer.
 
 struct FollowSide {
     const uint32_t* fixedClass;
     const uint32_t* movingNext;
-    uint32_t* movingFirst;  // per class; moved on past lines passed for good
+    uint32_t* movingFirst;            // per class; moved on past lines passed for good
+    const uint32_t* movingClassSize;  // per class: its lines in the moving file
 };
 
-template <typename Take>
-void followCandidates(const AlignInput& in, const SearchSide& side, const FollowSide& follow,
-                      uint64_t first, uint64_t end, Take take) {
-    // stream[t]: the next line of the moving file with the class of fixed
-    // line fixedStart + t, at fixedStart + t's offset from a candidate.
-    uint32_t stream[kLargestFollowedBlock];
-    uint32_t streams = in.parameters.blockSize;
-    if (uint64_t{side.fixedStart} + streams > side.fixedCount) {
-        streams = side.fixedCount - side.fixedStart;
+struct Stream {
+    uint32_t t;
+    uint32_t position;  // in the moving file; kNone when no candidate is left
+    uint32_t rarity;    // how many lines of the moving file the stream may meet
+    uint8_t mark;
+    uint32_t lineClass;
+};
+
+struct StreamWalk {
+    const AlignInput& in;
+    const SearchSide& side;
+    const FollowSide* follow;  // null: scan the marks
+    uint64_t end;              // candidates lie below this
+
+    uint64_t limit(uint32_t t) const {
+        return end + t < side.movingCount ? end + t : side.movingCount;
     }
-    for (uint32_t t = 0; t < streams; ++t) {
-        uint32_t c = follow.fixedClass[side.fixedStart + t];
-        if (c == kNone) {
-            stream[t] = kNone;
-            continue;
-        }
-        // Lines before `first` are behind the alignment for good.
-        uint32_t& head = follow.movingFirst[c];
-        while (head != kNone && head < first) {
-            head = follow.movingNext[head];
-        }
-        uint32_t p = head;
-        while (p != kNone && p < first + t) {
-            p = follow.movingNext[p];
-        }
-        stream[t] = p;
+
+    void scanFrom(Stream& stream, uint64_t from) const {
+        uint64_t to = limit(stream.t);
+        const void* found =
+            from < to ? std::memchr(side.movingMarks + from, stream.mark, to - from) : nullptr;
+        stream.position =
+            found == nullptr
+                ? kNone
+                : static_cast<uint32_t>(static_cast<const uint8_t*>(found) - side.movingMarks);
     }
-    for (;;) {
-        uint64_t candidate = end;
-        for (uint32_t t = 0; t < streams; ++t) {
-            if (stream[t] != kNone && stream[t] - t < candidate) {
-                candidate = stream[t] - t;
-            }
-        }
-        if (candidate >= end) {
+
+    // The stream's first line at or after first + t. Chain heads before
+    // `passed` are moved on for good: the alignment never comes back.
+    void start(Stream& stream, uint64_t passed, uint64_t first) const {
+        if (follow == nullptr) {
+            scanFrom(stream, first + stream.t);
             return;
         }
-        for (uint32_t t = 0; t < streams; ++t) {
-            if (stream[t] != kNone && stream[t] - t == candidate) {
-                stream[t] = follow.movingNext[stream[t]];
+        uint32_t& head = follow->movingFirst[stream.lineClass];
+        while (head != kNone && head < passed) {
+            head = follow->movingNext[head];
+        }
+        uint32_t p = head;
+        while (p != kNone && p < first + stream.t) {
+            p = follow->movingNext[p];
+        }
+        stream.position = p != kNone && p < limit(stream.t) ? p : kNone;
+    }
+
+    void advance(Stream& stream) const {
+        if (follow == nullptr) {
+            scanFrom(stream, uint64_t{stream.position} + 1);
+            return;
+        }
+        uint32_t p = follow->movingNext[stream.position];
+        stream.position = p != kNone && p < limit(stream.t) ? p : kNone;
+    }
+};
+
+// Offers the candidates of [first, end) that can reach the score needAt(c)
+// says a candidate c needs (at least 1, never falling) to `take` in
+// increasing order, with their scores, until it declines.
+template <typename Take, typename NeedAt>
+void streamCandidates(const AlignInput& in, const SearchSide& side, const FollowSide* follow,
+                      uint64_t passed, uint64_t first, uint64_t end, Take take, NeedAt needAt) {
+    StreamWalk walk{in, side, follow, end};
+    const uint32_t* rarity = side.fixedIsLeft ? in.rightMarkCount : in.leftMarkCount;
+    uint8_t onlyMark = side.fixedIsLeft ? kOnlyLeft : kOnlyRight;
+    Stream streams[kLargestStreamedBlock];
+    uint32_t count = 0;
+    for (uint32_t t = 0; t < in.parameters.blockSize; ++t) {
+        uint64_t fixed = uint64_t{side.fixedStart} + t;
+        if (fixed >= side.fixedCount) {
+            break;
+        }
+        if (side.fixedMarks[fixed] == onlyMark) {
+            continue;
+        }
+        Stream& stream = streams[count++];
+        stream.t = t;
+        stream.mark = side.fixedMarks[fixed];
+        stream.lineClass = follow != nullptr ? follow->fixedClass[fixed] : kNone;
+        walk.start(stream, passed, first);
+        if (stream.position == kNone) {
+            stream.rarity = 0;
+        } else if (follow != nullptr) {
+            stream.rarity = follow->movingClassSize[stream.lineClass];
+        } else {
+            stream.rarity = rarity[stream.mark];
+        }
+    }
+    // Rarest first (a stream with nothing left first of all).
+    for (uint32_t k = 1; k < count; ++k) {
+        for (uint32_t j = k; j > 0 && streams[j].rarity < streams[j - 1].rarity; --j) {
+            Stream swapped = streams[j];
+            streams[j] = streams[j - 1];
+            streams[j - 1] = swapped;
+        }
+    }
+    uint32_t walked = count;
+    for (;;) {
+        uint64_t candidate;
+        for (;;) {
+            candidate = end;
+            for (uint32_t k = 0; k < walked; ++k) {
+                const Stream& stream = streams[k];
+                if (stream.position != kNone && stream.position - stream.t < candidate) {
+                    candidate = stream.position - stream.t;
+                }
+            }
+            if (candidate >= end) {
+                return;
+            }
+            uint32_t need = needAt(candidate);
+            if (need > count) {
+                return;
+            }
+            if (count - need + 1 >= walked) {
+                break;
+            }
+            walked = count - need + 1;
+        }
+        for (uint32_t k = 0; k < walked; ++k) {
+            Stream& stream = streams[k];
+            if (stream.position != kNone && stream.position - stream.t == candidate) {
+                walk.advance(stream);
             }
         }
         uint32_t c = static_cast<uint32_t>(candidate);
@@ -254,17 +352,24 @@ void followCandidates(const AlignInput& in, const SearchSide& side, const Follow
 
 // --- The two searches ------------------------------------------------------
 
-template <typename Take>
-void searchCandidates(const AlignInput& in, const SearchSide& side, uint64_t first, uint64_t end,
-                      Take take) {
-    if (!in.parameters.followOccurrences) {
+// Candidates from `first` (the one before it is scored already); chain heads
+// before `passed` are moved on for good.
+template <typename Take, typename NeedAt>
+void searchCandidates(const AlignInput& in, const SearchSide& side, uint64_t passed, uint64_t first,
+                      uint64_t end, Take take, NeedAt needAt) {
+    if (in.parameters.blockSize > kLargestStreamedBlock) {
         scanCandidates(in, side, first, end, take);
         return;
     }
+    if (!in.parameters.followOccurrences) {
+        streamCandidates(in, side, nullptr, passed, first, end, take, needAt);
+        return;
+    }
     const Occurrences& o = in.occurrences;
-    FollowSide follow = side.fixedIsLeft ? FollowSide{o.leftClass, o.rightNext, o.rightFirst}
-                                         : FollowSide{o.rightClass, o.leftNext, o.leftFirst};
-    followCandidates(in, side, follow, first, end, take);
+    FollowSide follow = side.fixedIsLeft
+                            ? FollowSide{o.leftClass, o.rightNext, o.rightFirst, o.rightClassSize}
+                            : FollowSide{o.rightClass, o.leftNext, o.leftFirst, o.leftClassSize};
+    streamCandidates(in, side, &follow, passed, first, end, take, needAt);
 }
 
 // Skipping right lines: the candidates ri, ri + 1, ... within the window.
@@ -272,7 +377,9 @@ void searchRight(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& r
     result.best = 0;  // the first candidate, ri, is taken whatever its score
     result.bestL = li;
     result.bestR = ri;
-    if (!blockMayScore(in.leftMark, in.leftCount, li, in.parameters.blockSize, kOnlyLeft)) {
+    uint32_t reach =
+        reachableScore(in.leftMark, in.leftCount, li, in.parameters.blockSize, kOnlyLeft);
+    if (reach == 0 || !takeRight(result, reach, ri, score(in, li, ri))) {
         return;
     }
     uint64_t end = uint64_t{ri} + in.parameters.syncWindow;
@@ -281,30 +388,46 @@ void searchRight(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& r
     }
     SearchSide side{in.left,  in.leftMark,  in.leftCount,  li,
                     in.right, in.rightMark, in.rightCount, true};
-    searchCandidates(in, side, ri, end,
-                     [&](uint32_t r, uint32_t s) { return takeRight(in, result, r, s); });
+    searchCandidates(
+        in, side, ri, uint64_t{ri} + 1, end,
+        [&](uint32_t r, uint32_t s) { return takeRight(result, reach, r, s); },
+        [&](uint64_t) { return static_cast<uint32_t>(result.best + 1); });
 }
 
-// Skipping left lines: the candidates li, li + 1, ... within the window;
-// after a full block in the first search, only skips no longer than its.
+// Skipping left lines: the candidates li, li + 1, ... within the window.
+// Candidate li itself is never taken: it scores what ri scored in the first
+// search, whose result is at least as high and, when equal, is ri itself.
 void searchLeft(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& result) {
-    if (!blockMayScore(in.rightMark, in.rightCount, ri, in.parameters.blockSize, kOnlyRight)) {
-        return;
+    uint32_t reach =
+        reachableScore(in.rightMark, in.rightCount, ri, in.parameters.blockSize, kOnlyRight);
+    if (reach == 0 || result.best > reach) {
+        return;  // nothing here can displace the first search's result
     }
     uint64_t end = uint64_t{li} + in.parameters.syncWindow;
     if (end > in.leftCount) {
         end = in.leftCount;
     }
-    if (result.best == in.parameters.blockSize) {
-        uint64_t last = uint64_t{li} + (result.bestR - ri);
-        if (last + 1 < end) {
-            end = last + 1;
+    if (result.best == reach) {
+        // Only an equal score with a shorter skip can be taken. (This also
+        // covers a full block found by the first search.)
+        uint64_t shorter = uint64_t{li} + (result.bestR - ri);
+        if (shorter < end) {
+            end = shorter;
         }
     }
     SearchSide side{in.right, in.rightMark, in.rightCount, ri,
                     in.left,  in.leftMark,  in.leftCount,  false};
-    searchCandidates(in, side, li, end,
-                     [&](uint32_t l, uint32_t s) { return takeLeft(in, result, li, ri, l, s); });
+    searchCandidates(
+        in, side, li, uint64_t{li} + 1, end,
+        [&](uint32_t l, uint32_t s) { return takeLeft(result, reach, li, ri, l, s); },
+        [&](uint64_t l) {
+            // An equal score counts while the skip is shorter than the
+            // result's; a score of 0 never counts.
+            int64_t best = result.best;
+            bool tieCounts = l - li < result.bestR - ri;
+            int64_t need = tieCounts ? best : best + 1;
+            return static_cast<uint32_t>(need < 1 ? 1 : need);
+        });
 }
 
 // Moves li and ri to where the next pair is to be made and returns that
@@ -328,6 +451,13 @@ int findResync(const AlignInput& in, uint32_t& li, uint32_t& ri) {
     li = result.bestL;
     ri = result.bestR;
     return equalAt(in, li, ri) ? 1 : 0;
+}
+
+void countMarks(const uint8_t* marks, uint32_t count, uint32_t* counts) {
+    std::memset(counts, 0, 256 * sizeof(uint32_t));
+    for (uint32_t k = 0; k < count; ++k) {
+        ++counts[marks[k]];
+    }
 }
 
 void setLeft(AlignedRow& row, const LineRecord& line) {
@@ -362,6 +492,8 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& in
     in.hexMode = settings.hexMode == 1;
     in.parameters = currentAlignParameters();
     in.occurrences = Occurrences{};
+    countMarks(in.leftMark, in.leftCount, in.leftMarkCount);
+    countMarks(in.rightMark, in.rightCount, in.rightMarkCount);
     if (!index.occurrences) {
         in.parameters.followOccurrences = false;  // made under other settings
     } else {

@@ -86,11 +86,12 @@ uint32_t numberClasses(HashSet& set) {
 }
 
 // Classes and chains of one file; `first` ends up holding each class's first
-// line.
+// line, `size` its number of lines.
 void chainFile(const HashSet& set, const uint64_t* slotNumbers, uint32_t count, uint32_t* classes,
-               uint32_t* next, uint32_t* first, uint32_t classCount) {
+               uint32_t* next, uint32_t* first, uint32_t* size, uint32_t classCount) {
     for (uint32_t c = 0; c < classCount; ++c) {
         first[c] = kNone;
+        size[c] = 0;
     }
     for (uint32_t k = count; k-- > 0;) {
         uint32_t c = static_cast<uint32_t>(set.slots[slotNumbers[k]]);
@@ -100,6 +101,7 @@ void chainFile(const HashSet& set, const uint64_t* slotNumbers, uint32_t count, 
         } else {
             next[k] = first[c];
             first[c] = k;
+            ++size[c];
         }
     }
 }
@@ -116,7 +118,7 @@ AlignParameters currentAlignParameters() {
     }
     // Hex records are paired by position, without any search.
     parameters.followOccurrences = parameters.syncWindow == 0x7FFFFFFFu &&
-                                   parameters.blockSize <= kLargestFollowedBlock &&
+                                   parameters.blockSize <= kLargestStreamedBlock &&
                                    settings.hexMode != 1;
     return parameters;
 }
@@ -125,8 +127,10 @@ Occurrences occurrencesOf(LineIndex& index) {
     uint32_t* p = index.occurrences.get();
     uint32_t l = index.leftCount;
     uint32_t r = index.rightCount;
-    return Occurrences{
-        p, p + l, p + l + r, p + 2 * l + r, p + 2 * (l + r), p + 2 * (l + r) + index.classCount};
+    uint32_t* perClass = p + 2 * (l + r);
+    uint32_t c = index.classCount;
+    return Occurrences{p,        p + l,        p + l + r,        p + 2 * l + r,
+                       perClass, perClass + c, perClass + 2 * c, perClass + 3 * c};
 }
 
 Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right) {
@@ -179,16 +183,17 @@ bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* row
     index.rightCount = rightCount;
     if (currentAlignParameters().followOccurrences) {
         uint32_t classCount = numberClasses(set);
-        index.occurrences = allocateRecords<uint32_t>(2 * total + 2 * uint64_t{classCount});
+        index.occurrences = allocateRecords<uint32_t>(2 * total + 4 * uint64_t{classCount});
         if (!index.occurrences) {
             index = LineIndex();
             return false;
         }
         index.classCount = classCount;
         Occurrences o = occurrencesOf(index);
-        chainFile(set, hashes, leftCount, o.leftClass, o.leftNext, o.leftFirst, classCount);
-        chainFile(set, hashes + leftCount, rightCount, o.rightClass, o.rightNext, o.rightFirst,
+        chainFile(set, hashes, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
                   classCount);
+        chainFile(set, hashes + leftCount, rightCount, o.rightClass, o.rightNext, o.rightFirst,
+                  o.rightClassSize, classCount);
     }
     index.marks = std::move(marks);
     return true;

@@ -16,15 +16,15 @@ inline constexpr uint8_t kFirstShared = 2;
 // No line, and no class.
 inline constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-// The searches follow the occurrences of each line of the block together,
-// which pays for blocks of the sizes the options offer; a larger block (from a
-// damaged settings file) is searched by scanning the marks.
-inline constexpr uint32_t kLargestFollowedBlock = 16;
+// The searches walk the candidates of each line of the block as a stream,
+// for blocks of the sizes the options offer; a larger block (which only a
+// damaged settings block could ask for) is scored by chunks of candidates.
+inline constexpr uint32_t kLargestStreamedBlock = 16;
 
 struct AlignParameters {
     uint32_t blockSize;
     uint64_t syncWindow;
-    bool followOccurrences;  // the window is unlimited: search by occurrences
+    bool followOccurrences;  // the window is unlimited: follow the occurrences
 };
 
 // The parameters in force: matchBlockSize, or 4 when it is 0 or less; the
@@ -40,6 +40,8 @@ struct Occurrences {
     uint32_t* rightNext;
     uint32_t* leftFirst;  // per class: the first left line not passed yet
     uint32_t* rightFirst;
+    uint32_t* leftClassSize;  // per class: its number of left lines
+    uint32_t* rightClassSize;
 };
 
 Occurrences occurrencesOf(LineIndex& index);
