@@ -218,8 +218,8 @@ struct FollowSide {
 
 struct Stream {
     uint32_t t;
-    uint32_t position;  // in the moving file; kNone when no candidate is left
-    uint32_t rarity;    // how many lines of the moving file the stream may meet
+    uint32_t position;   // in the moving file; kNone when no candidate is left
+    uint32_t frequency;  // how many lines of the moving file it may meet
     uint8_t mark;
     uint32_t lineClass;
 };
@@ -279,7 +279,7 @@ template <typename Take, typename NeedAt>
 void streamCandidates(const AlignInput& in, const SearchSide& side, const FollowSide* follow,
                       uint64_t passed, uint64_t first, uint64_t end, Take take, NeedAt needAt) {
     StreamWalk walk{in, side, follow, end};
-    const uint32_t* rarity = side.fixedIsLeft ? in.rightMarkCount : in.leftMarkCount;
+    const uint32_t* markFrequency = side.fixedIsLeft ? in.rightMarkCount : in.leftMarkCount;
     uint8_t onlyMark = side.fixedIsLeft ? kOnlyLeft : kOnlyRight;
     Stream streams[kLargestStreamedBlock];
     uint32_t count = 0;
@@ -297,16 +297,16 @@ void streamCandidates(const AlignInput& in, const SearchSide& side, const Follow
         stream.lineClass = follow != nullptr ? follow->fixedClass[fixed] : kNone;
         walk.start(stream, passed, first);
         if (stream.position == kNone) {
-            stream.rarity = 0;
+            stream.frequency = 0;
         } else if (follow != nullptr) {
-            stream.rarity = follow->movingClassSize[stream.lineClass];
+            stream.frequency = follow->movingClassSize[stream.lineClass];
         } else {
-            stream.rarity = rarity[stream.mark];
+            stream.frequency = markFrequency[stream.mark];
         }
     }
     // Rarest first (a stream with nothing left first of all).
     for (uint32_t k = 1; k < count; ++k) {
-        for (uint32_t j = k; j > 0 && streams[j].rarity < streams[j - 1].rarity; --j) {
+        for (uint32_t j = k; j > 0 && streams[j].frequency < streams[j - 1].frequency; --j) {
             Stream swapped = streams[j];
             streams[j] = streams[j - 1];
             streams[j - 1] = swapped;
