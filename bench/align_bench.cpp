@@ -35,12 +35,35 @@ void appendLine(std::string& text, Random& random, const char* prefix, uint32_t 
 }
 
 // A base text, a copy with about 1% of its lines edited, and a text that
-// shares no line with the base.
+// shares no line with the base. Then a pair shaped like reformatted source
+// code: many lines ("}" and empty ones) repeat throughout both files, and
+// the empty lines sit in different places.
 struct Texts {
     std::string base;
     std::string changed;
     std::string different;
+    std::string code;
+    std::string reformatted;
 };
+
+// The text with every `braceEvery`-th line replaced by "}" and every other
+// `blankEvery`-th by an empty line.
+std::string codeLike(const std::string& text, uint32_t braceEvery, uint32_t blankEvery) {
+    std::string out;
+    size_t position = 0;
+    for (uint32_t k = 1; position < text.size(); ++k) {
+        size_t end = text.find('\n', position) + 1;
+        if (k % braceEvery == 0) {
+            out += "}\n";
+        } else if (k % blankEvery == 0) {
+            out += "\n";
+        } else {
+            out.append(text, position, end - position);
+        }
+        position = end;
+    }
+    return out;
+}
 
 const Texts& texts() {
     static const Texts made = [] {
@@ -68,6 +91,8 @@ const Texts& texts() {
         for (uint32_t k = 0; k < count; ++k) {
             appendLine(t.different, random, "other ", k);
         }
+        t.code = codeLike(t.base, 5, 7);
+        t.reformatted = codeLike(t.changed, 5, 11);
         return t;
     }();
     return made;
@@ -114,24 +139,28 @@ BENCHMARK(BM_IndexLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AlignLines(benchmark::State& state) {
     startFresh();
-    const std::string& other = state.range(0) == 0 ? texts().changed : texts().different;
+    const Texts& t = texts();
+    const std::string& left = state.range(0) == 2 ? t.code : t.base;
+    const std::string& right = state.range(0) == 0   ? t.changed
+                               : state.range(0) == 1 ? t.different
+                                                     : t.reformatted;
     settings.ignoreCase = static_cast<int32_t>(state.range(1));
     settings.compressWhiteSpace = static_cast<int32_t>(state.range(1));
     // The window: 0 200 lines, 1 2400 lines, 2 unlimited.
     settings.wideSyncScan = state.range(2) > 0 ? 1 : 0;
     settings.unlimitedSyncScan = state.range(2) == 2 ? 1 : 0;
-    Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), kSplit8Bit);
-    Table<LineRecord> right = splitLines(bytes(other), size(other), kSplit8Bit);
+    Table<LineRecord> leftLines = splitLines(bytes(left), size(left), kSplit8Bit);
+    Table<LineRecord> rightLines = splitLines(bytes(right), size(right), kSplit8Bit);
     for (auto _ : state) {
         uint32_t rowCount = 0;
-        Table<AlignedRow> rows = alignLines(left.get(), right.get(), rowCount);
+        Table<AlignedRow> rows = alignLines(leftLines.get(), rightLines.get(), rowCount);
         benchmark::DoNotOptimize(rows.get());
     }
 }
-// Arguments: the right text (0 changed, 1 different), ignoreCase and
-// compressWhiteSpace, the window.
+// Arguments: the pair (0 changed, 1 different, 2 reformatted code), ignoreCase
+// and compressWhiteSpace, the window.
 BENCHMARK(BM_AlignLines)
-    ->ArgNames({"different", "fold+compress", "window"})
+    ->ArgNames({"pair", "fold+compress", "window"})
     ->Args({0, 0, 0})
     ->Args({0, 1, 0})
     ->Args({0, 0, 1})
@@ -139,6 +168,9 @@ BENCHMARK(BM_AlignLines)
     ->Args({1, 0, 0})
     ->Args({1, 0, 1})
     ->Args({1, 0, 2})
+    ->Args({2, 0, 0})
+    ->Args({2, 0, 1})
+    ->Args({2, 0, 2})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
