@@ -12,7 +12,9 @@
 #include "compare/align.h"
 #include "compare/align_support.h"
 #include "platform/codepages.h"
+#include "platform/console.h"
 #include "platform/memory.h"
+#include "platform/memory_console.h"
 #include "settings/settings_block.h"
 #include "support/test_files.h"
 
@@ -148,6 +150,43 @@ TEST_F(AlignMemoryTest, BatchRunEndsWithOutOfMemoryAndExitCode3) {
     }
     EXPECT_TRUE(finished);
     EXPECT_GE(outOfMemory, 2) << "both line tables";
+}
+
+TEST_F(AlignMemoryTest, InteractiveRunEndsWithOutOfMemoryAndExitCode3) {
+    // On the in-memory console, with q as the only key. The countdowns that
+    // fail the split or the alignment end the run with code 3 and the
+    // sentence, printed once the display is given back.
+    TempDir dir;
+    dir.write("one.txt", kLeft);
+    dir.write("two.txt", kRight);
+    Arguments arguments({"kez", dir.file("one.txt"), dir.file("two.txt")});
+    setProgramDirectoryForTest(toName(dir.path() + "/"));
+
+    int outOfMemory = 0;
+    bool finished = false;
+    for (long countdown = 0; countdown < 100 && !finished; ++countdown) {
+        MemoryConsole screen(80, 25);
+        screen.pushCharacter('q');
+        setConsole(&screen);
+        setAllocationFailureCountdown(countdown);
+        testing::internal::CaptureStdout();
+        int code =
+            runProgram(static_cast<int>(arguments.pointers.size()), arguments.pointers.data());
+        std::string output = testing::internal::GetCapturedStdout();
+        setAllocationFailureCountdown(-1);
+        setConsole(nullptr);
+        if (code == 3) {
+            EXPECT_EQ(output, "\nOut of memory\n") << "allocation " << countdown;
+            ++outOfMemory;
+        } else if (code == 1) {
+            finished = true;  // the run got as far as the key
+        } else {
+            EXPECT_EQ(code, 2) << "allocation " << countdown;
+        }
+    }
+    setProgramDirectoryForTest({});
+    EXPECT_TRUE(finished);
+    EXPECT_GE(outOfMemory, 4) << "both line tables, the rows and the marks";
 }
 
 }  // namespace
