@@ -52,13 +52,20 @@ uint8_t sharedMark(uint64_t hash) {
 // ahead is fetched while the current one is handled.
 constexpr uint32_t kFetchAhead = 16;
 
-// Enters the hashes of one file and replaces each by its slot's number.
-void insertHashes(HashSet& set, uint64_t* hashes, uint32_t count, uint64_t side) {
+// Enters the hashes of one file and replaces each by its slot's number. When
+// the other file is in the set already, a line whose slot lacks it is marked
+// `onlyMark` on the way.
+void insertHashes(HashSet& set, uint64_t* hashes, uint32_t count, uint64_t side,
+                  uint64_t otherSideEntered, uint8_t onlyMark, uint8_t* marks) {
     for (uint32_t k = 0; k < count; ++k) {
         if (k + kFetchAhead < count) {
             __builtin_prefetch(&set.slots[set.home(hashes[k + kFetchAhead] & ~kSideBits)]);
         }
-        hashes[k] = set.insert(hashes[k], side);
+        uint64_t slot = set.insert(hashes[k], side);
+        hashes[k] = slot;
+        if (otherSideEntered != 0 && (set.slots[slot] & otherSideEntered) == 0) {
+            marks[k] = onlyMark;
+        }
     }
 }
 
@@ -167,17 +174,18 @@ bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* row
     LineTestOptions options = currentLineTestOptions();
     for (uint32_t k = 0; k < leftCount; ++k) {
         hashes[k] = lineHash(options, left[k]);
+        marks[k] = sharedMark(hashes[k]);
     }
     for (uint32_t k = 0; k < rightCount; ++k) {
         hashes[leftCount + k] = lineHash(options, right[k]);
+        marks[leftCount + k] = sharedMark(hashes[leftCount + k]);
     }
-    for (uint64_t k = 0; k < total; ++k) {
-        marks[k] = sharedMark(hashes[k]);
-    }
-    insertHashes(set, hashes, leftCount, kInLeft);
-    insertHashes(set, hashes + leftCount, rightCount, kInRight);
+    // The left file first; the right file's lines then learn at once whether
+    // the left one has them, the left file's lines afterwards.
+    insertHashes(set, hashes, leftCount, kInLeft, 0, kOnlyLeft, marks.get());
+    insertHashes(set, hashes + leftCount, rightCount, kInRight, kInLeft, kOnlyRight,
+                 marks.get() + leftCount);
     markOnly(set, hashes, leftCount, kInRight, kOnlyLeft, marks.get());
-    markOnly(set, hashes + leftCount, rightCount, kInLeft, kOnlyRight, marks.get() + leftCount);
 
     index.leftCount = leftCount;
     index.rightCount = rightCount;
