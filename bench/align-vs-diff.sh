@@ -7,8 +7,8 @@
 #
 #   bench/align-vs-diff.sh [lines] [runs]
 #
-# Builds align_driver and align_gen in Release into build-bench/ (one job)
-# unless BUILD_DIR names a build that has them. The files go to a temporary
+# Builds its tools (align_driver, align_gen, align_measure) in Release into
+# build-bench/ with one job, unless BUILD_DIR names a build that has them. The files go to a temporary
 # directory (WORK_DIR to choose one), removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,14 +17,14 @@ lines=${1:-1000000}
 runs=${2:-3}
 build=${BUILD_DIR:-build-bench}
 
-if [ ! -x /usr/bin/time ]; then
-    echo "align-vs-diff: GNU time (/usr/bin/time) is needed for the peak memory" >&2
-    exit 2
-fi
-if [ ! -x "$build/bench/align_driver" ] || [ ! -x "$build/bench/align_gen" ]; then
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEZ_BENCH=ON >/dev/null
-    cmake --build "$build" -j1 --target align_driver align_gen >/dev/null
-fi
+tools=(align_driver align_gen align_measure)
+for tool in "${tools[@]}"; do
+    if [ ! -x "$build/bench/$tool" ]; then
+        cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEZ_BENCH=ON >/dev/null
+        cmake --build "$build" -j1 --target "${tools[@]}" >/dev/null
+        break
+    fi
+done
 
 work=${WORK_DIR:-$(mktemp -d)}
 if [ -z "${WORK_DIR:-}" ]; then
@@ -32,16 +32,10 @@ if [ -z "${WORK_DIR:-}" ]; then
 fi
 "$build/bench/align_gen" "$lines" "$work/base.txt" "$work/changed.txt" "$work/different.txt"
 
-# Runs a command once; prints "<seconds> <peak KiB>".
+# Runs a command once; prints "<seconds> <peak KiB>" (wall time, and the
+# peak resident memory the system reports for it).
 measure() {
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >"$work/out.txt" || true
-    end=$(date +%s%N)
-    # The last line: GNU time puts "Command exited with non-zero status 1"
-    # (diff's answer for different files) before it.
-    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/time.txt")" |
-        awk '{ printf "%.3f %d\n", $1 / 1000, $2 }'
+    "$build/bench/align_measure" "$work/out.txt" "$@"
 }
 
 # Compares the driver with diff on one pair against the target time ratio.
