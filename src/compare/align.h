@@ -23,5 +23,40 @@ struct AlignedRow {
 extern const uint8_t emptyText[2];
 
 // Aligns the tables under the current settings. Returns an empty table and a
-// count of 0 when memory runs out.
+// count of 0 when memory runs out (or a table is missing).
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount);
+
+// What the searches look lines up in, made once per alignment from the hashes
+// of the lines under the options in force.
+//
+// Marks, one byte per line: lines that can be equal by the line test have
+// equal marks, and a line whose text occurs nowhere in the other file has a
+// mark that no line of the other file has.
+//
+// Occurrences, only for the unlimited window: the lines whose text occurs in
+// both files are numbered by their text (a class), each such line knows the
+// next line of its file with the same class, and each class the first line of
+// each file that the alignment has not passed yet.
+struct LineIndex {
+    Table<uint8_t> marks;  // the left lines' marks, then the right lines'
+    Table<uint32_t> occurrences;
+    uint32_t leftCount = 0;
+    uint32_t rightCount = 0;
+    uint32_t classCount = 0;
+};
+
+// The steps of alignLines, apart so that the benchmark driver can time them.
+//
+// 1. The row table at its largest size, left count + right count + 1 rows.
+Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
+
+// 2. The index, under the current settings. The memory of the row table,
+// whose rows are not written yet, serves as scratch space. False when memory
+// runs out; nothing is then left allocated.
+bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows,
+                LineIndex& index);
+
+// 3. The rows and the terminator, under the same settings; returns the count.
+// Uses up the index.
+uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& index,
+                  AlignedRow* rows);

@@ -1,5 +1,7 @@
 #include "compare/equality.h"
 
+#include <cstring>
+
 #include "compare/encoding.h"
 #include "platform/chars.h"
 #include "platform/codepages.h"
@@ -98,23 +100,91 @@ bool equalCompressed(T a, uint32_t m, T b, uint32_t n, bool fold) {
     return i == m && j == n;
 }
 
-// FNV-1a over 16-bit values.
-struct Hasher {
-    uint64_t h = 1469598103934665603ull;
-    void add(char16_t c) {
-        h ^= c & 0xFF;
-        h *= 1099511628211ull;
-        h ^= c >> 8;
-        h *= 1099511628211ull;
+// A multiply-xorshift hash over 64-bit words. Each step is a bijection of the
+// state for a given word, so inputs that differ in a single word never
+// collide; the length goes into the final mix.
+constexpr uint64_t kHashSeed = 0x243F6A8885A308D3ull;
+
+inline uint64_t mixWord(uint64_t h, uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+inline uint64_t finishHash(uint64_t h, uint64_t length) {
+    h ^= length;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+// The stored bytes of a line, eight at a time.
+uint64_t hashBytes(const uint8_t* p, size_t size) {
+    uint64_t h = kHashSeed;
+    size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        h = mixWord(h, word);
     }
+    if (k < size) {
+        uint64_t word = 0;
+        std::memcpy(&word, p + k, size - k);
+        h = mixWord(h, word);
+    }
+    return finishHash(h, size);
+}
+
+// Characters packed four to a word.
+struct Hasher {
+    uint64_t h = kHashSeed;
+    uint64_t word = 0;
+    unsigned filled = 0;
+    uint64_t count = 0;
+    void add(char16_t c) {
+        word |= uint64_t{c} << (16 * filled);
+        ++count;
+        if (++filled == 4) {
+            h = mixWord(h, word);
+            word = 0;
+            filled = 0;
+        }
+    }
+    uint64_t finish() {
+        if (filled != 0) {
+            h = mixWord(h, word);
+        }
+        return finishHash(h, count);
+    }
+};
+
+// The folding of the 8-bit variant as a table, so that hashing a folded
+// 8-bit line costs one lookup per byte.
+struct ByteFolding {
+    char16_t units[256];
+    ByteFolding() {
+        for (unsigned b = 0; b < 256; ++b) {
+            units[b] = Text8::lower(static_cast<char16_t>(b));
+        }
+    }
+};
+
+struct FoldBytes {
+    const char16_t* units;
+    char16_t operator()(char16_t c) const { return units[c & 0xFF]; }
+};
+
+struct FoldUnits {
+    char16_t operator()(char16_t c) const { return Text16::lower(c); }
 };
 
 // Hashes the canonical form of a line: folded characters, and under
 // compression every run of white space as one blank, trailing white space
-// dropped and (8-bit variant) leading white space dropped. Two lines are equal
-// by the line test exactly when their canonical forms are equal.
-template <typename T>
-uint64_t hashLine(T a, uint32_t m, bool fold, bool compress) {
+// dropped and (8-bit variant) leading white space dropped. Lines that are
+// equal by the line test have equal canonical forms.
+template <typename T, typename Fold>
+uint64_t hashLine(T a, uint32_t m, bool fold, bool compress, Fold lower) {
     Hasher hasher;
     uint32_t i = 0;
     if (compress && T::skipsLeadingSpace) {
@@ -133,9 +203,9 @@ uint64_t hashLine(T a, uint32_t m, bool fold, bool compress) {
             hasher.add(u' ');
             pendingBlank = false;
         }
-        hasher.add(fold ? T::lower(c) : c);
+        hasher.add(fold ? lower(c) : c);
     }
-    return hasher.h;
+    return hasher.finish();
 }
 
 }  // namespace
@@ -189,8 +259,16 @@ bool tablesSimilar(const LineRecord* left, const LineRecord* right) {
 }
 
 uint64_t lineHash(const LineTestOptions& options, const LineRecord& line) {
-    if (options.wide) {
-        return hashLine(Text16{line.text}, line.length, options.fold, options.compress);
+    if (!options.fold && !options.compress) {
+        // The plain line test compares the stored units, so the bytes are
+        // the canonical form.
+        return hashBytes(line.text, size_t{line.length} * (options.wide ? 2 : 1));
     }
-    return hashLine(Text8{line.text}, line.length, options.fold, options.compress);
+    if (options.wide) {
+        return hashLine(Text16{line.text}, line.length, options.fold, options.compress,
+                        FoldUnits{});
+    }
+    static const ByteFolding folding;
+    return hashLine(Text8{line.text}, line.length, options.fold, options.compress,
+                    FoldBytes{folding.units});
 }

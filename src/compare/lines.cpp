@@ -1,6 +1,10 @@
 #include "compare/lines.h"
 
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/codepages.h"
 #include "settings/settings_block.h"
@@ -12,20 +16,82 @@ struct LineExtent {
     uint64_t next;    // byte position after the line and its break
 };
 
+// Eight bytes or four UTF-16 units at a time: a lane of the word equal to
+// LF or CR sets the top bit of that lane in the result. The lowest set lane is
+// always a real match (a borrow can only mark lanes above a match), so the
+// first break is found exactly.
+template <typename Lanes>
+inline uint64_t breakLanes(uint64_t word) {
+    uint64_t lf = word ^ (Lanes::ones * '\n');
+    uint64_t cr = word ^ (Lanes::ones * '\r');
+    return (((lf - Lanes::ones) & ~lf) | ((cr - Lanes::ones) & ~cr)) & Lanes::highs;
+}
+
+struct ByteLanes {
+    static constexpr uint64_t ones = 0x0101010101010101ull;
+    static constexpr uint64_t highs = 0x8080808080808080ull;
+    static constexpr unsigned width = 1;
+};
+
+struct UnitLanes {
+    static constexpr uint64_t ones = 0x0001000100010001ull;
+    static constexpr uint64_t highs = 0x8000800080008000ull;
+    static constexpr unsigned width = 2;
+};
+
+// Index of the first character of [0, count) that is LF or CR, or count.
+// Sixteen bytes at a time where the processor has SSE2, else a word at a time.
+template <typename Lanes>
+uint32_t findBreak(const uint8_t* p, uint32_t count) {
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    constexpr uint32_t perBlock = 16 / Lanes::width;
+    const __m128i lf = Lanes::width == 1 ? _mm_set1_epi8('\n') : _mm_set1_epi16('\n');
+    const __m128i cr = Lanes::width == 1 ? _mm_set1_epi8('\r') : _mm_set1_epi16('\r');
+    for (; count - k >= perBlock; k += perBlock) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * Lanes::width));
+        __m128i found = Lanes::width == 1
+                            ? _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))
+                            : _mm_or_si128(_mm_cmpeq_epi16(block, lf), _mm_cmpeq_epi16(block, cr));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+        if (mask != 0) {
+            return k + static_cast<uint32_t>(std::countr_zero(mask)) / Lanes::width;
+        }
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint32_t perWord = 8 / Lanes::width;
+        for (; count - k >= perWord; k += perWord) {
+            uint64_t word;
+            std::memcpy(&word, p + k * Lanes::width, 8);
+            uint64_t found = breakLanes<Lanes>(word);
+            if (found != 0) {
+                return k + static_cast<uint32_t>(std::countr_zero(found)) / (8 * Lanes::width);
+            }
+        }
+    }
+    for (; k < count; ++k) {
+        uint16_t c =
+            Lanes::width == 1 ? p[k] : static_cast<uint16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+        if (c == '\n' || c == '\r') {
+            break;
+        }
+    }
+    return k;
+}
+
 LineExtent findLine8(const uint8_t* text, uint32_t size, uint32_t position) {
     const uint8_t* start = text + position;
     uint32_t remaining = size - position;
-    for (uint32_t k = 0; k < remaining; ++k) {
-        uint8_t c = start[k];
-        if (c == '\n') {
-            return {k, position + k + 1};
-        }
-        if (c == '\r') {
-            uint32_t breakLength = (k + 1 < remaining && start[k + 1] == '\n') ? 2 : 1;
-            return {k, position + k + breakLength};
-        }
+    uint32_t k = findBreak<ByteLanes>(start, remaining);
+    if (k == remaining) {
+        return {remaining, uint64_t{size} + 1};
     }
-    return {remaining, uint64_t{size} + 1};
+    if (start[k] == '\n') {
+        return {k, position + k + 1};
+    }
+    uint32_t breakLength = (k + 1 < remaining && start[k + 1] == '\n') ? 2 : 1;
+    return {k, position + k + breakLength};
 }
 
 inline uint16_t unitAt(const uint8_t* p) {
@@ -35,19 +101,18 @@ inline uint16_t unitAt(const uint8_t* p) {
 LineExtent findLine16(const uint8_t* text, uint32_t size, uint32_t position) {
     const uint8_t* start = text + position;
     uint32_t units = (size - position) / 2;
-    for (uint32_t k = 0; k < units; ++k) {
-        uint16_t c = unitAt(start + 2 * k);
-        if (c == '\n') {
-            return {k, position + 2 * k + 2};
-        }
-        if (c == '\r') {
-            uint32_t breakBytes = (k + 1 < units && unitAt(start + 2 * k + 2) == '\n') ? 4 : 2;
-            return {k, position + 2 * k + breakBytes};
-        }
+    uint32_t k = findBreak<UnitLanes>(start, units);
+    if (k == units) {
+        // The rest of the text is one line; a stray odd byte after it is
+        // ignored, and a lone stray byte at a line start forms an empty last
+        // line.
+        return {units, uint64_t{size} + 1};
     }
-    // The rest of the text is one line; a stray odd byte after it is ignored,
-    // and a lone stray byte at a line start forms an empty last line.
-    return {units, uint64_t{size} + 1};
+    if (unitAt(start + 2 * k) == '\n') {
+        return {k, position + 2 * k + 2};
+    }
+    uint32_t breakBytes = (k + 1 < units && unitAt(start + 2 * k + 2) == '\n') ? 4 : 2;
+    return {k, position + 2 * k + breakBytes};
 }
 
 LineExtent findLine(const uint8_t* text, uint32_t size, uint32_t position, int32_t mode) {

@@ -1,8 +1,31 @@
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+
 namespace {
+
 long failureCountdown = -1;
+
+// Tables of many megabytes (file buffers, line tables, aligned rows) are
+// placed on 2 MiB boundaries and offered to the kernel for huge pages: the
+// first touch of such a table then costs one fault per 2 MiB instead of one
+// per 4 KiB, which dominates the time to load and compare large files. The
+// part of the last 2 MiB that the table only partly fills keeps small pages,
+// so no table holds more memory than it uses.
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kLargeTable = 2 * kHugePage;
+
+void* allocateLarge(size_t bytes) {
+    // aligned_alloc wants a whole number of alignments; the pages past `bytes`
+    // are never touched, so they cost no memory.
+    void* table = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) & ~(kHugePage - 1));
+    if (table != nullptr) {
+        madvise(table, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);  // a hint; failure changes nothing
+    }
+    return table;
 }
+
+}  // namespace
 
 void setAllocationFailureCountdown(long countdown) {
     failureCountdown = countdown;
@@ -15,6 +38,9 @@ void* allocateTable(size_t bytes) {
     }
     if (failureCountdown > 0) {
         --failureCountdown;
+    }
+    if (bytes >= kLargeTable && bytes <= static_cast<size_t>(-1) - kHugePage) {
+        return allocateLarge(bytes);
     }
     return std::malloc(bytes == 0 ? 1 : bytes);
 }

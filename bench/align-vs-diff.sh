@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Times the alignment against GNU diff on two pairs of 1,000,000-line files:
+# a file and a copy with about 1% of its lines changed, inserted or deleted in
+# small blocks, and two files that share no line. Each program runs several
+# times on each pair, alternating; the best wall time and the largest peak
+# resident memory of each are shown, with the ratio of the times.
+#
+#   bench/align-vs-diff.sh [lines] [runs]
+#
+# Builds its tools (align_driver, align_gen, align_measure) in Release into
+# build-bench/ with one job, unless BUILD_DIR names a build that has them. The files go to a temporary
+# directory (WORK_DIR to choose one), removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+lines=${1:-1000000}
+runs=${2:-3}
+build=${BUILD_DIR:-build-bench}
+
+tools=(align_driver align_gen align_measure)
+for tool in "${tools[@]}"; do
+    if [ ! -x "$build/bench/$tool" ]; then
+        cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEZ_BENCH=ON >/dev/null
+        cmake --build "$build" -j1 --target "${tools[@]}" >/dev/null
+        break
+    fi
+done
+
+work=${WORK_DIR:-$(mktemp -d)}
+if [ -z "${WORK_DIR:-}" ]; then
+    trap 'rm -rf "$work"' EXIT
+fi
+"$build/bench/align_gen" "$lines" "$work/base.txt" "$work/changed.txt" "$work/different.txt"
+
+# Runs a command once; prints "<seconds> <peak KiB>" (wall time, and the
+# peak resident memory the system reports for it).
+measure() {
+    "$build/bench/align_measure" "$work/out.txt" "$@"
+}
+
+# Compares the driver with diff on one pair against the target time ratio.
+compare() {
+    local name=$1 left=$2 right=$3 target=$4
+    local best_driver="" best_diff="" peak_driver=0 peak_diff=0 t m
+    for ((k = 0; k < runs; k++)); do
+        read -r t m < <(measure "$build/bench/align_driver" "$left" "$right")
+        if [ -z "$best_driver" ] || awk -v a="$t" -v b="$best_driver" 'BEGIN { exit !(a < b) }'; then
+            best_driver=$t
+            cp "$work/out.txt" "$work/driver.txt"
+        fi
+        ((m > peak_driver)) && peak_driver=$m
+        read -r t m < <(measure diff "$left" "$right")
+        if [ -z "$best_diff" ] || awk -v a="$t" -v b="$best_diff" 'BEGIN { exit !(a < b) }'; then
+            best_diff=$t
+        fi
+        ((m > peak_diff)) && peak_diff=$m
+    done
+    echo "== $name: $(wc -l <"$left") / $(wc -l <"$right") lines," \
+        "$(wc -c <"$left") / $(wc -c <"$right") bytes"
+    sed 's/^/   driver  /' "$work/driver.txt"
+    awk -v d="$best_driver" -v f="$best_diff" -v md="$peak_driver" -v mf="$peak_diff" \
+        -v target="$target" 'BEGIN {
+        printf "   time    driver %.3f s   diff %.3f s   ratio %.3f (target <= %s)\n", d, f, d / f, target
+        printf "   memory  driver %.1f MiB   diff %.1f MiB   ratio %.3f\n", md / 1024, mf / 1024, md / mf
+    }'
+}
+
+echo "best wall time and largest peak resident memory of $runs runs each"
+compare "changed pair (about 1% of lines edited)" "$work/base.txt" "$work/changed.txt" 0.25
+compare "totally different pair" "$work/base.txt" "$work/different.txt" 0.6

@@ -1,0 +1,47 @@
+// Internals shared by the alignment and the making of its index.
+#pragma once
+
+#include <cstdint>
+
+#include "compare/align.h"
+
+// A left line whose text the right file lacks is marked kOnlyLeft, a right
+// line whose text the left file lacks kOnlyRight; every other line gets a
+// value from kFirstShared up, taken from its hash. A line marked "only" can
+// never add to a score.
+inline constexpr uint8_t kOnlyLeft = 0;
+inline constexpr uint8_t kOnlyRight = 1;
+inline constexpr uint8_t kFirstShared = 2;
+
+// No line, and no class.
+inline constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// The searches walk the candidates of each line of the block as a stream,
+// for blocks of the sizes the options offer; a larger block (which only a
+// damaged settings block could ask for) is scored by chunks of candidates.
+inline constexpr uint32_t kLargestStreamedBlock = 16;
+
+struct AlignParameters {
+    uint32_t blockSize;
+    uint64_t syncWindow;
+    bool followOccurrences;  // the window is unlimited: follow the occurrences
+};
+
+// The parameters in force: matchBlockSize, or 4 when it is 0 or less; the
+// window of 200 lines, 2400 with wideSyncScan, 0x7FFFFFFF with wideSyncScan
+// and unlimitedSyncScan.
+AlignParameters currentAlignParameters();
+
+// The parts of LineIndex::occurrences.
+struct Occurrences {
+    uint32_t* leftClass;   // per left line; kNone for lines marked "only"
+    uint32_t* rightClass;  // per right line
+    uint32_t* leftNext;    // the next left line of the same class, or kNone
+    uint32_t* rightNext;
+    uint32_t* leftFirst;  // per class: the first left line not passed yet
+    uint32_t* rightFirst;
+    uint32_t* leftClassSize;  // per class: its number of left lines
+    uint32_t* rightClassSize;
+};
+
+Occurrences occurrencesOf(LineIndex& index);

@@ -1,0 +1,192 @@
+// Running out of memory while comparing: every failed allocation of the
+// alignment gives an empty row table and a count of 0, and a run that cannot
+// have its tables ends with "Out of memory" and exit code 3.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/compare_run.h"
+#include "app/program_flow.h"
+#include "compare/align.h"
+#include "compare/align_support.h"
+#include "platform/codepages.h"
+#include "platform/console.h"
+#include "platform/memory.h"
+#include "platform/memory_console.h"
+#include "settings/settings_block.h"
+#include "support/test_files.h"
+
+namespace {
+
+class AlignMemoryTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetProgramState(); }
+    void TearDown() override {
+        setAllocationFailureCountdown(-1);
+        resetProgramState();
+    }
+};
+
+const char kLeft[] = "a\nb\nc\nd\ne\nf\n";
+const char kRight[] = "a\nx\nc\nd\ny\nf\ng\n";
+
+TEST_F(AlignMemoryTest, EveryFailedAllocationGivesNoRows) {
+    // The row table (which also holds the hashes while the index is made),
+    // the marks and, in the unlimited window, the occurrences.
+    for (int unlimited = 0; unlimited < 2; ++unlimited) {
+        settings.wideSyncScan = unlimited;
+        settings.unlimitedSyncScan = static_cast<uint8_t>(unlimited);
+        LinePair pair(kLeft, kRight);
+        uint32_t expectedCount = 0;
+        Table<AlignedRow> expected = alignLines(pair.left(), pair.right(), expectedCount);
+        ASSERT_TRUE(expected);
+
+        int failures = 0;
+        for (long countdown = 0; countdown < 100; ++countdown) {
+            setAllocationFailureCountdown(countdown);
+            uint32_t count = 99;
+            Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), count);
+            setAllocationFailureCountdown(-1);
+            if (!rows) {
+                EXPECT_EQ(count, 0u) << "allocation " << countdown;
+                ++failures;
+                continue;
+            }
+            // The first countdown that leaves every allocation alone.
+            EXPECT_EQ(describeRows(rows.get(), count), describeRows(expected.get(), expectedCount));
+            break;
+        }
+        EXPECT_EQ(failures, 2 + unlimited);
+    }
+}
+
+TEST_F(AlignMemoryTest, FailedIndexLeavesNothingBehind) {
+    // The marks, and in the unlimited window the occurrences.
+    LinePair pair(kLeft, kRight);
+    Table<AlignedRow> rows = allocateRows(pair.left(), pair.right());
+    ASSERT_TRUE(rows);
+    settings.wideSyncScan = 1;
+    settings.unlimitedSyncScan = 1;
+    for (long countdown = 0; countdown < 2; ++countdown) {
+        setAllocationFailureCountdown(countdown);
+        LineIndex index;
+        EXPECT_FALSE(indexLines(pair.left(), pair.right(), rows.get(), index));
+        EXPECT_FALSE(index.marks);
+        EXPECT_FALSE(index.occurrences);
+    }
+    setAllocationFailureCountdown(2);
+    LineIndex index;
+    EXPECT_TRUE(indexLines(pair.left(), pair.right(), rows.get(), index));
+}
+
+TEST_F(AlignMemoryTest, FailedAlignmentLeavesTheRunWithoutRows) {
+    std::string left = kLeft;
+    std::string right = kRight;
+    CompareRun run;
+    run.leftLines = splitLines(reinterpret_cast<const uint8_t*>(left.data()),
+                               static_cast<uint32_t>(left.size()), kSplit8Bit);
+    run.rightLines = splitLines(reinterpret_cast<const uint8_t*>(right.data()),
+                                static_cast<uint32_t>(right.size()), kSplit8Bit);
+    ASSERT_TRUE(alignFiles(run));
+    ASSERT_GT(run.rowCount, 0u);
+
+    setAllocationFailureCountdown(0);
+    EXPECT_FALSE(alignFiles(run));
+    EXPECT_FALSE(run.rows);
+    EXPECT_EQ(run.rowCount, 0u);
+}
+
+// The arguments of one run in the build's character type.
+struct Arguments {
+    std::vector<std::basic_string<Char>> texts;
+    std::vector<Char*> pointers;
+    explicit Arguments(const std::vector<std::string>& arguments) {
+        for (const std::string& argument : arguments) {
+#ifdef KEZ_NARROW
+            texts.push_back(argument);
+#else
+            texts.push_back(bytesToName(argument.data(), argument.size()));
+#endif
+        }
+        for (auto& text : texts) {
+            pointers.push_back(text.data());
+        }
+    }
+};
+
+TEST_F(AlignMemoryTest, BatchRunEndsWithOutOfMemoryAndExitCode3) {
+    TempDir dir;
+    dir.write("one.txt", kLeft);
+    dir.write("two.txt", kRight);
+    Arguments arguments({"kez", "-b", dir.file("one.txt"), dir.file("two.txt")});
+
+    int outOfMemory = 0;
+    bool finished = false;
+    for (long countdown = 0; countdown < 100 && !finished; ++countdown) {
+        setAllocationFailureCountdown(countdown);
+        testing::internal::CaptureStdout();
+        int code =
+            runProgram(static_cast<int>(arguments.pointers.size()), arguments.pointers.data());
+        std::string output = testing::internal::GetCapturedStdout();
+        setAllocationFailureCountdown(-1);
+        switch (code) {
+            case 1:
+                EXPECT_NE(output.find("different"), std::string::npos);
+                finished = true;
+                break;
+            case 2:  // a file buffer could not be had: a load error
+                EXPECT_NE(output.find("Can't load file"), std::string::npos) << output;
+                break;
+            case 3:
+                EXPECT_EQ(output, "\nOut of memory\n") << "allocation " << countdown;
+                ++outOfMemory;
+                break;
+            default:
+                ADD_FAILURE() << "exit code " << code << " at allocation " << countdown;
+                finished = true;
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(outOfMemory, 2) << "both line tables";
+}
+
+TEST_F(AlignMemoryTest, InteractiveRunEndsWithOutOfMemoryAndExitCode3) {
+    // On the in-memory console, with q as the only key. The countdowns that
+    // fail the split or the alignment end the run with code 3 and the
+    // sentence, printed once the display is given back.
+    TempDir dir;
+    dir.write("one.txt", kLeft);
+    dir.write("two.txt", kRight);
+    Arguments arguments({"kez", dir.file("one.txt"), dir.file("two.txt")});
+    setProgramDirectoryForTest(toName(dir.path() + "/"));
+
+    int outOfMemory = 0;
+    bool finished = false;
+    for (long countdown = 0; countdown < 100 && !finished; ++countdown) {
+        MemoryConsole screen(80, 25);
+        screen.pushCharacter('q');
+        setConsole(&screen);
+        setAllocationFailureCountdown(countdown);
+        testing::internal::CaptureStdout();
+        int code =
+            runProgram(static_cast<int>(arguments.pointers.size()), arguments.pointers.data());
+        std::string output = testing::internal::GetCapturedStdout();
+        setAllocationFailureCountdown(-1);
+        setConsole(nullptr);
+        if (code == 3) {
+            EXPECT_EQ(output, "\nOut of memory\n") << "allocation " << countdown;
+            ++outOfMemory;
+        } else if (code == 1) {
+            finished = true;  // the run got as far as the key
+        } else {
+            EXPECT_EQ(code, 2) << "allocation " << countdown;
+        }
+    }
+    setProgramDirectoryForTest({});
+    EXPECT_TRUE(finished);
+    EXPECT_GE(outOfMemory, 4) << "both line tables, the rows and the marks";
+}
+
+}  // namespace

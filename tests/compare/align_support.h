@@ -1,0 +1,56 @@
+// Test support for the alignment: two texts split into line tables the way
+// the program splits them, rows written in a short notation, and the
+// invariants every row table must satisfy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "compare/align.h"
+#include "compare/lines.h"
+#include "platform/memory.h"
+
+// How a pair of texts is split: 8-bit lines, UTF-16 lines (the texts are
+// given as UTF-8 and stored as UTF-16LE; encodingFlags is set as decoding
+// would set it) or hex records of `recordLength` bytes (hexMode is set).
+enum class TextKind { bytes, utf16, hex };
+
+// Two texts and their line tables. The tables point into the texts, so a pair
+// stays where it was made.
+class LinePair {
+  public:
+    LinePair(const std::string& left, const std::string& right, TextKind kind = TextKind::bytes,
+             int32_t recordLength = 1);
+    LinePair(const LinePair&) = delete;
+    LinePair& operator=(const LinePair&) = delete;
+
+    const LineRecord* left() const { return left_.get(); }
+    const LineRecord* right() const { return right_.get(); }
+
+  private:
+    std::vector<uint8_t> leftBytes_;
+    std::vector<uint8_t> rightBytes_;
+    Table<LineRecord> left_;
+    Table<LineRecord> right_;
+};
+
+// Lines separated by blanks ("a b c") joined into a text, one per line.
+std::string linesOf(const std::string& words);
+
+// Rows as "P 1/1 =, R 2, L 3": P a pair with both line numbers and "=" when
+// it matches, L a left-only row, R a right-only row.
+std::string describeRows(const AlignedRow* rows, uint32_t count);
+
+// Aligns the pair under the current settings and describes the rows; the
+// row-table invariants are checked on the way (EXPECT failures).
+std::string alignedRows(const LinePair& pair);
+
+// Every record of each table once and in order, no row without both sides,
+// one-sided rows unmatched, pairs matched exactly when linesEqual says so,
+// the terminator all zero and the count within the capacity.
+void expectRowInvariants(const LineRecord* left, const LineRecord* right, const AlignedRow* rows,
+                         uint32_t count);
+
+// UTF-8 to UTF-16LE bytes.
+std::vector<uint8_t> utf16Bytes(const std::string& utf8);

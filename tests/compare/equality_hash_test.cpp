@@ -1,0 +1,184 @@
+// The line hash that the alignment compares before it runs the line test:
+// lines that are equal by the test must have equal hashes, under every
+// combination of case folding, compression and text variant.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "compare/equality.h"
+#include "platform/chars.h"
+#include "platform/codepages.h"
+
+namespace {
+
+// Characters worth mixing: letters with their case partners (also those that
+// lower-case across blocks), white space of either class, look-alikes that
+// are not white space, and NUL.
+const char16_t kUnits[] = {u'a',   u'A',   u'b',   u'B',   u'i',   u'I',   u'k',
+                           u'K',   u' ',   u'\t',  u'\v',  u'\f',  u'\r',  0x3000,
+                           0x2028, 0x00A0, 0x0130, 0x0131, 0x212A, 0x0414, 0x0434,
+                           0x00C4, 0x00E4, 0x1E9E, 0x00DF, 0x0085, 0x0000, u'.'};
+const uint8_t kBytes[] = {'a',  'A',  'b',  'B',  'i',  'I',  ' ',  '\t', '\v', '\f', '\r',
+                          0xC4, 0xE4, 0x8A, 0x9A, 0x9F, 0xFF, 0xA0, 0x00, 0xDF, '.'};
+
+struct Variant {
+    bool wide;
+    std::vector<char16_t> alphabet;
+    bool space(char16_t c) const {
+        return wide ? isSpaceUnit(c) : isSpaceByte(static_cast<uint8_t>(c));
+    }
+    char16_t lower(char16_t c) const {
+        if (wide || kWideBuild) {
+            return lowerUnit(c);
+        }
+        return lowerAnsiByte(static_cast<uint8_t>(c));
+    }
+};
+
+Variant variant(bool wide) {
+    Variant v{wide, {}};
+    if (wide) {
+        v.alphabet.assign(std::begin(kUnits), std::end(kUnits));
+    } else {
+        v.alphabet.assign(std::begin(kBytes), std::end(kBytes));
+    }
+    return v;
+}
+
+// A line in the stored form of the variant (bytes, or UTF-16LE units).
+struct StoredLine {
+    std::vector<uint8_t> bytes;
+    uint32_t length = 0;
+    LineRecord record() const { return LineRecord{bytes.data(), length, 1}; }
+};
+
+StoredLine store(const Variant& v, const std::u16string& units) {
+    StoredLine line;
+    line.length = static_cast<uint32_t>(units.size());
+    for (char16_t c : units) {
+        line.bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        if (v.wide) {
+            line.bytes.push_back(static_cast<uint8_t>(c >> 8));
+        }
+    }
+    line.bytes.push_back(0);  // never empty, so data() is a real pointer
+    return line;
+}
+
+std::u16string randomLine(const Variant& v, std::mt19937& random) {
+    std::u16string line(random() % 9, u'\0');
+    for (char16_t& c : line) {
+        c = v.alphabet[random() % v.alphabet.size()];
+    }
+    return line;
+}
+
+// A line the test is likely to find equal: letters replaced by case
+// partners, white-space runs replaced by other runs, white space added or
+// dropped at either end.
+std::u16string likelyEqual(const Variant& v, const std::u16string& line, std::mt19937& random) {
+    std::vector<char16_t> spaces;
+    for (char16_t c : v.alphabet) {
+        if (v.space(c)) {
+            spaces.push_back(c);
+        }
+    }
+    auto someSpace = [&] {
+        std::u16string run(1 + random() % 3, u' ');
+        for (char16_t& c : run) {
+            c = spaces[random() % spaces.size()];
+        }
+        return run;
+    };
+    std::u16string out;
+    if (random() % 3 == 0) {
+        out += someSpace();
+    }
+    for (size_t k = 0; k < line.size(); ++k) {
+        char16_t c = line[k];
+        if (v.space(c)) {
+            while (k + 1 < line.size() && v.space(line[k + 1])) {
+                ++k;
+            }
+            out += random() % 2 ? someSpace() : std::u16string(1, c);
+            continue;
+        }
+        std::vector<char16_t> partners;
+        for (char16_t p : v.alphabet) {
+            if (v.lower(p) == v.lower(c)) {
+                partners.push_back(p);
+            }
+        }
+        out += random() % 2 ? partners[random() % partners.size()] : c;
+    }
+    if (random() % 3 == 0) {
+        out += someSpace();
+    }
+    return out;
+}
+
+TEST(LineHashTest, EqualLinesHaveEqualHashesUnderEveryOption) {
+    std::mt19937 random(20240611);
+    for (int wide = 0; wide < 2; ++wide) {
+        Variant v = variant(wide != 0);
+        for (int fold = 0; fold < 2; ++fold) {
+            for (int compress = 0; compress < 2; ++compress) {
+                LineTestOptions options{fold != 0, compress != 0, wide != 0};
+                int equalPairs = 0;
+                int collisions = 0;
+                for (int k = 0; k < 4000; ++k) {
+                    std::u16string a = randomLine(v, random);
+                    std::u16string b = k % 4 == 0   ? a
+                                       : k % 4 == 1 ? randomLine(v, random)
+                                                    : likelyEqual(v, a, random);
+                    StoredLine sa = store(v, a);
+                    StoredLine sb = store(v, b);
+                    bool equal = linesEqualWith(options, sa.record(), sb.record()) != 0;
+                    bool sameHash =
+                        lineHash(options, sa.record()) == lineHash(options, sb.record());
+                    if (equal) {
+                        ++equalPairs;
+                        ASSERT_TRUE(sameHash) << "wide " << wide << " fold " << fold << " compress "
+                                              << compress << " sample " << k;
+                    } else if (sameHash) {
+                        ++collisions;
+                    }
+                }
+                EXPECT_GT(equalPairs, 1000) << "too few equal pairs to prove anything";
+                EXPECT_EQ(collisions, 0) << "unequal lines should rarely share a hash";
+            }
+        }
+    }
+}
+
+TEST(LineHashTest, HashCoversTheWholeLine) {
+    // Lines that differ only late, only in NULs at the end, or only in
+    // length must not share a hash (equal hashes would cost a line test
+    // each time they meet).
+    Variant v = variant(false);
+    LineTestOptions options{false, false, false};
+    const std::u16string lines[] = {u"",
+                                    std::u16string(1, u'\0'),
+                                    std::u16string(2, u'\0'),
+                                    u"abcdefgh",
+                                    u"abcdefgi",
+                                    std::u16string(u"abcdefgh\0", 9),
+                                    u"abcdefghabcdefgh",
+                                    u"abcdefghabcdefgX"};
+    std::vector<uint64_t> hashes;
+    for (const std::u16string& line : lines) {
+        StoredLine stored = store(v, line);
+        hashes.push_back(lineHash(options, stored.record()));
+    }
+    for (size_t a = 0; a < hashes.size(); ++a) {
+        for (size_t b = a + 1; b < hashes.size(); ++b) {
+            EXPECT_NE(hashes[a], hashes[b]) << a << " and " << b;
+        }
+    }
+}
+
+}  // namespace
