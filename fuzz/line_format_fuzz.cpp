@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default:
-            formatHex16(line16.get(), width, source.get(), units);
+            formatHex16(line16.get(), width, source.get(), static_cast<uint32_t>(bytes.size() / 2));
             break;
     }
     return 0;

@@ -1,7 +1,8 @@
-// writeMarkup on any markup, position and console size: the cells show the
-// text without its colour switches, each in the colour word last switched
-// to; a text that fits from its position on draws nothing outside the
-// buffer, and one beyond the staging limit draws nothing at all.
+// writeMarkup and writeMarkupInRow on any markup, position and console
+// size: the cells show the text without its colour switches, each in the
+// colour word last switched to; a text that fits from its position on draws
+// nothing outside the buffer, one beyond the staging limit draws nothing at
+// all, and the row-cut form never draws outside its row.
 //
 // Input: console columns and rows, the position, then the markup (kez: two
 // bytes a character).
@@ -86,6 +87,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             int c = static_cast<int>((column + k) % columns);
             FUZZ_CHECK(screen.characterAt(r, c) == characters[k]);
             FUZZ_CHECK(screen.attributeAt(r, c) == attributes[k]);
+        }
+    }
+
+    // Cut at the row's end: never outside the buffer, never in another row.
+    MemoryConsole cut(columns, rows);
+    setConsole(&cut);
+    FUZZ_CHECK(writeMarkupInRow(markup.data(), row, column) == refused);
+    FUZZ_CHECK(cut.outsideWrites() == 0);
+    if (refused == 0 && row >= 0 && row < rows && column >= 0) {
+        for (int c = column; c < columns; ++c) {
+            size_t k = static_cast<size_t>(c - column);
+            FUZZ_CHECK(cut.characterAt(row, c) == (k < characters.size() ? characters[k] : ' '));
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (r != row || c < column) {
+                FUZZ_CHECK(cut.characterAt(r, c) == Char(' '));
+                FUZZ_CHECK(cut.attributeAt(r, c) == 7);
+            }
         }
     }
     setConsole(nullptr);

@@ -24,26 +24,11 @@ namespace {
 
 constexpr size_t kMaximumRows = 300;
 
-struct Snapshot {
-    std::vector<Char> characters;
-    std::vector<uint16_t> attributes;
-};
-
-Snapshot snapshotOf(const MemoryConsole& screen) {
-    Snapshot s;
-    ConsoleSize size = screen.bufferSize();
-    for (int r = 0; r < size.rows; ++r) {
-        for (int c = 0; c < size.columns; ++c) {
-            s.characters.push_back(screen.characterAt(r, c));
-            s.attributes.push_back(screen.attributeAt(r, c));
-        }
-    }
-    return s;
-}
-
-bool insidePane(int row, int column, int paneRow, int paneColumn, const PaneGeometry& g) {
-    return row > paneRow && row < paneRow + g.paneHeight - 1 && column > paneColumn &&
-           column < paneColumn + g.paneWidth - 1;
+// The columns [from, to) of `row` inside a pane (none when from >= to).
+void paneInside(int row, int paneRow, int paneColumn, const PaneGeometry& g, int& from, int& to) {
+    bool inside = row > paneRow && row < paneRow + g.paneHeight - 1;
+    from = inside ? paneColumn + 1 : 0;
+    to = inside ? paneColumn + g.paneWidth - 1 : 0;
 }
 
 // Texts live in buffers of exactly their size, so that a read past a line's
@@ -133,22 +118,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   KEZ_TEXT("right"));
     FUZZ_CHECK(screen.outsideWrites() == 0);
     int32_t recordLength = record == 0 ? hexRecordLengthFor(g.paneWidth) : record - 128;
-    Snapshot before = snapshotOf(screen);
+    MemoryConsole before = screen;
     renderRows(g, rows.data() + topRow, columnOffset, mask, recordLength);
     FUZZ_CHECK(screen.outsideWrites() == 0);
-    Snapshot after = snapshotOf(screen);
     for (int r = 0; r < height; ++r) {
         if ((mask & 4) && settings.menuHidden == 0 && r == statusPosition.row && height >= 3) {
             continue;
         }
+        int from[2], to[2];
+        paneInside(r, g.leftRow, g.leftColumn, g, from[0], to[0]);
+        paneInside(r, g.rightRow, g.rightColumn, g, from[1], to[1]);
         for (int c = 0; c < width; ++c) {
-            if (insidePane(r, c, g.leftRow, g.leftColumn, g) ||
-                insidePane(r, c, g.rightRow, g.rightColumn, g)) {
-                continue;
+            for (int p = 0; p < 2; ++p) {
+                if (c >= from[p] && c < to[p]) {
+                    c = to[p];
+                }
             }
-            size_t k = static_cast<size_t>(r) * width + c;
-            FUZZ_CHECK(before.characters[k] == after.characters[k]);
-            FUZZ_CHECK(before.attributes[k] == after.attributes[k]);
+            if (c >= width) {
+                break;
+            }
+            FUZZ_CHECK(before.characterAt(r, c) == screen.characterAt(r, c));
+            FUZZ_CHECK(before.attributeAt(r, c) == screen.attributeAt(r, c));
         }
     }
     setConsole(nullptr);

@@ -123,63 +123,34 @@ std::vector<ContentCase> contentCases() {
         "\xC3\x28\xA0\xA1\xE2\x28\xA1\xF0\x28\x8C\xBC\xED\xA0\x80\xFF\xFE\xC0\xAF\xF4\x90\x80\x80"
         "\xF8\x88\x80\x80\x80\xC2";
     const std::string signature = "\xEF\xBB\xBF";
+    const std::string nul(1, '\0');
+    auto utf16 = [](const std::string& text) { return utf16Bytes(text, true); };
+    // clang-format off
     return {
         {"OnlyLineBreaks", std::string(300000, '\n'), repeated("\r\n", 300000), {}, 0, 0},
-        {"LineBreaksOfDifferentCounts",
-         std::string(300000, '\n'),
-         std::string(299999, '\n'),
-         {},
-         1,
-         1},
+        {"LineBreaksOfDifferentCounts", std::string(300000, '\n'), std::string(299999, '\n'), {},
+         1, 1},
         {"LineBreaksAllSuppressed", std::string(3000, '\n'), "\r\n\r\n \t\n", {"-e"}, 0, 0},
         {"LoneCarriageReturns", "a\rb\r\rc\r", "a\nb\r\n\nc\n", {}, 0, 0},
         {"CarriageReturnAtTheEnd", "a\r", "a\n\r", {}, 1, 1},
         {"NulBytes", std::string(100000, '\0'), std::string(99999, '\0') + '\1', {}, 1, 1},
-        {"NulBytesInLines", std::string("a\0b\n\0\n", 6), std::string("a\0c\n\0\n", 6), {}, 1, 1},
+        {"NulBytesInLines", "a" + nul + "b\n" + nul + "\n", "a" + nul + "c\n" + nul + "\n", {}, 1, 1},
         {"EveryByteValue", everyByteValue(false), everyByteValue(true), {}, 1, 1},
-        {"EveryByteValueInHex",
-         everyByteValue(false) + everyByteValue(true),
-         everyByteValue(true),
-         {"-h"},
-         1,
-         1},
-        // A half code unit carries no character.
-        {"OddSizedUtf16",
-         std::string("\xFF\xFE"
-                     "a\0b\0c",
-                     7),
-         std::string("\xFF\xFE"
-                     "a\0b\0d",
-                     7),
-         {},
-         0,
-         1},
-        {"OddSizedUtf16StrayByteAfterABreak",
-         std::string("\xFF\xFE"
-                     "a\0\n\0x",
-                     7),
-         std::string("\xFF\xFE"
-                     "a\0\n\0",
-                     6),
-         {},
-         1,
-         1},
-        {"Utf16MarkOnly", "\xFF\xFE", std::string("\xFF\xFE\x0A", 3), {}, 1, 0},
-        {"Utf8SignatureThenInvalidSequences",
-         signature + invalidUtf8 + "\nend\n",
-         signature + invalidUtf8 + "\nEND\n",
-         {},
-         1,
-         1},
-        {"Utf8SignatureThenCutSequence",
-         signature + "ab\xE2\x82",
-         signature + "ab\xE2\x82\xAC",
-         {},
-         1,
-         1},
+        {"EveryByteValueInHex", everyByteValue(false) + everyByteValue(true), everyByteValue(true),
+         {"-h"}, 1, 1},
+        // A half code unit at the end carries no character; at a line start
+        // it makes an empty last line.
+        {"OddSizedUtf16", utf16("ab") + "c", utf16("ab") + "d", {}, 0, 1},
+        {"OddSizedUtf16AfterABreak", utf16("a\n") + "x", utf16("a\n"), {}, 1, 1},
+        {"Utf16MarkOnly", utf16(""), utf16("") + "\n", {}, 1, 0},
+        {"Utf8SignatureThenInvalidSequences", signature + invalidUtf8 + "\nend\n",
+         signature + invalidUtf8 + "\nEND\n", {}, 1, 1},
+        {"Utf8SignatureThenCutSequence", signature + "ab\xE2\x82", signature + "ab\xE2\x82\xAC",
+         {}, 1, 1},
         {"Utf8SignatureOnly", signature, "", {}, 0, 1},
         {"EmptyFiles", "", "\n", {}, 1, 1},
     };
+    // clang-format on
 }
 
 TEST_F(HostileInputTest, DegenerateContentsInBatchAndOnScreen) {

@@ -43,14 +43,22 @@ unsigned seedOffset() {
 
 enum class Screen { main, help, colours, colourHelp };
 
-// Every command of the comparison screen (KeyCodes), and keys that are none.
+// Every command of the comparison screen as KeyCodes (its quit keys Esc,
+// Enter and q only end a script), and keys that are no command.
+// clang-format off
 const int kMainKeys[] = {
-    ' ',  '+',  '-',  289,  290,  291,  292, 293, 294, 295, 296,  2341, 2343,       'C',
-    'c',  'D',  'd',  'E',  'e',  'H',  'h', 'L', 'l', 'N', 'n',  'M',  'm',        'O',
-    'o',  'P',  'p',  'S',  's',  'T',  't', 'W', 'w', 374, 1398, 375,  1399,       376,
-    1400, 1139, '1',  '2',  '3',  '4',  '5', '6', '7', '8', '9',  1073, 1074,       1075,
-    1076, 1077, 1078, 1079, 1080, 1081, 'x', 'Z', 369, 806, 9,    8,    1024 + 'q', 2048 + 'c',
+    // Differences, Page Up/Down, End, Home, the cursor keys, Ctrl+Left/Right.
+    ' ', '+', '-', 289, 290, 291, 292, 293, 294, 295, 296, 2341, 2343,
+    // The toggles, in both cases.
+    'C', 'c', 'D', 'd', 'E', 'e', 'H', 'h', 'L', 'l', 'N', 'n', 'M', 'm', 'O', 'o', 'P', 'p',
+    'S', 's', 'T', 't', 'W', 'w',
+    // F7-F9 and Alt+F7-F9, Alt+S, the tab widths, Alt+1-9 block sizes.
+    374, 1398, 375, 1399, 376, 1400, 1139, '1', '2', '3', '4', '5', '6', '7', '8', '9',
+    1073, 1074, 1075, 1076, 1077, 1078, 1079, 1080, 1081,
+    // No command: x, Z, F2, Shift+Up, Tab, Backspace, Alt+q, Ctrl+c.
+    'x', 'Z', 369, 806, 9, 8, 1024 + 'q', 2048 + 'c',
 };
+// clang-format on
 const int kHelpKeys[] = {13, ' ', 290, 295, 296, 368, 289, 293, 294, 292, 'x', 'q'};
 const int kColourKeys[] = {'F', 'I', 'L', 'M', 'D', 'f', 'i', 'l', 'm', 'd', 'R',
                            'r', 'k', 'K', 'x', 'q', ' ', 296, 368, 13,  27};
