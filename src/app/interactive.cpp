@@ -23,6 +23,8 @@ namespace {
 
 constexpr uint64_t kWaitNoticeThreshold = 200000;
 
+MainLoopObserver mainLoopObserver = nullptr;
+
 // The names as the panes and the title show them: kez8 shows the OEM form.
 std::basic_string<Char> shownName(const std::basic_string<Char>& name) {
 #ifdef KEZ_NARROW
@@ -54,7 +56,7 @@ void outOfMemory(CompareRun& run) {
 
 void writeNotice(const Char* markup, int row, int column) {
     if (row >= 0 && column >= 0) {
-        writeMarkup(markup, row, column);
+        writeMarkupInRow(markup, row, column);
     }
 }
 
@@ -72,7 +74,10 @@ bool recompute(CompareRun& run, bool& similar) {
         writeNotice(KEZ_TEXT("%5Files are similar"), size.rows / 2, size.columns / 2 - 8);
         run.relayoutPending = true;
         run.repaintMask = 0;
+        // Nothing to scroll while the notice is up: the position follows the
+        // limit, as after any comparison.
         run.scrollLimit = 0;
+        run.topRow = 0;
         similar = true;
         return true;
     }
@@ -139,6 +144,10 @@ void waitForAnyKey() {
     readKey();
 }
 
+void setMainLoopObserver(MainLoopObserver observer) {
+    mainLoopObserver = observer;
+}
+
 void runMainLoop(CompareRun& run) {
     for (;;) {
         if (run.windowSizes.resizePending) {
@@ -155,6 +164,9 @@ void runMainLoop(CompareRun& run) {
             paint(run);
         }
         run.result = 1;
+        if (mainLoopObserver != nullptr) {
+            mainLoopObserver(run);
+        }
         int key = readKeyOrResize();
         if (key == kResizeEvent) {
             followTerminalSize(run);

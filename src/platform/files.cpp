@@ -30,8 +30,9 @@ size_t readFully(int fd, uint8_t* into, size_t size) {
     return done;
 }
 
-bool loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size) {
-    size_t capacity = 65536;
+// Reads to the end of the input into a table of `capacity` bytes at first,
+// doubled whenever it fills up.
+bool loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t capacity) {
     size_t used = 0;
     Table<uint8_t> data(static_cast<uint8_t*>(allocateTable(capacity)));
     if (!data) {
@@ -111,20 +112,16 @@ bool loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        return loadStream(file.get(), buffer, size);
+        return loadStream(file.get(), buffer, size, 65536);
     }
     if (static_cast<uint64_t>(info.st_size) >= kMaximumFileSize) {
         return false;
     }
-    size_t expected = static_cast<size_t>(info.st_size);
-    Table<uint8_t> data(static_cast<uint8_t*>(allocateTable(expected)));
-    if (!data) {
-        return false;
-    }
+    // The size is only a hint: files of the proc and sys file systems report
+    // 0 and have contents, and a file may grow or shrink while it is read.
+    // One byte more than the size finds the end without growing the table.
     posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    size = static_cast<uint32_t>(readFully(file.get(), data.get(), expected));
-    buffer = std::move(data);
-    return true;
+    return loadStream(file.get(), buffer, size, static_cast<size_t>(info.st_size) + 1);
 }
 
 // Opens a name for reading only when it is a regular file: opening a pipe,

@@ -12,6 +12,7 @@ namespace {
 bool outputHeld = false;
 std::string heldOutput;
 bool unicodeSupported = true;
+bool sleepSkipped = false;
 
 void writeAll(const char* bytes, size_t count) {
     while (count > 0) {
@@ -68,6 +69,9 @@ void holdStandardOutput(bool hold) {
 }
 
 void sleepMilliseconds(unsigned milliseconds) {
+    if (sleepSkipped) {
+        return;
+    }
     struct timespec wait = {static_cast<time_t>(milliseconds / 1000),
                             static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
@@ -76,6 +80,10 @@ void sleepMilliseconds(unsigned milliseconds) {
 
 bool systemSupportsUnicode() {
     return unicodeSupported;
+}
+
+void setSleepSkippedForTest(bool skipped) {
+    sleepSkipped = skipped;
 }
 
 void setSystemSupportsUnicodeForTest(bool supported) {

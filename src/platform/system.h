@@ -16,6 +16,9 @@ void writeStandardOutput(const char* bytes, size_t count);
 void holdStandardOutput(bool hold);
 
 void sleepMilliseconds(unsigned milliseconds);
+// Tests: sleeps return at once (the program's pauses only wait for a window
+// to settle; long scripted runs need not wait for them).
+void setSleepSkippedForTest(bool skipped);
 
 // Whether the system supports the wide build. Always true here; tests can
 // make it refuse to reach the refusal path.

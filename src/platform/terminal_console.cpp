@@ -63,7 +63,6 @@ char enterSequence[512];
 size_t enterLength = 0;
 TerminalConsole* signalOwner = nullptr;
 
-constexpr int kTerminatingSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
 constexpr int kHandledSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previousActions[sizeof kHandledSignals / sizeof kHandledSignals[0]];
 

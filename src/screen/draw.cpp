@@ -10,22 +10,11 @@ constexpr uint32_t kMarkupCellLimit = 7998;
 
 Char stagedCharacters[kStagingCells];
 uint16_t stagedAttributes[kStagingCells];
-}  // namespace
 
-bool openConsoleOutput() {
-    return hasConsole();
-}
-
-Char* fillChars(Char* buffer, Char value, uint32_t count) {
-    for (uint32_t k = 0; k < count; ++k) {
-        buffer[k] = value;
-    }
-    return buffer;
-}
-
-int writeMarkup(const Char* markup, int row, int column) {
+// Stages the markup's cells; false when it has more than the limit.
+bool stageMarkup(const Char* markup, uint32_t& n) {
     uint16_t colour = settings.colourWords[colourText];
-    uint32_t n = 0;
+    n = 0;
     for (const Char* p = markup; *p != 0; ++p) {
         if (*p == Char('%')) {
             // A switch needs its digit; a '%' that ends the text ends it, and
@@ -41,14 +30,57 @@ int writeMarkup(const Char* markup, int row, int column) {
             continue;
         }
         if (n >= kMarkupCellLimit) {
-            return 1;
+            return false;
         }
         stagedCharacters[n] = *p;
         stagedAttributes[n] = colour;
         ++n;
     }
+    return true;
+}
+
+// How many of `count` cells from (row, column) on stay in that buffer row.
+uint32_t cellsInRow(uint32_t count, int row, int column) {
+    ConsoleSize size = console().bufferInfo().size;
+    if (row < 0 || column < 0 || row >= size.rows || column >= size.columns) {
+        return 0;
+    }
+    uint32_t room = static_cast<uint32_t>(size.columns - column);
+    return count < room ? count : room;
+}
+}  // namespace
+
+bool openConsoleOutput() {
+    return hasConsole();
+}
+
+Char* fillChars(Char* buffer, Char value, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k) {
+        buffer[k] = value;
+    }
+    return buffer;
+}
+
+int writeMarkup(const Char* markup, int row, int column) {
+    uint32_t n;
+    if (!stageMarkup(markup, n)) {
+        return 1;
+    }
     console().writeCharacters(stagedCharacters, n, row, column);
     console().writeAttributes(stagedAttributes, n, row, column);
+    return 0;
+}
+
+int writeMarkupInRow(const Char* markup, int row, int column) {
+    uint32_t n;
+    if (!stageMarkup(markup, n)) {
+        return 1;
+    }
+    n = cellsInRow(n, row, column);
+    if (n > 0) {
+        console().writeCharacters(stagedCharacters, n, row, column);
+        console().writeAttributes(stagedAttributes, n, row, column);
+    }
     return 0;
 }
 
@@ -66,6 +98,22 @@ void writeText(const Char* characters, uint32_t count, int row, int column, uint
 void writeText8(const char* characters, uint32_t count, int row, int column, uint16_t attribute) {
     console().writeCharacters8(characters, count, row, column);
     console().fillAttribute(attribute, count, row, column);
+}
+
+void writeTextInRow(const Char* characters, uint32_t count, int row, int column,
+                    uint16_t attribute) {
+    count = cellsInRow(count, row, column);
+    if (count > 0) {
+        writeText(characters, count, row, column, attribute);
+    }
+}
+
+void writeText8InRow(const char* characters, uint32_t count, int row, int column,
+                     uint16_t attribute) {
+    count = cellsInRow(count, row, column);
+    if (count > 0) {
+        writeText8(characters, count, row, column, attribute);
+    }
 }
 
 void setCursorVisible(bool visible) {

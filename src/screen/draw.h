@@ -18,3 +18,14 @@ void writeText(const Char* characters, uint32_t count, int row, int column, uint
 // as writeText.
 void writeText8(const char* characters, uint32_t count, int row, int column, uint16_t attribute);
 void setCursorVisible(bool visible);
+
+// The same writes cut at the end of the buffer row they start in, nothing
+// when they start outside the buffer. Screens laid out for a fixed size (the
+// help, the colour setup, the frame and the notices) use them, so that on a
+// smaller buffer they show their top-left part instead of running on into
+// the next rows and past the buffer's end.
+int writeMarkupInRow(const Char* markup, int row, int column);
+void writeTextInRow(const Char* characters, uint32_t count, int row, int column,
+                    uint16_t attribute);
+void writeText8InRow(const char* characters, uint32_t count, int row, int column,
+                     uint16_t attribute);

@@ -69,7 +69,7 @@ void drawFrameLine(int row, int width, Char left, Char fill, Char right, int mid
         line[2 + middleColumn] = middle;
     }
     line[2 + cells] = 0;
-    writeMarkup(line, row, 0);
+    writeMarkupInRow(line, row, 0);
 }
 
 // Writes a menu text cut to the first `cells` cells it produces.
@@ -87,15 +87,15 @@ void writeMenuRow(const Char* markup, int row, int cells) {
         ++produced;
     }
     cut[n] = 0;
-    writeMarkup(cut, row, 0);
+    writeMarkupInRow(cut, row, 0);
 }
 
 void drawTitle(const Char* title, int row, int column, int paneWidth) {
     int limit = std::min(paneWidth - 1, 132);
     Char shortened[133] = {};
     shortenName(shortened, title, limit);
-    writeText(shortened, static_cast<uint32_t>(textLength(shortened)), row, column,
-              settings.colourWords[colourFrame]);
+    writeTextInRow(shortened, static_cast<uint32_t>(textLength(shortened)), row, column,
+                   settings.colourWords[colourFrame]);
 }
 
 bool findWord(const Char* row, int width, const char* word, int& at) {

@@ -37,7 +37,7 @@ void drawHeader(int page) {
     for (int k = 0; text[k] != 0; ++k) {
         row[k] = static_cast<Char>(text[k]);
     }
-    writeText(row, kHelpRowWidth, 0, 0, settings.colourWords[colourFrame]);
+    writeTextInRow(row, kHelpRowWidth, 0, 0, settings.colourWords[colourFrame]);
 }
 
 // Row k of the page (from 1) shows its characters 80 * (k - 1) onwards; a
@@ -52,9 +52,9 @@ void drawBody(const char* page) {
         std::memset(line, ' ', sizeof line);
         std::memcpy(line, page + start, count);
 #ifdef KEZ_NARROW
-        writeText(line, kHelpRowWidth, row, 0, colour);
+        writeTextInRow(line, kHelpRowWidth, row, 0, colour);
 #else
-        writeText8(line, kHelpRowWidth, row, 0, colour);
+        writeText8InRow(line, kHelpRowWidth, row, 0, colour);
 #endif
     }
 }
@@ -63,10 +63,10 @@ void drawFooter(int screenHeight) {
     if (screenHeight >= 2) {
         Char line[kHelpRowWidth];
         fillChars(line, kSeparator, kHelpRowWidth);
-        writeText(line, kHelpRowWidth, screenHeight - 2, 0, settings.colourWords[colourFrame]);
+        writeTextInRow(line, kHelpRowWidth, screenHeight - 2, 0, settings.colourWords[colourFrame]);
     }
     if (screenHeight >= 1) {
-        writeMarkup(kKeyLine, screenHeight - 1, 0);
+        writeMarkupInRow(kKeyLine, screenHeight - 1, 0);
     }
 }
 

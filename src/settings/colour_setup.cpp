@@ -59,15 +59,15 @@ void drawSetupScreen() {
     settings.menuHidden = menuHidden;
     int row = 1;
     for (; colourSampleLeft[row - 1][0] != 0; ++row) {
-        writeMarkup(colourSampleLeft[row - 1], row, g.leftColumn + 1);
-        writeMarkup(colourSampleRight[row - 1], row, g.rightColumn + 1);
+        writeMarkupInRow(colourSampleLeft[row - 1], row, g.leftColumn + 1);
+        writeMarkupInRow(colourSampleRight[row - 1], row, g.rightColumn + 1);
     }
     for (row = kFirstFillerRow; row <= kLastFillerRow; ++row) {
-        writeMarkup(kFillerLeft, row, g.leftColumn + 1);
-        writeMarkup(kFillerRight, row, g.rightColumn + 1);
+        writeMarkupInRow(kFillerLeft, row, g.leftColumn + 1);
+        writeMarkupInRow(kFillerRight, row, g.rightColumn + 1);
     }
     for (int k = 0; k < 3; ++k) {
-        writeMarkup(kSetupMenu[k], kFirstMenuRow + k, 0);
+        writeMarkupInRow(kSetupMenu[k], kFirstMenuRow + k, 0);
     }
 }
 

@@ -48,7 +48,7 @@ bool tmuxAvailable() {
 }
 
 TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
-                         int rows, const std::string& term)
+                         int rows, const std::string& term, const std::string& redirections)
     : socket_(dir.path() + "/.tmux") {
     std::string program = installProgram(dir);
     // A shell runs the program and then reports its exit status on the
@@ -57,6 +57,9 @@ TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arg
         "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(term) + " " + quoted(program);
     for (const auto& a : arguments) {
         command += " " + quoted(a);
+    }
+    if (!redirections.empty()) {
+        command += " " + redirections;
     }
     command += "; echo \"[exit $?]\"; exec sleep 600";
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +

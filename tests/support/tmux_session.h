@@ -12,9 +12,11 @@ bool tmuxAvailable();
 class TmuxSession {
   public:
     // Starts `arguments` with the installed program of `dir` in a terminal of
-    // the given size, the working directory being `dir`.
+    // the given size, the working directory being `dir`. `redirections` are
+    // shell redirections for the program (such as "< /dev/null > out").
     TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
-                int rows, const std::string& term = "screen-256color");
+                int rows, const std::string& term = "screen-256color",
+                const std::string& redirections = "");
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;

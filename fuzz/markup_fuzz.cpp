@@ -1,0 +1,115 @@
+// writeMarkup and writeMarkupInRow on any markup, position and console
+// size: the cells show the text without its colour switches, each in the
+// colour word last switched to; a text that fits from its position on draws
+// nothing outside the buffer, one beyond the staging limit draws nothing at
+// all, and the row-cut form never draws outside its row.
+//
+// Input: console columns and rows, the position, then the markup (kez: two
+// bytes a character).
+#include <vector>
+
+#include "app/compare_run.h"
+#include "fuzz_support.h"
+#include "platform/memory_console.h"
+#include "screen/draw.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+constexpr size_t kMarkupCellLimit = 7998;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in{data, size};
+    resetProgramState();
+    for (int k = 0; k < 7; ++k) {
+        settings.colourWords[k] = static_cast<uint16_t>(0x10 * k + k + 1);
+    }
+    int columns = 1 + in.byte() % 200;
+    int rows = 1 + in.byte() % 60;
+    int row = static_cast<int8_t>(in.byte());
+    int column = static_cast<int8_t>(in.byte()) * 2;
+    bool repeat = in.byte() & 1;  // long texts past the staging limit
+    std::vector<Char> markup;
+    while (in.size > 0) {
+#ifdef KEZ_NARROW
+        Char c = static_cast<Char>(in.byte());
+#else
+        Char c = static_cast<Char>(in.byte() | in.byte() << 8);
+#endif
+        if (c == 0) {
+            break;
+        }
+        markup.push_back(c);
+    }
+    if (repeat && !markup.empty()) {
+        size_t original = markup.size();
+        while (markup.size() < 9000) {
+            markup.insert(markup.end(), markup.begin(), markup.begin() + original);
+        }
+    }
+    markup.push_back(0);
+
+    // The expected cells.
+    std::vector<Char> characters;
+    std::vector<uint16_t> attributes;
+    uint16_t colour = settings.colourWords[colourText];
+    for (size_t k = 0; markup[k] != 0; ++k) {
+        if (markup[k] == Char('%')) {
+            Char c = markup[k + 1];
+            if (c == 0) {
+                break;
+            }
+            if (c >= Char('0') && c <= Char('6')) {
+                colour = settings.colourWords[c - Char('0')];
+            }
+            ++k;
+            continue;
+        }
+        characters.push_back(markup[k]);
+        attributes.push_back(colour);
+    }
+
+    MemoryConsole screen(columns, rows);
+    setConsole(&screen);
+    int refused = writeMarkup(markup.data(), row, column);
+    if (characters.size() > kMarkupCellLimit) {
+        FUZZ_CHECK(refused == 1);
+        FUZZ_CHECK(screen.writeCalls() == 0);
+    } else {
+        FUZZ_CHECK(refused == 0);
+        bool inside = row >= 0 && column >= 0 && row < rows && column < columns;
+        size_t room = inside ? static_cast<size_t>(rows - row) * columns - column : 0;
+        FUZZ_CHECK(screen.outsideWrites() == 0 || characters.size() > room);
+        for (size_t k = 0; k < characters.size() && k < room; ++k) {
+            int r = row + static_cast<int>((column + k) / columns);
+            int c = static_cast<int>((column + k) % columns);
+            FUZZ_CHECK(screen.characterAt(r, c) == characters[k]);
+            FUZZ_CHECK(screen.attributeAt(r, c) == attributes[k]);
+        }
+    }
+
+    // Cut at the row's end: never outside the buffer, never in another row.
+    MemoryConsole cut(columns, rows);
+    setConsole(&cut);
+    FUZZ_CHECK(writeMarkupInRow(markup.data(), row, column) == refused);
+    FUZZ_CHECK(cut.outsideWrites() == 0);
+    if (refused == 0 && row >= 0 && row < rows && column >= 0) {
+        for (int c = column; c < columns; ++c) {
+            size_t k = static_cast<size_t>(c - column);
+            FUZZ_CHECK(cut.characterAt(row, c) == (k < characters.size() ? characters[k] : ' '));
+        }
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (r != row || c < column) {
+                FUZZ_CHECK(cut.characterAt(r, c) == Char(' '));
+                FUZZ_CHECK(cut.attributeAt(r, c) == 7);
+            }
+        }
+    }
+    setConsole(nullptr);
+    resetProgramState();
+    return 0;
+}

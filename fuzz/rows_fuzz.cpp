@@ -1,0 +1,147 @@
+// The row renderer on any row contents, column offset, tab width, record
+// length and console size: the panes are laid out on an in-memory console of
+// that size and the rows drawn into them. Nothing may be drawn outside the
+// buffer, and nothing outside the panes' insides (the status row aside, when
+// it is asked for) may change.
+//
+// Input: 12 header bytes, then one part per row (up to the next 0xFF): its
+// first byte says which sides are present and whether they match, the rest
+// is the left text up to a byte 0xFE and the right text after it.
+#include <algorithm>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/compare_run.h"
+#include "compare/align.h"
+#include "compare/encoding.h"
+#include "fuzz_support.h"
+#include "platform/memory_console.h"
+#include "screen/frame.h"
+#include "screen/rows.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+constexpr size_t kMaximumRows = 300;
+
+// The columns [from, to) of `row` inside a pane (none when from >= to).
+void paneInside(int row, int paneRow, int paneColumn, const PaneGeometry& g, int& from, int& to) {
+    bool inside = row > paneRow && row < paneRow + g.paneHeight - 1;
+    from = inside ? paneColumn + 1 : 0;
+    to = inside ? paneColumn + g.paneWidth - 1 : 0;
+}
+
+// Texts live in buffers of exactly their size, so that a read past a line's
+// end is caught.
+const uint8_t* keep(std::vector<std::vector<uint8_t>>& store, const std::string& bytes) {
+    store.emplace_back(bytes.begin(), bytes.end());
+    return store.back().empty() ? emptyText : store.back().data();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzInput in{data, size};
+    resetProgramState();
+    uint8_t flags = in.byte();
+    settings.hexMode = flags & 1;
+    settings.hideLineNumbers = (flags >> 1) & 1;
+    settings.highlightDiffChars = (flags >> 2) & 1;
+    settings.ignoreCase = (flags >> 3) & 1;
+    settings.compressWhiteSpace = (flags >> 4) & 1;
+    settings.ansiCharset = (flags >> 5) & 1;
+    settings.horizontalSplit = (flags >> 6) & 1;
+    settings.menuHidden = (flags >> 7) & 1;
+    uint8_t more = in.byte();
+    unsigned mask = more & 7;
+    if (kWideBuild) {
+        // kez8 never decodes; in kez both 8-bit files stay bytes, else both
+        // sides are UTF-16 (read as such, converted or widened).
+        encodingFlags = (more >> 3) & 0x77;
+        if (encodingFlags != 0 && (encodingFlags & kLeftEncodingBits) == 0) {
+            encodingFlags |= leftWidened;
+        }
+        if (encodingFlags != 0 && (encodingFlags & kRightEncodingBits) == 0) {
+            encodingFlags |= rightWidened;
+        }
+    }
+    int width = 1 + ((in.byte() << 8 | in.byte()) % 400);
+    int height = 1 + in.byte() % 200;
+    settings.tabWidth = static_cast<int8_t>(in.byte());
+    uint32_t columnOffset = (in.byte() << 8 | in.byte()) % 8300;
+    uint8_t record = in.byte();
+    offsetDigits = 1 + in.byte() % 8;
+    lineNumberDigits = 1 + in.byte() % 10;
+    uint32_t firstNumber = static_cast<uint32_t>(in.byte()) << 24;
+
+    std::vector<std::vector<uint8_t>> store;
+    store.reserve(2 * kMaximumRows);
+    std::vector<AlignedRow> rows;
+    uint32_t numbers[2] = {firstNumber, firstNumber};
+    while (in.size > 0 && rows.size() < kMaximumRows) {
+        std::string part = in.part();
+        uint8_t kind = part.empty() ? 3 : static_cast<uint8_t>(part[0]);
+        std::string body = part.empty() ? part : part.substr(1);
+        size_t cut = body.find('\xFE');
+        std::string texts[2] = {body.substr(0, cut),
+                                cut == std::string::npos ? "" : body.substr(cut + 1)};
+        AlignedRow row{emptyText, 0, 0, emptyText, 0, 0, 0};
+        bool present[2] = {(kind & 1) != 0, (kind & 2) != 0 || (kind & 1) == 0};
+        for (int s = 0; s < 2; ++s) {
+            if (!present[s]) {
+                continue;
+            }
+            unsigned bits = s == 0 ? kLeftEncodingBits : kRightEncodingBits;
+            bool utf16 = !settings.hexMode && (encodingFlags & bits) != 0;
+            uint32_t length = static_cast<uint32_t>(texts[s].size() / (utf16 ? 2 : 1));
+            const uint8_t* text = keep(store, texts[s]);
+            uint32_t number = ++numbers[s] == 0 ? ++numbers[s] : numbers[s];
+            if (s == 0) {
+                row.leftText = text;
+                row.leftLength = length;
+                row.leftLineNumber = number;
+            } else {
+                row.rightText = text;
+                row.rightLength = length;
+                row.rightLineNumber = number;
+            }
+        }
+        row.match = present[0] && present[1] && (kind & 4) != 0;
+        rows.push_back(row);
+    }
+    uint32_t topRow = rows.empty() ? 0 : firstNumber % (rows.size() + 1);
+    rows.push_back(AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0});
+
+    MemoryConsole screen(width, height);
+    setConsole(&screen);
+    PaneGeometry g = layoutScreen(width, height, settings.horizontalSplit != 0, KEZ_TEXT("left"),
+                                  KEZ_TEXT("right"));
+    FUZZ_CHECK(screen.outsideWrites() == 0);
+    int32_t recordLength = record == 0 ? hexRecordLengthFor(g.paneWidth) : record - 128;
+    MemoryConsole before = screen;
+    renderRows(g, rows.data() + topRow, columnOffset, mask, recordLength);
+    FUZZ_CHECK(screen.outsideWrites() == 0);
+    for (int r = 0; r < height; ++r) {
+        if ((mask & 4) && settings.menuHidden == 0 && r == statusPosition.row && height >= 3) {
+            continue;
+        }
+        int from[2], to[2];
+        paneInside(r, g.leftRow, g.leftColumn, g, from[0], to[0]);
+        paneInside(r, g.rightRow, g.rightColumn, g, from[1], to[1]);
+        for (int c = 0; c < width; ++c) {
+            for (int p = 0; p < 2; ++p) {
+                if (c >= from[p] && c < to[p]) {
+                    c = to[p];
+                }
+            }
+            if (c >= width) {
+                break;
+            }
+            FUZZ_CHECK(before.characterAt(r, c) == screen.characterAt(r, c));
+            FUZZ_CHECK(before.attributeAt(r, c) == screen.attributeAt(r, c));
+        }
+    }
+    setConsole(nullptr);
+    resetProgramState();
+    return 0;
+}
