@@ -11,24 +11,6 @@ namespace {
 constexpr int32_t kCellWidth = 8;
 constexpr int32_t kCellHeight = 16;
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Characters of the build as UTF-8; surrogate pairs joined, lone surrogates
 // as U+FFFD; kez8 bytes through code page 437.
 std::string charsToUtf8(const Char* text, size_t count) {
@@ -62,123 +44,26 @@ InputRecord keyRecord(const KeyEvent& key) {
 
 }  // namespace
 
-MemoryConsole::MemoryConsole(int columns, int rows)
-    : columns_(std::max(columns, 1)),
-      rows_(std::max(rows, 1)),
-      characters_(static_cast<size_t>(columns_) * rows_, Char(' ')),
-      attributes_(static_cast<size_t>(columns_) * rows_, 7),
-      window_{0, 0, static_cast<int16_t>(columns_ - 1), static_cast<int16_t>(rows_ - 1)},
-      largest_{static_cast<int16_t>(columns_), static_cast<int16_t>(rows_)} {
+MemoryConsole::MemoryConsole(int columns, int rows) {
+    startCells(std::max(columns, 1), std::max(rows, 1));
+    largest_ = {static_cast<int16_t>(columns_), static_cast<int16_t>(rows_)};
     windowPixels_ = {100, 100, 100 + columns_ * kCellWidth + 20, 100 + rows_ * kCellHeight + 40};
     clientPixels_ = {0, 0, columns_ * kCellWidth, rows_ * kCellHeight};
     monitorWork_ = {0, 0, 1920, 1040};
     primaryWork_ = monitorWork_;
 }
 
-uint32_t MemoryConsole::span(int row, int column, uint32_t count, size_t& start) const {
-    if (row < 0 || column < 0 || row >= rows_ || column >= columns_) {
-        start = 0;
-        return 0;
-    }
-    start = static_cast<size_t>(row) * columns_ + column;
-    size_t room = characters_.size() - start;
-    return static_cast<uint32_t>(std::min<size_t>(count, room));
-}
-
-uint32_t MemoryConsole::writeSpan(int row, int column, uint32_t count, size_t& start) {
+void MemoryConsole::cellsWritten(int, int, uint32_t wanted, uint32_t written) {
     ++writeCalls_;
-    uint32_t n = span(row, column, count, start);
-    if (n < count) {
+    if (written < wanted) {
         ++outsideWrites_;
     }
-    return n;
-}
-
-void MemoryConsole::writeCharacters(const Char* characters, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = writeSpan(row, column, count, start);
-    std::copy(characters, characters + n, characters_.begin() + static_cast<ptrdiff_t>(start));
-}
-
-void MemoryConsole::writeCharacters8(const char* characters, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = writeSpan(row, column, count, start);
-    for (uint32_t k = 0; k < n; ++k) {
-#ifdef KEZ_NARROW
-        characters_[start + k] = characters[k];
-#else
-        characters_[start + k] = oemToUnicode(static_cast<uint8_t>(characters[k]), true);
-#endif
-    }
-}
-
-void MemoryConsole::writeAttributes(const uint16_t* attributes, uint32_t count, int row,
-                                    int column) {
-    size_t start;
-    uint32_t n = writeSpan(row, column, count, start);
-    std::copy(attributes, attributes + n, attributes_.begin() + static_cast<ptrdiff_t>(start));
-}
-
-void MemoryConsole::fillCharacter(Char character, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = writeSpan(row, column, count, start);
-    std::fill_n(characters_.begin() + static_cast<ptrdiff_t>(start), n, character);
-}
-
-void MemoryConsole::fillAttribute(uint16_t attribute, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = writeSpan(row, column, count, start);
-    std::fill_n(attributes_.begin() + static_cast<ptrdiff_t>(start), n, attribute);
-}
-
-void MemoryConsole::readCharacters(Char* characters, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = span(row, column, count, start);
-    std::copy_n(characters_.begin() + static_cast<ptrdiff_t>(start), n, characters);
-}
-
-void MemoryConsole::readAttributes(uint16_t* attributes, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = span(row, column, count, start);
-    std::copy_n(attributes_.begin() + static_cast<ptrdiff_t>(start), n, attributes);
-}
-
-ScreenBufferInfo MemoryConsole::bufferInfo() {
-    return {{static_cast<int16_t>(columns_), static_cast<int16_t>(rows_)}, window_};
-}
-
-bool MemoryConsole::setBufferSize(ConsoleSize size) {
-    if (size.columns <= window_.right || size.rows <= window_.bottom) {
-        return false;
-    }
-    std::vector<Char> characters(static_cast<size_t>(size.columns) * size.rows, Char(' '));
-    std::vector<uint16_t> attributes(characters.size(), textAttribute_);
-    int keepColumns = std::min<int>(columns_, size.columns);
-    int keepRows = std::min<int>(rows_, size.rows);
-    for (int r = 0; r < keepRows; ++r) {
-        size_t from = static_cast<size_t>(r) * columns_;
-        size_t to = static_cast<size_t>(r) * size.columns;
-        std::copy_n(characters_.begin() + static_cast<ptrdiff_t>(from), keepColumns,
-                    characters.begin() + static_cast<ptrdiff_t>(to));
-        std::copy_n(attributes_.begin() + static_cast<ptrdiff_t>(from), keepColumns,
-                    attributes.begin() + static_cast<ptrdiff_t>(to));
-    }
-    characters_.swap(characters);
-    attributes_.swap(attributes);
-    columns_ = size.columns;
-    rows_ = size.rows;
-    cursorRow_ = std::min(cursorRow_, rows_ - 1);
-    cursorColumn_ = std::min(cursorColumn_, columns_ - 1);
-    return true;
 }
 
 bool MemoryConsole::setWindowRect(ConsoleRect window) {
-    if (window.left != 0 || window.top != 0 || window.right < 0 || window.bottom < 0 ||
-        window.right >= columns_ || window.bottom >= rows_ || window.right >= largest_.columns ||
-        window.bottom >= largest_.rows) {
+    if (!CellConsole::setWindowRect(window)) {
         return false;
     }
-    window_ = window;
     int32_t width = (window.right + 1) * kCellWidth;
     int32_t height = (window.bottom + 1) * kCellHeight;
     int32_t frameWidth =
@@ -193,35 +78,6 @@ bool MemoryConsole::setWindowRect(ConsoleRect window) {
 
 ConsoleSize MemoryConsole::largestWindowSize() {
     return largest_;
-}
-
-void MemoryConsole::cursorInfo(uint32_t& size, bool& visible) {
-    size = cursorSize_;
-    visible = cursorVisible_;
-}
-
-void MemoryConsole::setCursorInfo(uint32_t size, bool visible) {
-    if (size < 1 || size > 100) {
-        return;
-    }
-    cursorSize_ = size;
-    cursorVisible_ = visible;
-}
-
-void MemoryConsole::setCursorPosition(int row, int column) {
-    if (row < 0 || column < 0 || row >= rows_ || column >= columns_) {
-        return;
-    }
-    cursorRow_ = row;
-    cursorColumn_ = column;
-}
-
-void MemoryConsole::setTextAttribute(uint16_t attribute) {
-    textAttribute_ = attribute;
-}
-
-void MemoryConsole::setTitle(const Char* title) {
-    title_ = title;
 }
 
 InputRecord MemoryConsole::readInput() {
@@ -315,12 +171,12 @@ void MemoryConsole::pushResize(int columns, int rows) {
 
 Char MemoryConsole::characterAt(int row, int column) const {
     size_t start;
-    return span(row, column, 1, start) == 1 ? characters_[start] : Char(0);
+    return cellSpan(row, column, 1, start) == 1 ? characters_[start] : Char(0);
 }
 
 uint16_t MemoryConsole::attributeAt(int row, int column) const {
     size_t start;
-    return span(row, column, 1, start) == 1 ? attributes_[start] : 0;
+    return cellSpan(row, column, 1, start) == 1 ? attributes_[start] : 0;
 }
 
 std::string MemoryConsole::rowText(int row) const {

@@ -10,39 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/cell_console.h"
 
 struct WindowMove {
     int32_t left;
     int32_t top;
 };
 
-class MemoryConsole : public Console {
+class MemoryConsole : public CellConsole {
   public:
     // A buffer and window of columns x rows blank cells in attribute 7; the
     // largest window size starts as the same size.
     MemoryConsole(int columns, int rows);
 
-    void writeCharacters(const Char* characters, uint32_t count, int row, int column) override;
-    // kez: the bytes are shown through code page 437 (control bytes as its
-    // screen glyphs); kez8: the bytes are stored as they are.
-    void writeCharacters8(const char* characters, uint32_t count, int row, int column) override;
-    void writeAttributes(const uint16_t* attributes, uint32_t count, int row, int column) override;
-    void fillCharacter(Char character, uint32_t count, int row, int column) override;
-    void fillAttribute(uint16_t attribute, uint32_t count, int row, int column) override;
-    void readCharacters(Char* characters, uint32_t count, int row, int column) override;
-    void readAttributes(uint16_t* attributes, uint32_t count, int row, int column) override;
-
-    ScreenBufferInfo bufferInfo() override;
-    bool setBufferSize(ConsoleSize size) override;
+    // Also moves the window's pixel rectangles to the new size.
     bool setWindowRect(ConsoleRect window) override;
     ConsoleSize largestWindowSize() override;
-
-    void cursorInfo(uint32_t& size, bool& visible) override;
-    void setCursorInfo(uint32_t size, bool visible) override;
-    void setCursorPosition(int row, int column) override;
-    void setTextAttribute(uint16_t attribute) override;
-    void setTitle(const Char* title) override;
 
     // The next scripted record; once the script is used up, Esc key presses
     // (counted by exhaustedReads), so that every loop ends.
@@ -112,24 +95,12 @@ class MemoryConsole : public Console {
     // count running past its end. Such cells are never written.
     long outsideWrites() const { return outsideWrites_; }
 
-  private:
-    // The cells a call at (row, column) may touch: start index and count,
-    // cut at the buffer's end; 0 cells for a start outside the buffer.
-    uint32_t span(int row, int column, uint32_t count, size_t& start) const;
-    uint32_t writeSpan(int row, int column, uint32_t count, size_t& start);
+  protected:
+    // Counts the call, and the call that wanted cells outside the buffer.
+    void cellsWritten(int row, int column, uint32_t wanted, uint32_t written) override;
 
-    int columns_;
-    int rows_;
-    std::vector<Char> characters_;
-    std::vector<uint16_t> attributes_;
-    ConsoleRect window_;
+  private:
     ConsoleSize largest_;
-    uint32_t cursorSize_ = 25;
-    bool cursorVisible_ = true;
-    int cursorRow_ = 0;
-    int cursorColumn_ = 0;
-    uint16_t textAttribute_ = 7;
-    std::basic_string<Char> title_;
     PixelRect windowPixels_{0, 0, 0, 0};
     PixelRect clientPixels_{0, 0, 0, 0};
     PixelRect monitorWork_{0, 0, 0, 0};

@@ -13,10 +13,11 @@ bool outputHeld = false;
 std::string heldOutput;
 bool unicodeSupported = true;
 bool sleepSkipped = false;
+}  // namespace
 
-void writeAll(const char* bytes, size_t count) {
+void writeAllBytes(int fd, const char* bytes, size_t count) {
     while (count > 0) {
-        ssize_t n = write(STDOUT_FILENO, bytes, count);
+        ssize_t n = write(fd, bytes, count);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -27,7 +28,6 @@ void writeAll(const char* bytes, size_t count) {
         count -= static_cast<size_t>(n);
     }
 }
-}  // namespace
 
 std::basic_string<Char> executableDirectory() {
     std::vector<char> path(4096);
@@ -57,13 +57,13 @@ void writeStandardOutput(const char* bytes, size_t count) {
         heldOutput.append(bytes, count);
         return;
     }
-    writeAll(bytes, count);
+    writeAllBytes(STDOUT_FILENO, bytes, count);
 }
 
 void holdStandardOutput(bool hold) {
     outputHeld = hold;
     if (!hold && !heldOutput.empty()) {
-        writeAll(heldOutput.data(), heldOutput.size());
+        writeAllBytes(STDOUT_FILENO, heldOutput.data(), heldOutput.size());
         heldOutput.clear();
     }
 }

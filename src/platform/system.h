@@ -10,6 +10,10 @@
 // Directory of the running executable, ending with '/'.
 std::basic_string<Char> executableDirectory();
 
+// Writes all the bytes to the descriptor, resuming after interruptions;
+// stops early on an error. Safe to call from a signal handler.
+void writeAllBytes(int fd, const char* bytes, size_t count);
+
 // Writes bytes to standard output. While the full-screen display owns the
 // terminal the bytes are held back and written when it is given back.
 void writeStandardOutput(const char* bytes, size_t count);

@@ -66,20 +66,6 @@ TerminalConsole* signalOwner = nullptr;
 constexpr int kHandledSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previousActions[sizeof kHandledSignals / sizeof kHandledSignals[0]];
 
-void writeFully(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-}
-
 void wake() {
     if (signalWakeFd >= 0) {
         char byte = 0;
@@ -90,7 +76,7 @@ void wake() {
 
 void leaveTerminalFromHandler() {
     if (displayEntered) {
-        writeFully(signalFd, leaveSequence, leaveLength);
+        writeAllBytes(signalFd, leaveSequence, leaveLength);
     }
     tcsetattr(signalFd, TCSADRAIN, &signalOriginal);
 }
@@ -118,7 +104,7 @@ void onStop(int) {
         tcsetattr(signalFd, TCSADRAIN, &signalRaw);
     }
     if (displayEntered) {
-        writeFully(signalFd, enterSequence, enterLength);
+        writeAllBytes(signalFd, enterSequence, enterLength);
     }
     redrawPending = 1;
     wake();
@@ -168,24 +154,6 @@ wchar_t oneColumn(char32_t c) {
         return kStandIn;
     }
     return wcwidth(static_cast<wchar_t>(c)) == 1 ? static_cast<wchar_t>(c) : kStandIn;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // What one cell shows. A surrogate pair in two neighbouring cells covers
@@ -282,12 +250,8 @@ TerminalConsole::TerminalConsole(int fd, std::string terminalType, const Termina
             cellHeight_ = size.ws_ypixel / size.ws_row;
         }
     }
-    columns_ = std::min(terminalColumns_, 32767);
-    rows_ = std::min(terminalRows_, 32767);
-    characters_.assign(static_cast<size_t>(columns_) * rows_, Char(' '));
-    attributes_.assign(characters_.size(), 7);
+    startCells(std::min(terminalColumns_, 32767), std::min(terminalRows_, 32767));
     rowDirty_.assign(static_cast<size_t>(rows_), true);
-    window_ = {0, 0, static_cast<int16_t>(columns_ - 1), static_cast<int16_t>(rows_ - 1)};
     std::fill(std::begin(pairs_), std::end(pairs_), static_cast<short>(0));
     titleCapable_ = titleCapableTerminal(terminalType_);
     if (options_.handleSignals) {
@@ -304,122 +268,26 @@ TerminalConsole::~TerminalConsole() {
 
 // --- Cells ------------------------------------------------------------------
 
-uint32_t TerminalConsole::cellSpan(int row, int column, uint32_t count, size_t& start) const {
-    if (row < 0 || column < 0 || row >= rows_ || column >= columns_) {
-        start = 0;
-        return 0;
-    }
-    start = static_cast<size_t>(row) * columns_ + column;
-    return static_cast<uint32_t>(std::min<size_t>(count, characters_.size() - start));
-}
-
-void TerminalConsole::markRows(int row, int column, uint32_t count) {
-    if (count == 0) {
+void TerminalConsole::cellsWritten(int row, int column, uint32_t, uint32_t written) {
+    if (written == 0) {
         return;
     }
     drawn_ = true;
-    size_t last = (static_cast<size_t>(row) * columns_ + column + count - 1) / columns_;
+    size_t last = (static_cast<size_t>(row) * columns_ + column + written - 1) / columns_;
     for (size_t r = static_cast<size_t>(row); r <= last && r < rowDirty_.size(); ++r) {
         rowDirty_[r] = true;
     }
 }
 
-void TerminalConsole::writeCharacters(const Char* characters, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = cellSpan(row, column, count, start);
-    std::copy(characters, characters + n, characters_.begin() + static_cast<ptrdiff_t>(start));
-    markRows(row, column, n);
-}
-
-void TerminalConsole::writeCharacters8(const char* characters, uint32_t count, int row,
-                                       int column) {
-    size_t start;
-    uint32_t n = cellSpan(row, column, count, start);
-    for (uint32_t k = 0; k < n; ++k) {
-#ifdef KEZ_NARROW
-        characters_[start + k] = characters[k];
-#else
-        characters_[start + k] = oemToUnicode(static_cast<uint8_t>(characters[k]), true);
-#endif
-    }
-    markRows(row, column, n);
-}
-
-void TerminalConsole::writeAttributes(const uint16_t* attributes, uint32_t count, int row,
-                                      int column) {
-    size_t start;
-    uint32_t n = cellSpan(row, column, count, start);
-    std::copy(attributes, attributes + n, attributes_.begin() + static_cast<ptrdiff_t>(start));
-    markRows(row, column, n);
-}
-
-void TerminalConsole::fillCharacter(Char character, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = cellSpan(row, column, count, start);
-    std::fill_n(characters_.begin() + static_cast<ptrdiff_t>(start), n, character);
-    markRows(row, column, n);
-}
-
-void TerminalConsole::fillAttribute(uint16_t attribute, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = cellSpan(row, column, count, start);
-    std::fill_n(attributes_.begin() + static_cast<ptrdiff_t>(start), n, attribute);
-    markRows(row, column, n);
-}
-
-void TerminalConsole::readCharacters(Char* characters, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = cellSpan(row, column, count, start);
-    std::copy_n(characters_.begin() + static_cast<ptrdiff_t>(start), n, characters);
-}
-
-void TerminalConsole::readAttributes(uint16_t* attributes, uint32_t count, int row, int column) {
-    size_t start;
-    uint32_t n = cellSpan(row, column, count, start);
-    std::copy_n(attributes_.begin() + static_cast<ptrdiff_t>(start), n, attributes);
-}
-
 // --- Sizes ------------------------------------------------------------------
 
-ScreenBufferInfo TerminalConsole::bufferInfo() {
-    return {{static_cast<int16_t>(columns_), static_cast<int16_t>(rows_)}, window_};
-}
-
 bool TerminalConsole::setBufferSize(ConsoleSize size) {
-    if (size.columns <= window_.right || size.rows <= window_.bottom ||
-        static_cast<long>(size.columns) * size.rows > kMostCells) {
+    if (static_cast<long>(size.columns) * size.rows > kMostCells ||
+        !CellConsole::setBufferSize(size)) {
         return false;
     }
-    std::vector<Char> characters(static_cast<size_t>(size.columns) * size.rows, Char(' '));
-    std::vector<uint16_t> attributes(characters.size(), textAttribute_);
-    int keepColumns = std::min<int>(columns_, size.columns);
-    int keepRows = std::min<int>(rows_, size.rows);
-    for (int r = 0; r < keepRows; ++r) {
-        size_t from = static_cast<size_t>(r) * columns_;
-        size_t to = static_cast<size_t>(r) * size.columns;
-        std::copy_n(characters_.begin() + static_cast<ptrdiff_t>(from), keepColumns,
-                    characters.begin() + static_cast<ptrdiff_t>(to));
-        std::copy_n(attributes_.begin() + static_cast<ptrdiff_t>(from), keepColumns,
-                    attributes.begin() + static_cast<ptrdiff_t>(to));
-    }
-    characters_.swap(characters);
-    attributes_.swap(attributes);
-    columns_ = size.columns;
-    rows_ = size.rows;
     rowDirty_.assign(static_cast<size_t>(rows_), true);
     fullRedraw_ = true;
-    cursorRow_ = std::min(cursorRow_, rows_ - 1);
-    cursorColumn_ = std::min(cursorColumn_, columns_ - 1);
-    return true;
-}
-
-bool TerminalConsole::setWindowRect(ConsoleRect window) {
-    if (window.left != 0 || window.top != 0 || window.right < 0 || window.bottom < 0 ||
-        window.right >= columns_ || window.bottom >= rows_ || window.right >= terminalColumns_ ||
-        window.bottom >= terminalRows_) {
-        return false;
-    }
-    window_ = window;
     return true;
 }
 
@@ -449,35 +317,10 @@ PixelRect TerminalConsole::primaryWorkArea() {
 
 void TerminalConsole::moveWindow(int32_t, int32_t) {}
 
-// --- Cursor, attribute, title ----------------------------------------------
-
-void TerminalConsole::cursorInfo(uint32_t& size, bool& visible) {
-    size = cursorSize_;
-    visible = cursorVisible_;
-}
-
-void TerminalConsole::setCursorInfo(uint32_t size, bool visible) {
-    if (size < 1 || size > 100) {
-        return;
-    }
-    cursorSize_ = size;
-    cursorVisible_ = visible;
-}
-
-void TerminalConsole::setCursorPosition(int row, int column) {
-    if (row < 0 || column < 0 || row >= rows_ || column >= columns_) {
-        return;
-    }
-    cursorRow_ = row;
-    cursorColumn_ = column;
-}
-
-void TerminalConsole::setTextAttribute(uint16_t attribute) {
-    textAttribute_ = attribute;
-}
+// --- Title ------------------------------------------------------------------
 
 void TerminalConsole::setTitle(const Char* title) {
-    title_ = title;
+    CellConsole::setTitle(title);
     titlePending_ = true;
 }
 
@@ -508,7 +351,7 @@ void TerminalConsole::sendTitle() {
         appendUtf8(sequence, c);
     }
     sequence += "\x1b\\";
-    writeFully(fd_, sequence.data(), sequence.size());
+    writeAllBytes(fd_, sequence.data(), sequence.size());
 }
 
 // --- Display ----------------------------------------------------------------
@@ -567,7 +410,7 @@ bool TerminalConsole::activate() {
     }
     if (titleCapable_) {
         // Keep the terminal's title to put it back at the end.
-        writeFully(fd_, kTitlePush, sizeof kTitlePush - 1);
+        writeAllBytes(fd_, kTitlePush, sizeof kTitlePush - 1);
         titlePushed_ = true;
     }
     if (options_.handleSignals) {
@@ -967,7 +810,7 @@ void TerminalConsole::printLastScreen() {
         }
         text += "\x1b[0m\r\n";
     }
-    writeFully(fd_, text.data(), text.size());
+    writeAllBytes(fd_, text.data(), text.size());
 }
 
 void TerminalConsole::restore() {
@@ -988,7 +831,7 @@ void TerminalConsole::restore() {
         fclose(output_);
         output_ = nullptr;
         if (titlePushed_) {
-            writeFully(fd_, kTitlePop, sizeof kTitlePop - 1);
+            writeAllBytes(fd_, kTitlePop, sizeof kTitlePop - 1);
         }
     }
     tcsetattr(fd_, TCSADRAIN, &original_);

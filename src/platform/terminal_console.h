@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/cell_console.h"
 
 // The exit code of a run whose terminal went away (128 + SIGHUP).
 inline constexpr int kTerminalLostExitCode = 129;
@@ -39,28 +39,15 @@ struct TerminalOptions {
     bool keepLastScreen = false;         // leave the last screen on the main screen (-z)
 };
 
-class TerminalConsole : public Console {
+class TerminalConsole : public CellConsole {
   public:
     ~TerminalConsole() override;
 
-    void writeCharacters(const Char* characters, uint32_t count, int row, int column) override;
-    void writeCharacters8(const char* characters, uint32_t count, int row, int column) override;
-    void writeAttributes(const uint16_t* attributes, uint32_t count, int row, int column) override;
-    void fillCharacter(Char character, uint32_t count, int row, int column) override;
-    void fillAttribute(uint16_t attribute, uint32_t count, int row, int column) override;
-    void readCharacters(Char* characters, uint32_t count, int row, int column) override;
-    void readAttributes(uint16_t* attributes, uint32_t count, int row, int column) override;
-
-    ScreenBufferInfo bufferInfo() override;
+    // Refuses buffers of more than 2^22 cells.
     bool setBufferSize(ConsoleSize size) override;
-    bool setWindowRect(ConsoleRect window) override;
     // The terminal's current size.
     ConsoleSize largestWindowSize() override;
-
-    void cursorInfo(uint32_t& size, bool& visible) override;
-    void setCursorInfo(uint32_t size, bool visible) override;
-    void setCursorPosition(int row, int column) override;
-    void setTextAttribute(uint16_t attribute) override;
+    // Sent to the terminal with the next drawing.
     void setTitle(const Char* title) override;
 
     InputRecord readInput() override;
@@ -85,13 +72,15 @@ class TerminalConsole : public Console {
     // Whether the full-screen display was entered (something was drawn).
     bool displayActive() const { return screen_ != nullptr; }
 
+  protected:
+    // Marks the rows of the written cells for drawing.
+    void cellsWritten(int row, int column, uint32_t wanted, uint32_t written) override;
+
   private:
     friend std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd,
                                                                   const TerminalOptions& options);
     TerminalConsole(int fd, std::string terminalType, const TerminalOptions& options);
 
-    void markRows(int row, int column, uint32_t count);
-    uint32_t cellSpan(int row, int column, uint32_t count, size_t& start) const;
     bool activate();
     void applyInputMode();
     void installSignals();
@@ -111,23 +100,12 @@ class TerminalConsole : public Console {
     bool inputModeSet_ = false;
     bool restored_ = false;
 
-    int columns_;
-    int rows_;
-    std::vector<Char> characters_;
-    std::vector<uint16_t> attributes_;
     std::vector<bool> rowDirty_;
-    ConsoleRect window_{0, 0, 0, 0};
     int terminalColumns_;
     int terminalRows_;
     int cellWidth_ = 8;
     int cellHeight_ = 16;
 
-    uint32_t cursorSize_ = 25;
-    bool cursorVisible_ = true;
-    int cursorRow_ = 0;
-    int cursorColumn_ = 0;
-    uint16_t textAttribute_ = 7;
-    std::basic_string<Char> title_;
     bool titlePending_ = false;
     bool titlePushed_ = false;
     bool titleCapable_ = false;

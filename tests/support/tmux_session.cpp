@@ -41,6 +41,13 @@ void pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// A fresh server socket for every session: a server that is still shutting
+// down must never be reused by the next session.
+std::string nextSocket(const TempDir& dir) {
+    static int sessions = 0;
+    return dir.path() + "/.tmux" + std::to_string(++sessions);
+}
+
 }  // namespace
 
 bool tmuxAvailable() {
@@ -49,7 +56,7 @@ bool tmuxAvailable() {
 
 TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
                          int rows, const std::string& term, const std::string& redirections)
-    : socket_(dir.path() + "/.tmux") {
+    : socket_(nextSocket(dir)) {
     std::string program = installProgram(dir);
     // A shell runs the program and then reports its exit status on the
     // screen and stays, so the terminal's state after the run can be read.
