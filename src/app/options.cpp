@@ -143,6 +143,15 @@ bool applyOption(const Char* argument) {
     }
 }
 
+bool sameText(const Char* text, const char* ascii) {
+    for (; *ascii != 0; ++text, ++ascii) {
+        if (*text != static_cast<Char>(*ascii)) {
+            return false;
+        }
+    }
+    return *text == 0;
+}
+
 }  // namespace
 
 // Only '-' starts an option: a '/' starts an absolute file name here.
@@ -165,4 +174,24 @@ void applyOptions(int argumentCount, const Char* const* arguments) {
 
 void printUsage() {
     printMessage("%s", kUsage);
+}
+
+InformationRequest informationRequest(int argumentCount, const Char* const* arguments) {
+    for (int k = 1; k < argumentCount; ++k) {
+        if (sameText(arguments[k], "--help")) {
+            return helpRequested;
+        }
+        if (sameText(arguments[k], "--version")) {
+            return versionRequested;
+        }
+    }
+    return nothingRequested;
+}
+
+void printHelp() {
+    printAlways("%s", kUsage);
+}
+
+void printVersion() {
+    printAlways("%s (Varnel's File Compare) 3.8\n", programName());
 }

@@ -41,11 +41,13 @@ const Char* displayName(const std::basic_string<Char>& name) {
 bool loadBothFiles(CompareRun& run) {
     if (!loadFile(run.firstName.c_str(), run.files[0])) {
         printMessage("\nCan't load file 1 (%S)\n", displayName(run.firstName));
+        printFileError(displayName(run.firstName), run.files[0].loadError);
         run.result = 2;
         return false;
     }
     if (!loadFile(run.secondName.c_str(), run.files[1])) {
         printMessage("\nCan't load file 2 (%S)\n", displayName(run.secondName));
+        printFileError(displayName(run.secondName), run.files[1].loadError);
         run.result = 2;
         return false;
     }
@@ -202,6 +204,17 @@ int runProgram(int argumentCount, Char** arguments) {
         return 2;
     }
     resetProgramState();
+    // --help and --version answer before anything else is looked at.
+    switch (informationRequest(argumentCount, arguments)) {
+        case helpRequested:
+            printHelp();
+            return 0;
+        case versionRequested:
+            printVersion();
+            return 0;
+        case nothingRequested:
+            break;
+    }
     programDirectory =
         programDirectoryForTest.empty() ? executableDirectory() : programDirectoryForTest;
     loadSettings();

@@ -31,8 +31,10 @@ struct FileText {
     const uint8_t* decoded = nullptr;
     uint32_t decodedSize = 0;
     Table<char16_t> converted;
+    int loadError = 0;  // the system's error number when loading failed
 };
 
+// Loads the file whole; false (with loadError set) when it cannot be loaded.
 bool loadFile(const Char* name, FileText& file);
 
 // The two questions of the UTF-16 test: starts with FF FE; consists only of

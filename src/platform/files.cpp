@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;
-
 // Reads until `size` bytes are in or the file ends; returns the count read.
 size_t readFully(int fd, uint8_t* into, size_t size) {
     size_t done = 0;
@@ -31,22 +29,22 @@ size_t readFully(int fd, uint8_t* into, size_t size) {
 }
 
 // Reads to the end of the input into a table of `capacity` bytes at first,
-// doubled whenever it fills up.
-bool loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t capacity) {
+// doubled whenever it fills up. Returns 0 or the reason it failed.
+int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t capacity) {
     size_t used = 0;
     Table<uint8_t> data(static_cast<uint8_t*>(allocateTable(capacity)));
     if (!data) {
-        return false;
+        return ENOMEM;
     }
     for (;;) {
         if (used == capacity) {
             if (capacity > kMaximumFileSize) {
-                return false;
+                return EFBIG;
             }
             size_t grown = capacity * 2;
             Table<uint8_t> bigger(static_cast<uint8_t*>(allocateTable(grown)));
             if (!bigger) {
-                return false;
+                return ENOMEM;
             }
             std::memcpy(bigger.get(), data.get(), used);
             data = std::move(bigger);
@@ -57,19 +55,19 @@ bool loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t capacity)
             continue;
         }
         if (n < 0) {
-            return false;
+            return errno;
         }
         if (n == 0) {
             break;
         }
         used += static_cast<size_t>(n);
     }
-    if (used > kMaximumFileSize - 1) {
-        return false;
+    if (used > kMaximumFileSize) {
+        return EFBIG;
     }
     buffer = std::move(data);
     size = static_cast<uint32_t>(used);
-    return true;
+    return 0;
 }
 
 class FileDescriptor {
@@ -98,24 +96,27 @@ std::string systemName(const Char* name) {
 #endif
 }
 
-bool loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
+int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
     std::string path = systemName(name);
     if (path.empty()) {
-        return false;
+        return ENOENT;
     }
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        return false;
+        return errno;
     }
     struct stat info;
-    if (fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        return false;
+    if (fstat(file.get(), &info) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
     }
     if (!S_ISREG(info.st_mode)) {
         return loadStream(file.get(), buffer, size, 65536);
     }
-    if (static_cast<uint64_t>(info.st_size) >= kMaximumFileSize) {
-        return false;
+    if (static_cast<uint64_t>(info.st_size) > kMaximumFileSize) {
+        return EFBIG;
     }
     // The size is only a hint: files of the proc and sys file systems report
     // 0 and have contents, and a file may grow or shrink while it is read.
@@ -143,7 +144,13 @@ int compareFileContents(const Char* first, const Char* second) {
         !S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode)) {
         return -1;
     }
-    if (infoA.st_size != infoB.st_size) {
+    // Files too large to load give the load error whatever their partner.
+    uint64_t sizeA = static_cast<uint64_t>(infoA.st_size);
+    uint64_t sizeB = static_cast<uint64_t>(infoB.st_size);
+    if (sizeA > kMaximumFileSize || sizeB > kMaximumFileSize) {
+        return -1;
+    }
+    if (sizeA != sizeB) {
         return 0;
     }
     posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);

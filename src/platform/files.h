@@ -12,15 +12,20 @@
 // The system's bytes for a name of the build.
 std::string systemName(const Char* name);
 
-// Reads a whole file into one new buffer. A regular file is read to the size
-// it had when opened (a file that shrinks meanwhile keeps what was read); a
-// pipe or device is read to its end. Fails for directories, unreadable files,
-// files of 4 GiB or more and when the buffer cannot be had.
-bool loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
+// Largest file that can be loaded: sizes are 32-bit byte counts.
+inline constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;
+
+// Reads a whole file into one new buffer. A regular file is read to its end
+// (a file that shrinks meanwhile keeps what was read); so is a pipe or device.
+// Returns 0, or the system's error number of the reason it failed: the
+// open's own, EISDIR for a directory, EFBIG for more than kMaximumFileSize
+// bytes, ENOMEM when the buffer cannot be had.
+int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
 
 // Whether two regular files hold the same bytes, compared in small blocks
 // without loading them: 1 identical, 0 different, -1 when it cannot be told
-// this way (not both regular files, or one cannot be opened or read).
+// this way (not both regular files, one cannot be opened or read, or one is
+// too large to load).
 int compareFileContents(const Char* first, const Char* second);
 
 // True when the name can be opened for reading as an existing file that is

@@ -1,8 +1,10 @@
 #include "platform/system.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -11,6 +13,7 @@
 namespace {
 bool outputHeld = false;
 std::string heldOutput;
+std::string heldErrors;
 bool unicodeSupported = true;
 bool sleepSkipped = false;
 }  // namespace
@@ -60,12 +63,43 @@ void writeStandardOutput(const char* bytes, size_t count) {
     writeAllBytes(STDOUT_FILENO, bytes, count);
 }
 
+void writeStandardError(const char* bytes, size_t count) {
+    if (outputHeld) {
+        heldErrors.append(bytes, count);
+        return;
+    }
+    writeAllBytes(STDERR_FILENO, bytes, count);
+}
+
 void holdStandardOutput(bool hold) {
     outputHeld = hold;
-    if (!hold && !heldOutput.empty()) {
-        writeAllBytes(STDOUT_FILENO, heldOutput.data(), heldOutput.size());
-        heldOutput.clear();
+    if (hold) {
+        return;
     }
+    writeAllBytes(STDOUT_FILENO, heldOutput.data(), heldOutput.size());
+    heldOutput.clear();
+    writeAllBytes(STDERR_FILENO, heldErrors.data(), heldErrors.size());
+    heldErrors.clear();
+}
+
+namespace {
+// strerror_r comes in two forms: the GNU one returns the text (which need not
+// be in the buffer), the POSIX one fills the buffer and returns 0.
+[[maybe_unused]] std::string errorTextFrom(const char* text, const char*) {
+    return text;
+}
+[[maybe_unused]] std::string errorTextFrom(int result, const char* buffer) {
+    return result == 0 ? buffer : "Unknown error";
+}
+}  // namespace
+
+std::string systemErrorText(int error) {
+    char buffer[256] = {};
+    return errorTextFrom(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+void ignoreBrokenPipe() {
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void sleepMilliseconds(unsigned milliseconds) {

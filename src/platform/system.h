@@ -14,10 +14,19 @@ std::basic_string<Char> executableDirectory();
 // stops early on an error. Safe to call from a signal handler.
 void writeAllBytes(int fd, const char* bytes, size_t count);
 
-// Writes bytes to standard output. While the full-screen display owns the
-// terminal the bytes are held back and written when it is given back.
+// Writes bytes to standard output or standard error. While the full-screen
+// display owns the terminal the bytes are held back and written when it is
+// given back, standard output's first.
 void writeStandardOutput(const char* bytes, size_t count);
+void writeStandardError(const char* bytes, size_t count);
 void holdStandardOutput(bool hold);
+
+// The system's text for an error number ("No such file or directory").
+std::string systemErrorText(int error);
+
+// Writing to a closed pipe fails with an error instead of ending the program
+// by its signal, so a run always ends with its own exit code.
+void ignoreBrokenPipe();
 
 void sleepMilliseconds(unsigned milliseconds);
 // Tests: sleeps return at once (the program's pauses only wait for a window

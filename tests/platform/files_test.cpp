@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "support/test_files.h"
@@ -34,6 +36,22 @@ TEST(CompareFileContents, AnswersOnlyForRegularFiles) {
                   c.answer)
             << c.first << " " << c.second;
     }
+}
+
+// Sizes are 32-bit: a file of 4 GiB or more is never loaded, nor compared
+// with its partner byte by byte (sparse files: nothing is read).
+TEST(FileSizeLimit, FourGibibytesAreTooLarge) {
+    TempDir dir;
+    for (const char* name : {"huge1", "huge2"}) {
+        dir.write(name, "");
+        ASSERT_EQ(truncate(dir.file(name).c_str(), 4294967296LL), 0);
+    }
+    Table<uint8_t> buffer;
+    uint32_t size = 0;
+    EXPECT_EQ(loadWholeFile(toName(dir.file("huge1")).c_str(), buffer, size), EFBIG);
+    EXPECT_EQ(
+        compareFileContents(toName(dir.file("huge1")).c_str(), toName(dir.file("huge2")).c_str()),
+        -1);
 }
 
 }  // namespace
