@@ -200,28 +200,133 @@ long readFilePrefix(const Char* name, void* destination, size_t capacity) {
     return static_cast<long>(readFully(file.get(), static_cast<uint8_t*>(destination), capacity));
 }
 
-bool replaceFile(const Char* name, const void* data, size_t size) {
-    std::string path = systemName(name);
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
+namespace {
+
+// The directory part of a path, ending with '/'; empty for a bare name.
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The path a chain of symbolic links ends in (which need not exist); empty
+// when the links loop.
+std::string followLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::string target(4096, '\0');
+        ssize_t n;
+        while ((n = readlink(path.c_str(), target.data(), target.size())) >= 0 &&
+               static_cast<size_t>(n) == target.size()) {
+            target.resize(target.size() * 2);
+        }
+        if (n <= 0) {
+            return std::string();
+        }
+        target.resize(static_cast<size_t>(n));
+        path = target[0] == '/' ? target : directoryOf(path) + target;
     }
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    return std::string();
+}
+
+// Write permission as the user sees it; root is held to the permission bits,
+// so a file or directory made read-only stays untouched by root as well.
+bool userMayWrite(const std::string& path, const struct stat& info) {
+    return (info.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+bool directoryPathWritable(const std::string& directory) {
+    std::string path = directory.empty() ? std::string(".") : directory;
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && userMayWrite(path, info);
+}
+
+// A new file next to `path` that no other run uses, created with `mode`
+// (which the umask limits); -1 when none can be made.
+int createTemporaryBeside(const std::string& path, mode_t mode, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t size) {
     size_t done = 0;
-    bool ok = true;
     while (done < size) {
         ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            ok = false;
-            break;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    fchmod(fd, 0644);
+    return true;
+}
+
+}  // namespace
+
+bool pathExists(const Char* name) {
+    struct stat info;
+    return lstat(systemName(name).c_str(), &info) == 0;
+}
+
+bool directoryWritable(const Char* directory) {
+    return directoryPathWritable(systemName(directory));
+}
+
+bool makeDirectories(const Char* directory) {
+    std::string path = systemName(directory);
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    struct stat info;
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string step = path.substr(0, slash);
+        // A directory made read-only gets nothing new, also from root.
+        if (stat(step.c_str(), &info) != 0 &&
+            (!directoryPathWritable(directoryOf(step)) || mkdir(step.c_str(), 0700) != 0)) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool replaceFile(const Char* name, const void* data, size_t size) {
+    std::string path = followLinks(systemName(name));
+    if (path.empty() || !directoryPathWritable(directoryOf(path))) {
+        return false;
+    }
+    struct stat info;
+    bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && (!S_ISREG(info.st_mode) || !userMayWrite(path, info))) {
+        return false;
+    }
+    std::string temporary;
+    int fd = createTemporaryBeside(path, exists ? (info.st_mode & 07777) : 0666, temporary);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size);
+    if (exists) {
+        // The replacement keeps what the old file had: its permissions and,
+        // where the user may give them, its owner and group.
+        if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+            // Not the user's to give: the replacement is the user's own.
+        }
+        fchmod(fd, info.st_mode & 07777);
+    }
+    ok = ok && fsync(fd) == 0;
     if (close(fd) != 0) {
         ok = false;
     }
@@ -233,5 +338,11 @@ bool replaceFile(const Char* name, const void* data, size_t size) {
 }
 
 bool deleteFile(const Char* name) {
-    return unlink(systemName(name).c_str()) == 0;
+    std::string path = followLinks(systemName(name));
+    struct stat info;
+    if (path.empty() || lstat(path.c_str(), &info) != 0 || !userMayWrite(path, info) ||
+        !directoryPathWritable(directoryOf(path))) {
+        return false;
+    }
+    return unlink(path.c_str()) == 0;
 }

@@ -36,9 +36,28 @@ bool canOpenAsFile(const Char* name);
 // opened.
 long readFilePrefix(const Char* name, void* destination, size_t capacity);
 
+// Whether something of that name exists (a symbolic link, even one that
+// leads nowhere, counts).
+bool pathExists(const Char* name);
+
+// Whether the user may create files in the directory. A directory without any
+// write permission bit counts as read-only also for root.
+bool directoryWritable(const Char* directory);
+
+// Creates the directory and any missing parent, for the user alone (0700),
+// never inside a directory without write permission bits; true when it exists
+// afterwards.
+bool makeDirectories(const Char* directory);
+
 // Replaces the file with the given bytes through a temporary file in the same
-// directory renamed over it, so a crash never leaves a half-written file.
+// directory renamed over it, so a crash never leaves a half-written file. A
+// symbolic link is followed and the file it leads to replaced, keeping its
+// permissions. A file the user may not write (also one without any write
+// permission bit when the user is root), or one in a directory where the
+// temporary file cannot be made, is left as it is: false.
 bool replaceFile(const Char* name, const void* data, size_t size);
 
-// Deletes the file; a missing file is not an error worth reporting.
+// Deletes the file a name leads to (following symbolic links, which stay);
+// a file the user may not write is left. A missing file is not an error worth
+// reporting.
 bool deleteFile(const Char* name);

@@ -1,9 +1,11 @@
 #include "platform/system.h"
 
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -52,6 +54,33 @@ std::basic_string<Char> executableDirectory() {
     return bytes;
 #else
     return bytesToName(bytes.data(), bytes.size());
+#endif
+}
+
+std::basic_string<Char> userConfigDirectory() {
+    std::string directory;
+    const char* configHome = getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && configHome[0] == '/') {
+        directory = configHome;
+    } else {
+        const char* home = getenv("HOME");
+        if (home == nullptr || home[0] != '/') {
+            const struct passwd* user = getpwuid(getuid());
+            home = user != nullptr ? user->pw_dir : nullptr;
+        }
+        if (home == nullptr || home[0] != '/') {
+            return std::basic_string<Char>();
+        }
+        directory = std::string(home) +
+                    (home[std::char_traits<char>::length(home) - 1] == '/' ? "" : "/") + ".config";
+    }
+    if (directory.back() != '/') {
+        directory += '/';
+    }
+#ifdef KEZ_NARROW
+    return directory;
+#else
+    return bytesToName(directory.data(), directory.size());
 #endif
 }
 

@@ -10,6 +10,11 @@
 // Directory of the running executable, ending with '/'.
 std::basic_string<Char> executableDirectory();
 
+// The user's configuration directory, ending with '/': $XDG_CONFIG_HOME when
+// it is an absolute path, else ~/.config (home from $HOME, else the user
+// database). Empty when there is no home to be found.
+std::basic_string<Char> userConfigDirectory();
+
 // Writes all the bytes to the descriptor, resuming after interruptions;
 // stops early on an error. Safe to call from a signal handler.
 void writeAllBytes(int fd, const char* bytes, size_t count);

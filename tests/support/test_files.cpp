@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,7 +126,10 @@ ProgramResult runProgramFile(const std::string& program, const std::vector<std::
     int err = mkostemp(errPath, O_CLOEXEC);
     pid_t pid = fork();
     if (pid == 0) {
-        setsid();  // no controlling terminal
+        setsid();  // no controlling terminal, unless one is asked for
+        if (options.terminal >= 0) {
+            ioctl(options.terminal, TIOCSCTTY, 0);
+        }
         prepareChild(options, out, err);
         std::vector<char*> argv;
         std::string name = program;

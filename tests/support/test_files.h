@@ -39,10 +39,12 @@ struct RunOptions {
     std::vector<std::string> environment;  // "NAME=value" set, "NAME" removed
     int userId = -1;                       // run under this user and group id
     bool outputToClosedPipe = false;       // standard output a pipe nobody reads
+    int terminal = -1;                     // a terminal (the slave of a pseudo-terminal) to control
 };
 
 // Runs a program with standard input from /dev/null and no controlling
-// terminal; standard output and error are captured through files in /tmp.
+// terminal unless the options give one; standard output and error are
+// captured through files in /tmp.
 ProgramResult runProgramFile(const std::string& program, const std::vector<std::string>& arguments,
                              const RunOptions& options);
 
