@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t columnOffset = (in.byte() << 8 | in.byte()) % 8300;
     uint8_t record = in.byte();
     offsetDigits = 1 + in.byte() % 8;
+    largestFileSize = static_cast<uint32_t>(in.byte()) << (4 * (offsetDigits - 1));
     lineNumberDigits = 1 + in.byte() % 10;
     uint32_t firstNumber = static_cast<uint32_t>(in.byte()) << 24;
 
@@ -119,7 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(screen.outsideWrites() == 0);
     int32_t recordLength = record == 0 ? hexRecordLengthFor(g.paneWidth) : record - 128;
     MemoryConsole before = screen;
-    renderRows(g, rows.data() + topRow, columnOffset, mask, recordLength);
+    renderRows(g, rows.data() + topRow, columnOffset, mask,
+               {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize});
     FUZZ_CHECK(screen.outsideWrites() == 0);
     for (int r = 0; r < height; ++r) {
         if ((mask & 4) && settings.menuHidden == 0 && r == statusPosition.row && height >= 3) {

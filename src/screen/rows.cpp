@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/compare_run.h"
 #include "compare/encoding.h"
 #include "platform/codepages.h"
 #include "screen/draw.h"
@@ -59,11 +58,18 @@ struct Layout {
     int textWidth;    // T
     bool hex;
     bool tightHex;  // the hex line has no blank between the digits and the characters
+    bool decoded;   // the texts are UTF-16 (read as such, or converted)
     int32_t recordLength;
 };
 
+// Whether a value shows in `digits` hexadecimal digits (a value always
+// takes at least one).
+bool fitsInHexDigits(uint64_t value, int digits) {
+    return digits >= 16 || (digits >= 1 && (value >> (4 * digits)) == 0);
+}
+
 // The offset of the last record of the larger file.
-uint64_t largestRecordOffset(int32_t recordLength) {
+uint64_t largestRecordOffset(uint32_t largestFileSize, int32_t recordLength) {
     if (largestFileSize == 0) {
         return 0;
     }
@@ -71,25 +77,27 @@ uint64_t largestRecordOffset(int32_t recordLength) {
            static_cast<uint32_t>(recordLength);
 }
 
-Layout computeLayout(const PaneGeometry& g, int32_t recordLength) {
+Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     Layout layout;
     layout.hex = settings.hexMode != 0;
     layout.tightHex = false;
-    layout.recordLength = recordLength > 0 ? recordLength : 1;
+    layout.decoded = format.encodingFlags != 0;
+    layout.recordLength = format.recordLength > 0 ? format.recordLength : 1;
     if (layout.hex) {
-        layout.numberWidth = offsetDigits + 1;
+        layout.numberWidth = format.offsetDigits + 1;
     } else {
-        layout.numberWidth = settings.hideLineNumbers ? 0 : lineNumberDigits + 1;
+        layout.numberWidth = settings.hideLineNumbers ? 0 : format.lineNumberDigits + 1;
     }
     layout.textWidth = g.paneWidth - layout.numberWidth - 2;
-    bool bothUtf16 = (encodingFlags & leftUtf16) && (encodingFlags & rightUtf16);
+    bool bothUtf16 = (format.encodingFlags & leftUtf16) && (format.encodingFlags & rightUtf16);
     if (layout.hex && (layout.textWidth == 4 * layout.recordLength ||
                        (bothUtf16 && layout.textWidth == 3 * layout.recordLength))) {
         // One column short of a whole record. The offset column gives up a
         // digit when every offset shown fits in one digit less; otherwise
         // the hex line gives up the blank before its characters, so that an
         // offset never runs into the first byte.
-        if (hexDigitCount(largestRecordOffset(layout.recordLength)) < offsetDigits) {
+        uint64_t largest = largestRecordOffset(format.largestFileSize, layout.recordLength);
+        if (fitsInHexDigits(largest, format.offsetDigits - 1)) {
             layout.textWidth += 1;
             layout.numberWidth -= 1;
         } else {
@@ -165,7 +173,7 @@ void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& lay
     int64_t sourceLength = static_cast<int64_t>(side.length) - columnOffset;
     int tab = effectiveTabWidth();
     bool compress = settings.compressWhiteSpace != 0;
-    if (encodingFlags != 0) {
+    if (layout.decoded) {
 #ifndef KEZ_NARROW
         const uint8_t* start =
             side.text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
@@ -278,11 +286,11 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
 }
 
 void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnOffset,
-                unsigned mask, int32_t recordLength) {
+                unsigned mask, const RowFormat& format) {
     if (mask & 4) {
         drawStatusToggles();
     }
-    Layout layout = computeLayout(g, recordLength);
+    Layout layout = computeLayout(g, format);
     int contentRows = g.paneHeight - 2;
     if (contentRows <= 0 || g.paneWidth <= 2) {
         return;
@@ -295,8 +303,8 @@ void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnO
             row = nullptr;
         }
         Side sides[2] = {
-            {nullptr, 0, 0, g.leftColumn, g.leftRow, (encodingFlags & leftUtf16) != 0},
-            {nullptr, 0, 0, g.rightColumn, g.rightRow, (encodingFlags & rightUtf16) != 0},
+            {nullptr, 0, 0, g.leftColumn, g.leftRow, (format.encodingFlags & leftUtf16) != 0},
+            {nullptr, 0, 0, g.rightColumn, g.rightRow, (format.encodingFlags & rightUtf16) != 0},
         };
         if (row == nullptr) {
             drawBlankRow(sides, mask, layout, i);
