@@ -61,6 +61,8 @@ uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount);
 // The scroll limit and the line-number width that follow a new alignment;
 // pulls topRow back to the new limit.
 void acceptAlignment(CompareRun& run);
+// The scroll limit for the rows and the pane height of the run.
+void applyScrollLimit(CompareRun& run);
 
 // The byte offset the top row shows in hex mode, on the side it was taken
 // from, so that the view can come back to it after a split into records of

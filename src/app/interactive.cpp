@@ -47,6 +47,9 @@ void layOut(CompareRun& run) {
     run.relayoutPending = false;
     run.repaintMask = 3;
     run.hexRecordLength = hexRecordLengthFor(run.geometry.paneWidth);
+    if (run.rows && run.recomputeMask == 0) {
+        applyScrollLimit(run);  // the pane height may have changed
+    }
 }
 
 void outOfMemory(CompareRun& run) {

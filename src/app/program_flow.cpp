@@ -184,11 +184,19 @@ uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount) {
 
 void acceptAlignment(CompareRun& run) {
     lineNumberDigits = decimalDigitCount(largestLineNumber(run.rows.get(), run.rowCount));
-    if (run.rowCount <= 5) {
+    applyScrollLimit(run);
+}
+
+void applyScrollLimit(CompareRun& run) {
+    // Five rows stay in view at the end of the range; a pane that shows fewer
+    // keeps what it shows, so that the last row can always be reached.
+    int shown = run.geometry.paneHeight - 2;
+    uint32_t kept = shown > 0 && shown < 5 ? static_cast<uint32_t>(shown) : 5;
+    if (run.rowCount <= kept) {
         run.scrollLimit = 0;
         run.topRow = 0;
     } else {
-        run.scrollLimit = run.rowCount - 5;
+        run.scrollLimit = run.rowCount - kept;
         if (run.topRow >= run.scrollLimit) {
             run.topRow = run.scrollLimit;
         }

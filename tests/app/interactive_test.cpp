@@ -519,4 +519,25 @@ TEST_F(InteractiveTest, TerminalResizeInHexModeKeepsTheByteOffset) {
     }
 }
 
+TEST_F(InteractiveTest, LastRowIsReachableInPanesOfFewRows) {
+    std::vector<std::string> left, right;
+    for (int k = 1; k <= 10; ++k) {
+        left.push_back("line " + std::to_string(k));
+        right.push_back(k == 10 ? "last" : "line " + std::to_string(k));
+    }
+    dir.write("left", lines(left));
+    dir.write("right", lines(right));
+    RecordingConsole screen(40, 10);  // stacked panes of two text rows
+    likeATerminal(screen);
+    screen.pushVirtualKey(35);  // End
+    screen.pushResize(80, 25);  // panes of nine rows: five stay in view
+    screen.pushCharacter('q');
+    run(screen, {"left", "right"});
+    ASSERT_EQ(screen.screens.size(), 3u);
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(1), 1, 9), " 9 line 9");
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(2), 1, 10), "10 line 10");
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(5), 1, 7), "10 last");
+    EXPECT_EQ(textColumns(screen.screens[2].rowText(1), 1, 9), " 6 line 6");
+}
+
 }  // namespace

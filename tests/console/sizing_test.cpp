@@ -203,7 +203,7 @@ void startTerminal(MemoryConsole& screen, int columns, int rows) {
 TEST_F(SizingTest, SmallTerminalKeepsItsSize) {
     startTerminal(screen, 40, 10);
     WindowSizeState sizes;
-    initialWindowSize(sizes);
+    initialWindowSize(sizes, {0, 0});
     EXPECT_EQ(sizes.requestedSize.columns, 40);
     EXPECT_EQ(sizes.requestedSize.rows, 10);
     EXPECT_FALSE(sizes.resizePending);
@@ -228,10 +228,8 @@ TEST_F(SizingTest, SmallTerminalKeepsItsSize) {
 
 TEST_F(SizingTest, ExplicitSizeLargerThanTheTerminalIsKept) {
     startTerminal(screen, 40, 10);
-    settings.requestedHeight = 30;
-    settings.requestedWidth = 100;
     WindowSizeState sizes;
-    initialWindowSize(sizes);
+    initialWindowSize(sizes, {100, 30});
     EXPECT_EQ(sizes.requestedSize.columns, 100);
     EXPECT_EQ(sizes.requestedSize.rows, 30);
     applyPendingResize(sizes);
@@ -240,10 +238,8 @@ TEST_F(SizingTest, ExplicitSizeLargerThanTheTerminalIsKept) {
 
     // -a20 in a 10-row terminal: 20 rows, not the terminal's 10 nor 25.
     startTerminal(screen, 40, 10);
-    settings.requestedHeight = 20;
-    settings.requestedWidth = 0;
     WindowSizeState small;
-    initialWindowSize(small);
+    initialWindowSize(small, {0, 20});
     EXPECT_EQ(small.requestedSize.rows, 20);
     EXPECT_EQ(small.requestedSize.columns, 40);
 }

@@ -207,34 +207,38 @@ TEST_F(RowsTest, MissingLineIsMarkedInEveryNumberColumn) {
 }
 
 TEST_F(RowsTest, HexOffsetNeverRunsIntoTheFirstByte) {
-    // Side-by-side panes of 40 columns with 8-byte records: the text area is
-    // 32 = 4 x 8 columns, one short of a whole record.
+    // Panes with 8-byte records whose text area is 4 x 8 = 32 columns, one
+    // short of a whole record: 40 columns with five offset digits, 36 with one.
     const struct {
+        int digits;
         uint32_t fileSize;
         uint32_t record;  // record number (offset = (record - 1) x 8)
         const char* number;
         const char* text;
     } cases[] = {
         // Every offset fits in four digits: the offset column gives up one.
-        {65536, 3, "0010 ", "48 49 4A 4B 4C 4D 4E 4F  HIJKLMNO"},
+        {5, 65536, 3, "0010 ", "48 49 4A 4B 4C 4D 4E 4F  HIJKLMNO"},
         // Offsets of five digits keep theirs; the hex line gives up its
         // second blank instead.
-        {70000, 8746, "11148 ", "48 49 4A 4B 4C 4D 4E 4F HIJKLMNO"},
-        {70000, 3, "00010 ", "48 49 4A 4B 4C 4D 4E 4F HIJKLMNO"},
+        {5, 70000, 8746, "11148 ", "48 49 4A 4B 4C 4D 4E 4F HIJKLMNO"},
+        {5, 70000, 3, "00010 ", "48 49 4A 4B 4C 4D 4E 4F HIJKLMNO"},
+        // An offset always takes one digit.
+        {1, 8, 1, "0 ", "48 49 4A 4B 4C 4D 4E 4F HIJKLMNO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         settings.hexMode = 1;
-        format.offsetDigits = 5;
+        format.offsetDigits = c.digits;
         format.largestFileSize = c.fileSize;
         texts.clear();
         specs.clear();
         addRow({"HIJKLMNO", c.record}, {"HIJKLMNO", c.record}, 1);
         screen = MemoryConsole(80, 25);
-        render(kSideBySide, 3, 0, 8);
+        int width = c.digits == 5 ? 40 : 36;
+        render(PaneGeometry{0, 0, width, 0, 11, width}, 3, 0, 8);
         std::string number = c.number;
         std::string text = c.text;
-        for (int column : {0, 40}) {
+        for (int column : {0, width}) {
             std::string row = screen.rowText(1);
             EXPECT_EQ(row.substr(column + 1, number.size()), number);
             EXPECT_EQ(row.substr(column + 1 + number.size(), text.size()), text);
