@@ -78,12 +78,12 @@ void switchHexMode(CompareRun& run) {
         uint64_t distance;
         if (row.leftLineNumber != 0) {
             distance = static_cast<uint64_t>(row.leftText - run.files[0].decoded);
-            if (encodingFlags & (leftUtf8 | leftWidened)) {
+            if (run.encodingFlags & (leftUtf8 | leftWidened)) {
                 distance /= 2;
             }
         } else {
             distance = static_cast<uint64_t>(row.rightText - run.files[1].decoded);
-            if (encodingFlags & (rightUtf8 | rightWidened)) {
+            if (run.encodingFlags & (rightUtf8 | rightWidened)) {
                 distance /= 2;
             }
         }
@@ -248,7 +248,7 @@ void optionCommand(int code, CompareRun& run) {
         case 'O':
         case 'o':
             settings.ansiCharset ^= 1;
-            rewidenTexts(run.files[0], run.files[1], settings.ansiCharset);
+            rewidenTexts(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset);
             run.repaintMask = 6;
             break;
         case 'P':
@@ -327,7 +327,7 @@ void followTerminalSize(CompareRun& run) {
     }
 }
 
-int32_t hexRecordLengthFor(int paneWidth) {
+int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags) {
     int base = paneWidth - offsetDigits - 3;
     bool bothUtf16 = (encodingFlags & leftUtf16) && (encodingFlags & rightUtf16);
     base = bothUtf16 ? base / 3 : base / 4;

@@ -35,6 +35,12 @@ struct CompareRun {
     uint32_t columnOffset = 0;
     int32_t hexRecordLength = 16;
     int32_t splitRecordLength = 0;  // record length of the line tables; 0 for lines of text
+    unsigned encodingFlags = 0;     // how the two files were decoded (EncodingFlag)
+    // Digits of the larger file size in hexadecimal, and of the largest line
+    // number of the last alignment in decimal; both at least 1.
+    int offsetDigits = 1;
+    int lineNumberDigits = 1;
+    uint32_t largestFileSize = 0;  // bytes of the larger file
     PaneGeometry geometry{0, 0, 0, 0, 0, 0};
     WindowSizeState windowSizes;
     unsigned recomputeMask = 3;
@@ -45,24 +51,17 @@ struct CompareRun {
     int result = 0;
 };
 
-// Digits of the larger file size in hexadecimal, and of the largest line
-// number of the last alignment in decimal; both at least 1.
-extern int offsetDigits;
-extern int lineNumberDigits;
-// The size of the larger file in bytes.
-extern uint32_t largestFileSize;
-
 int hexDigitCount(uint32_t value);
 int decimalDigitCount(uint32_t value);
-
-// The largest line number of either side among the rows.
-uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount);
 
 // The scroll limit and the line-number width that follow a new alignment;
 // pulls topRow back to the new limit.
 void acceptAlignment(CompareRun& run);
 // The scroll limit for the rows and the pane height of the run.
 void applyScrollLimit(CompareRun& run);
+
+// The largest line number of either side among the rows.
+uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount);
 
 // The byte offset the top row shows in hex mode, on the side it was taken
 // from, so that the view can come back to it after a split into records of

@@ -46,7 +46,8 @@ void layOut(CompareRun& run) {
     run.screenDrawn = true;
     run.relayoutPending = false;
     run.repaintMask = 3;
-    run.hexRecordLength = hexRecordLengthFor(run.geometry.paneWidth);
+    run.hexRecordLength =
+        hexRecordLengthFor(run.geometry.paneWidth, run.offsetDigits, run.encodingFlags);
     if (run.rows && run.recomputeMask == 0) {
         applyScrollLimit(run);  // the pane height may have changed
     }
@@ -110,9 +111,9 @@ void paint(CompareRun& run) {
     const PaneGeometry& g = run.geometry;
     const AlignedRow* first =
         run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
-    renderRows(
-        g, first, run.columnOffset, run.repaintMask,
-        {encodingFlags, offsetDigits, lineNumberDigits, run.hexRecordLength, largestFileSize});
+    renderRows(g, first, run.columnOffset, run.repaintMask,
+               {run.encodingFlags, run.offsetDigits, run.lineNumberDigits, run.hexRecordLength,
+                run.largestFileSize});
     int rows = run.windowSizes.requestedSize.rows;
     int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {

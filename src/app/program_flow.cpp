@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/compare_options.h"
 #include "app/file_names.h"
 #include "app/interactive.h"
 #include "app/messages.h"
@@ -13,10 +14,7 @@
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 
-int offsetDigits = 1;
-uint32_t largestFileSize = 0;
 static std::basic_string<Char> programDirectoryForTest;
-int lineNumberDigits = 1;
 
 namespace {
 
@@ -24,8 +22,8 @@ namespace {
 // outcome of a hex comparison does not depend on it.
 constexpr int32_t kBatchHexRecordLength = 16;
 
-int splitModeFor(unsigned sideBits) {
-    return (encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit;
+SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
+    return splitOptionsFor((run.encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit);
 }
 
 bool filesIdentical(const CompareRun& run) {
@@ -52,8 +50,8 @@ bool loadBothFiles(CompareRun& run) {
     }
     uint32_t larger =
         run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize : run.files[1].rawSize;
-    offsetDigits = hexDigitCount(larger);
-    largestFileSize = larger;
+    run.offsetDigits = hexDigitCount(larger);
+    run.largestFileSize = larger;
     return true;
 }
 
@@ -93,7 +91,7 @@ void compareFiles(CompareRun& run) {
         return;
     }
     run.result = 1;
-    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset)) {
+    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
         printMessage("\nOut of memory\n");
         run.result = 3;
         return;
@@ -131,17 +129,18 @@ bool splitFiles(CompareRun& run) {
     run.splitRecordLength = 0;
     if (settings.hexMode) {
         int32_t length = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
-        int32_t mode = -length;
+        SplitOptions records = splitOptionsFor(-length);
         run.splitRecordLength = length;
-        run.leftLines = splitLines(left.raw.get(), left.rawSize, mode);
+        run.leftLines = splitLines(left.raw.get(), left.rawSize, records);
         if (run.leftLines) {
-            run.rightLines = splitLines(right.raw.get(), right.rawSize, mode);
+            run.rightLines = splitLines(right.raw.get(), right.rawSize, records);
         }
     } else {
-        run.leftLines = splitLines(left.decoded, left.decodedSize, splitModeFor(kLeftEncodingBits));
+        run.leftLines =
+            splitLines(left.decoded, left.decodedSize, textSplitFor(run, kLeftEncodingBits));
         if (run.leftLines) {
             run.rightLines =
-                splitLines(right.decoded, right.decodedSize, splitModeFor(kRightEncodingBits));
+                splitLines(right.decoded, right.decodedSize, textSplitFor(run, kRightEncodingBits));
         }
     }
     return run.leftLines && run.rightLines;
@@ -151,13 +150,17 @@ int compareOutcome(const CompareRun& run) {
     if (settings.hexMode) {
         return 1;
     }
-    return tablesSimilar(run.leftLines.get(), run.rightLines.get()) ? 0 : 1;
+    return tablesSimilar(lineTestOptionsFor(run.encodingFlags), run.leftLines.get(),
+                         run.rightLines.get())
+               ? 0
+               : 1;
 }
 
 bool alignFiles(CompareRun& run) {
     run.rows.reset();
     run.rowCount = 0;
-    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), run.rowCount);
+    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(),
+                          alignOptionsFor(run.encodingFlags), run.rowCount);
     if (!run.rows) {
         return false;
     }
@@ -183,7 +186,7 @@ uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount) {
 }
 
 void acceptAlignment(CompareRun& run) {
-    lineNumberDigits = decimalDigitCount(largestLineNumber(run.rows.get(), run.rowCount));
+    run.lineNumberDigits = decimalDigitCount(largestLineNumber(run.rows.get(), run.rowCount));
     applyScrollLimit(run);
 }
 
@@ -241,10 +244,6 @@ void returnToHexPosition(CompareRun& run, const HexPosition& position) {
 void resetProgramState() {
     resetSettingsBlock();
     resetConsoleSizing();
-    encodingFlags = 0;
-    offsetDigits = 1;
-    largestFileSize = 0;
-    lineNumberDigits = 1;
     loadedChecksum = 0;
     programDirectory.clear();
 }

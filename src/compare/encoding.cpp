@@ -3,8 +3,6 @@
 #include "platform/codepages.h"
 #include "platform/files.h"
 
-unsigned encodingFlags = 0;
-
 bool loadFile(const Char* name, FileText& file) {
     file = FileText();
     if (!loadWholeFile(name, file.raw, file.rawSize)) {
@@ -46,11 +44,11 @@ uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, 
 
 namespace {
 
-bool decodeSide(FileText& file, unsigned utf16Bit, unsigned utf8Bit) {
+bool decodeSide(FileText& file, unsigned utf16Bit, unsigned utf8Bit, unsigned& flags) {
     const uint8_t* raw = file.raw.get();
     bool mark = startsWithUtf16Mark(raw, file.rawSize);
     if (mark || isZeroExtendedAscii(raw, file.rawSize)) {
-        encodingFlags |= utf16Bit;
+        flags |= utf16Bit;
         if (mark) {
             file.decoded = raw + 2;
             file.decodedSize = file.rawSize - 2;
@@ -58,7 +56,7 @@ bool decodeSide(FileText& file, unsigned utf16Bit, unsigned utf8Bit) {
         return true;
     }
     if (file.rawSize >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
-        encodingFlags |= utf8Bit;
+        flags |= utf8Bit;
         size_t units = utf8ToUtf16(raw + 3, file.rawSize - 3, nullptr);
         file.converted = allocateRecords<char16_t>(units);
         if (!file.converted) {
@@ -75,7 +73,7 @@ bool decodeSide(FileText& file, unsigned utf16Bit, unsigned utf8Bit) {
     return true;
 }
 
-bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset) {
+bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset, unsigned& flags) {
     if (static_cast<uint64_t>(file.rawSize) * 2 > 0xFFFFFFFFull) {
         return false;
     }
@@ -86,13 +84,14 @@ bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset) {
     uint32_t units = widenText(file.raw.get(), file.rawSize, file.converted.get(), ansiCharset);
     file.decoded = reinterpret_cast<const uint8_t*>(file.converted.get());
     file.decodedSize = units * 2;
-    encodingFlags |= widenedBit;
+    flags |= widenedBit;
     return true;
 }
 
 }  // namespace
 
-bool decodeTexts(FileText& left, FileText& right, int ansiCharset) {
+bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags) {
+    flags = 0;
     left.decoded = left.raw.get();
     left.decodedSize = left.rawSize;
     right.decoded = right.raw.get();
@@ -100,26 +99,27 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset) {
     if (!kWideBuild) {
         return true;
     }
-    if (!decodeSide(left, leftUtf16, leftUtf8) || !decodeSide(right, rightUtf16, rightUtf8)) {
+    if (!decodeSide(left, leftUtf16, leftUtf8, flags) ||
+        !decodeSide(right, rightUtf16, rightUtf8, flags)) {
         return false;
     }
-    if (encodingFlags == 0) {
+    if (flags == 0) {
         return true;
     }
-    if ((encodingFlags & kLeftEncodingBits) == 0 && !widenSide(left, leftWidened, ansiCharset)) {
+    if ((flags & kLeftEncodingBits) == 0 && !widenSide(left, leftWidened, ansiCharset, flags)) {
         return false;
     }
-    if ((encodingFlags & kRightEncodingBits) == 0 && !widenSide(right, rightWidened, ansiCharset)) {
+    if ((flags & kRightEncodingBits) == 0 && !widenSide(right, rightWidened, ansiCharset, flags)) {
         return false;
     }
     return true;
 }
 
-void rewidenTexts(FileText& left, FileText& right, int ansiCharset) {
-    if (encodingFlags & leftWidened) {
+void rewidenTexts(FileText& left, FileText& right, unsigned flags, int ansiCharset) {
+    if (flags & leftWidened) {
         widenText(left.raw.get(), left.rawSize, left.converted.get(), ansiCharset);
     }
-    if (encodingFlags & rightWidened) {
+    if (flags & rightWidened) {
         widenText(right.raw.get(), right.rawSize, right.converted.get(), ansiCharset);
     }
 }
