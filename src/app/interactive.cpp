@@ -64,7 +64,9 @@ void writeNotice(const Char* markup, int row, int column) {
 // the files are found similar and the notice is up.
 bool recompute(CompareRun& run, bool& similar) {
     similar = false;
-    if ((run.recomputeMask & kRecomputeSplit) && !splitFiles(run)) {
+    bool split = (run.recomputeMask & kRecomputeSplit) != 0 && !run.splitAhead;
+    run.splitAhead = false;
+    if (split && !splitFiles(run)) {
         outOfMemory(run);
         return false;
     }

@@ -526,11 +526,12 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& in
     return n;
 }
 
-Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount) {
+Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount,
+                             LineHashes made) {
     rowCount = 0;
     Table<AlignedRow> rows = allocateRows(left, right);
     LineIndex index;
-    if (!rows || !indexLines(left, right, rows.get(), index)) {
+    if (!rows || !indexLines(left, right, rows.get(), index, made)) {
         return Table<AlignedRow>();
     }
     rowCount = fillRows(left, right, index, rows.get());

@@ -24,7 +24,16 @@ extern const uint8_t emptyText[2];
 
 // Aligns the tables under the current settings. Returns an empty table and a
 // count of 0 when memory runs out (or a table is missing).
-Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount);
+// The hashes of the lines that the split made (splitAndHashLines) under the
+// options in force, both or neither; the alignment then need not make them.
+// They are used up: they hold other values afterwards.
+struct LineHashes {
+    uint64_t* left = nullptr;
+    uint64_t* right = nullptr;
+};
+
+Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount,
+                             LineHashes made = {});
 
 // What the searches look lines up in, made once per alignment from the hashes
 // of the lines under the options in force.
@@ -53,8 +62,8 @@ Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
 // 2. The index, under the current settings. The memory of the row table,
 // whose rows are not written yet, serves as scratch space. False when memory
 // runs out; nothing is then left allocated.
-bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows,
-                LineIndex& index);
+bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows, LineIndex& index,
+                LineHashes made = {});
 
 // 3. The rows and the terminator, under the same settings; returns the count.
 // Uses up the index.

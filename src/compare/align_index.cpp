@@ -147,8 +147,8 @@ Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right) 
     return allocateRecords<AlignedRow>(uint64_t{countRecords(left)} + countRecords(right) + 1);
 }
 
-bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows,
-                LineIndex& index) {
+bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows, LineIndex& index,
+                LineHashes made) {
     index = LineIndex();
     if (left == nullptr || right == nullptr || rows == nullptr) {
         return false;
@@ -163,29 +163,38 @@ bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* row
     if (!marks) {
         return false;
     }
-    // Scratch space: one hash per line (left lines first), then the set; 20
-    // bytes per line where the row table has 40. The rows written later
-    // cover it, so it costs no memory of its own.
-    uint64_t* hashes = reinterpret_cast<uint64_t*>(static_cast<void*>(rows));
+    // Scratch space: one hash per line unless the split made them, then the
+    // set; at most 20 bytes per line where the row table has 40. The rows
+    // written later cover it, so it costs no memory of its own.
+    uint64_t* scratch = reinterpret_cast<uint64_t*>(static_cast<void*>(rows));
+    bool hashed = made.left != nullptr && made.right != nullptr;
+    uint64_t* leftHashes = hashed ? made.left : scratch;
+    uint64_t* rightHashes = hashed ? made.right : scratch + leftCount;
     uint64_t capacity = total + total / 2 + 1;
-    HashSet set{hashes + total, capacity};
+    HashSet set{hashed ? scratch : scratch + total, capacity};
     std::memset(set.slots, 0, capacity * sizeof(uint64_t));
 
-    LineTestOptions options = currentLineTestOptions();
+    if (!hashed) {
+        LineTestOptions options = currentLineTestOptions();
+        for (uint32_t k = 0; k < leftCount; ++k) {
+            leftHashes[k] = lineHash(options, left[k]);
+        }
+        for (uint32_t k = 0; k < rightCount; ++k) {
+            rightHashes[k] = lineHash(options, right[k]);
+        }
+    }
     for (uint32_t k = 0; k < leftCount; ++k) {
-        hashes[k] = lineHash(options, left[k]);
-        marks[k] = sharedMark(hashes[k]);
+        marks[k] = sharedMark(leftHashes[k]);
     }
     for (uint32_t k = 0; k < rightCount; ++k) {
-        hashes[leftCount + k] = lineHash(options, right[k]);
-        marks[leftCount + k] = sharedMark(hashes[leftCount + k]);
+        marks[leftCount + k] = sharedMark(rightHashes[k]);
     }
     // The left file first; the right file's lines then learn at once whether
     // the left one has them, the left file's lines afterwards.
-    insertHashes(set, hashes, leftCount, kInLeft, 0, kOnlyLeft, marks.get());
-    insertHashes(set, hashes + leftCount, rightCount, kInRight, kInLeft, kOnlyRight,
+    insertHashes(set, leftHashes, leftCount, kInLeft, 0, kOnlyLeft, marks.get());
+    insertHashes(set, rightHashes, rightCount, kInRight, kInLeft, kOnlyRight,
                  marks.get() + leftCount);
-    markOnly(set, hashes, leftCount, kInRight, kOnlyLeft, marks.get());
+    markOnly(set, leftHashes, leftCount, kInRight, kOnlyLeft, marks.get());
 
     index.leftCount = leftCount;
     index.rightCount = rightCount;
@@ -198,9 +207,9 @@ bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* row
         }
         index.classCount = classCount;
         Occurrences o = occurrencesOf(index);
-        chainFile(set, hashes, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
+        chainFile(set, leftHashes, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
                   classCount);
-        chainFile(set, hashes + leftCount, rightCount, o.rightClass, o.rightNext, o.rightFirst,
+        chainFile(set, rightHashes, rightCount, o.rightClass, o.rightNext, o.rightFirst,
                   o.rightClassSize, classCount);
     }
     index.marks = std::move(marks);

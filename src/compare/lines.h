@@ -20,5 +20,13 @@ inline constexpr int32_t kSplitUtf16 = 3;
 // Reads suppressEmptyLines and hexMode from the settings.
 Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, int32_t splitMode);
 
+struct LineTestOptions;
+
+// splitLines that also hashes every line of the table as its end is found:
+// hashes[k] is lineHash(options, record k). Both tables are empty when memory
+// runs out.
+Table<LineRecord> splitAndHashLines(const uint8_t* text, uint32_t size, int32_t splitMode,
+                                    const LineTestOptions& options, Table<uint64_t>& hashes);
+
 // Number of records before the terminator.
 uint32_t countRecords(const LineRecord* table);
