@@ -31,8 +31,7 @@ struct CompareRun {
     Table<LineRecord> rightLines;
     // The hashes of the lines that the last split made, under hashOptions,
     // for the alignment that follows it; the alignment uses them up.
-    Table<uint64_t> leftHashes;
-    Table<uint64_t> rightHashes;
+    Table<uint64_t> hashes[2];
     LineTestOptions hashOptions{false, false, false};
     // The line tables were made before the main loop began (text mode), so
     // its first split is done already.

@@ -35,8 +35,8 @@ bool sameOptions(const LineTestOptions& a, const LineTestOptions& b) {
 void dropLineTables(CompareRun& run) {
     run.leftLines.reset();
     run.rightLines.reset();
-    run.leftHashes.reset();
-    run.rightHashes.reset();
+    run.hashes[0].reset();
+    run.hashes[1].reset();
 }
 
 // Splits one file (0 left, 1 right) as the settings and the encoding flags
@@ -45,7 +45,7 @@ void dropLineTables(CompareRun& run) {
 bool splitSide(CompareRun& run, int side, const LineTestOptions& options) {
     FileText& file = run.files[side];
     Table<LineRecord>& lines = side == 0 ? run.leftLines : run.rightLines;
-    Table<uint64_t>& hashes = side == 0 ? run.leftHashes : run.rightHashes;
+    Table<uint64_t>& hashes = run.hashes[side];
     if (settings.hexMode) {
         int32_t length = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
         lines = splitAndHashLines(file.raw.get(), file.rawSize, -length, options, hashes);
@@ -227,15 +227,13 @@ int compareOutcome(const CompareRun& run) {
 bool alignFiles(CompareRun& run) {
     run.rows.reset();
     run.rowCount = 0;
-    LineHashes made;
-    if (run.leftHashes && run.rightHashes &&
-        sameOptions(run.hashOptions, currentLineTestOptions())) {
-        made = LineHashes{run.leftHashes.get(), run.rightHashes.get()};
-    }
-    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), run.rowCount, made);
+    bool hashed =
+        run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, currentLineTestOptions());
+    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), run.rowCount,
+                          hashed ? run.hashes : nullptr);
     // Used up by the alignment, or made under other options.
-    run.leftHashes.reset();
-    run.rightHashes.reset();
+    run.hashes[0].reset();
+    run.hashes[1].reset();
     if (!run.rows) {
         return false;
     }

@@ -527,11 +527,20 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& in
 }
 
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount,
-                             LineHashes made) {
+                             Table<uint64_t>* made) {
     rowCount = 0;
     Table<AlignedRow> rows = allocateRows(left, right);
     LineIndex index;
-    if (!rows || !indexLines(left, right, rows.get(), index, made)) {
+    LineHashes hashes;
+    if (made != nullptr) {
+        hashes = LineHashes{made[0].get(), made[1].get()};
+    }
+    bool indexed = rows && indexLines(left, right, rows.get(), index, hashes);
+    if (made != nullptr) {
+        made[0].reset();
+        made[1].reset();
+    }
+    if (!indexed) {
         return Table<AlignedRow>();
     }
     rowCount = fillRows(left, right, index, rows.get());

@@ -32,8 +32,10 @@ struct LineHashes {
     uint64_t* right = nullptr;
 };
 
+// With `made`, the split's hashes are taken and freed as soon as the index
+// is made, before the rows are written.
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount,
-                             LineHashes made = {});
+                             Table<uint64_t>* made = nullptr);
 
 // What the searches look lines up in, made once per alignment from the hashes
 // of the lines under the options in force.
