@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/compare_options.h"
 #include "app/compare_run.h"
 #include "app/options.h"
 #include "app/program_flow.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     double loadTime = secondsSince(start);
 
     Clock::time_point stage = Clock::now();
-    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset)) {
+    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
@@ -87,8 +88,10 @@ int main(int argc, char** argv) {
     stage = Clock::now();
     Table<AlignedRow> rows = allocateRows(run.leftLines.get(), run.rightLines.get());
     LineIndex index;
+    AlignOptions alignOptions = alignOptionsFor(run.encodingFlags);
     LineHashes made{run.hashes[0].get(), run.hashes[1].get()};
-    if (!rows || !indexLines(run.leftLines.get(), run.rightLines.get(), rows.get(), index, made)) {
+    if (!rows || !indexLines(run.leftLines.get(), run.rightLines.get(), alignOptions, rows.get(),
+                             index, made)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
@@ -97,7 +100,8 @@ int main(int argc, char** argv) {
     double hashTime = secondsSince(stage);
 
     stage = Clock::now();
-    uint32_t rowCount = fillRows(run.leftLines.get(), run.rightLines.get(), index, rows.get());
+    uint32_t rowCount =
+        fillRows(run.leftLines.get(), run.rightLines.get(), alignOptions, index, rows.get());
     double alignTime = secondsSince(stage);
     double totalTime = secondsSince(start);
 

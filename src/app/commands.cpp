@@ -1,8 +1,8 @@
 #include "app/commands.h"
 
 #include "console/sizing.h"
+#include "screen/colour_setup.h"
 #include "screen/help.h"
-#include "settings/colour_setup.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 
@@ -78,12 +78,12 @@ void switchHexMode(CompareRun& run) {
         uint64_t distance;
         if (row.leftLineNumber != 0) {
             distance = static_cast<uint64_t>(row.leftText - run.files[0].decoded);
-            if (encodingFlags & (leftUtf8 | leftWidened)) {
+            if (run.encodingFlags & (leftUtf8 | leftWidened)) {
                 distance /= 2;
             }
         } else {
             distance = static_cast<uint64_t>(row.rightText - run.files[1].decoded);
-            if (encodingFlags & (rightUtf8 | rightWidened)) {
+            if (run.encodingFlags & (rightUtf8 | rightWidened)) {
                 distance /= 2;
             }
         }
@@ -247,7 +247,7 @@ void optionCommand(int code, CompareRun& run) {
         case 'O':
         case 'o':
             settings.ansiCharset ^= 1;
-            rewidenTexts(run.files[0], run.files[1], settings.ansiCharset);
+            rewidenTexts(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset);
             run.repaintMask = 6;
             break;
         case 'P':
@@ -326,7 +326,7 @@ void followTerminalSize(CompareRun& run) {
     }
 }
 
-int32_t hexRecordLengthFor(int paneWidth) {
+int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags) {
     int base = paneWidth - offsetDigits - 3;
     bool bothUtf16 = (encodingFlags & leftUtf16) && (encodingFlags & rightUtf16);
     base = bothUtf16 ? base / 3 : base / 4;

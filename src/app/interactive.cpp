@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/keyboard.h"
 #include "app/messages.h"
 #include "app/program_flow.h"
 #include "console/sizing.h"
 #include "platform/codepages.h"
 #include "platform/console.h"
 #include "platform/interactive_console.h"
+#include "platform/keyboard.h"
 #include "platform/terminal_console.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
@@ -46,7 +46,8 @@ void layOut(CompareRun& run) {
     run.screenDrawn = true;
     run.relayoutPending = false;
     run.repaintMask = 3;
-    run.hexRecordLength = hexRecordLengthFor(run.geometry.paneWidth);
+    run.hexRecordLength =
+        hexRecordLengthFor(run.geometry.paneWidth, run.offsetDigits, run.encodingFlags);
 }
 
 void outOfMemory(CompareRun& run) {
@@ -101,7 +102,8 @@ void paint(CompareRun& run) {
     const PaneGeometry& g = run.geometry;
     const AlignedRow* first =
         run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
-    renderRows(g, first, run.columnOffset, run.repaintMask, run.hexRecordLength);
+    renderRows(g, first, run.columnOffset, run.repaintMask,
+               {run.encodingFlags, run.offsetDigits, run.lineNumberDigits, run.hexRecordLength});
     int rows = run.windowSizes.requestedSize.rows;
     int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {
@@ -118,12 +120,12 @@ void paint(CompareRun& run) {
 }  // namespace
 
 bool openInteractive(CompareRun& run) {
-    if (!openInteractiveConsole()) {
+    if (!openInteractiveConsole(settings.recoverNames != 0)) {
         writeStandardError(kNoTerminalMessage);
         return false;
     }
     openConsoleOutput();
-    initialWindowSize(run.windowSizes);
+    initialWindowSize(run.windowSizes, {settings.requestedWidth, settings.requestedHeight});
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/compare_options.h"
 #include "app/file_names.h"
 #include "app/interactive.h"
 #include "app/messages.h"
@@ -14,9 +15,7 @@
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 
-int offsetDigits = 1;
 static std::basic_string<Char> programDirectoryForTest;
-int lineNumberDigits = 1;
 
 namespace {
 
@@ -24,8 +23,8 @@ namespace {
 // outcome of a hex comparison does not depend on it.
 constexpr int32_t kBatchHexRecordLength = 16;
 
-int splitModeFor(unsigned sideBits) {
-    return (encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit;
+SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
+    return splitOptionsFor((run.encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit);
 }
 
 bool sameOptions(const LineTestOptions& a, const LineTestOptions& b) {
@@ -48,11 +47,12 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options) {
     Table<uint64_t>& hashes = run.hashes[side];
     if (settings.hexMode) {
         int32_t length = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
-        lines = splitAndHashLines(file.raw.get(), file.rawSize, -length, options, hashes);
+        lines = splitAndHashLines(file.raw.get(), file.rawSize, splitOptionsFor(-length), options,
+                                  hashes);
     } else {
         unsigned bits = side == 0 ? kLeftEncodingBits : kRightEncodingBits;
-        lines =
-            splitAndHashLines(file.decoded, file.decodedSize, splitModeFor(bits), options, hashes);
+        lines = splitAndHashLines(file.decoded, file.decodedSize, textSplitFor(run, bits), options,
+                                  hashes);
     }
     return static_cast<bool>(lines);
 }
@@ -94,7 +94,7 @@ bool loadBothFiles(CompareRun& run) {
     }
     uint32_t larger =
         run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize : run.files[1].rawSize;
-    offsetDigits = hexDigitCount(larger);
+    run.offsetDigits = hexDigitCount(larger);
     return true;
 }
 
@@ -108,7 +108,7 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
         decoded[side] = decodeOwnEncoding(run.files[side], side, bits[side]);
     };
     forBothFiles(decodeOwn);
-    unsigned flags = encodingFlags | bits[0] | bits[1];
+    unsigned flags = bits[0] | bits[1];
     if (!decoded[0] || !decoded[1]) {
         return false;
     }
@@ -118,8 +118,8 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     }
     // The split reads the final flags of both files, so they are set before
     // the threads start.
-    encodingFlags = flags | widenedBits(flags);
-    LineTestOptions options = currentLineTestOptions();
+    run.encodingFlags = flags | widenedBits(flags);
+    LineTestOptions options = lineTestOptionsFor(run.encodingFlags);
     bool ready[2] = {false, false};
     unsigned widened[2] = {0, 0};
     auto widenAndSplit = [&](int side) {
@@ -205,7 +205,7 @@ int decimalDigitCount(uint32_t value) {
 
 bool splitFiles(CompareRun& run) {
     dropLineTables(run);
-    LineTestOptions options = currentLineTestOptions();
+    LineTestOptions options = lineTestOptionsFor(run.encodingFlags);
     bool split[2] = {false, false};
     auto splitOne = [&](int side) { split[side] = splitSide(run, side, options); };
     forBothFiles(splitOne);
@@ -221,15 +221,18 @@ int compareOutcome(const CompareRun& run) {
     if (settings.hexMode) {
         return 1;
     }
-    return tablesSimilar(run.leftLines.get(), run.rightLines.get()) ? 0 : 1;
+    return tablesSimilar(lineTestOptionsFor(run.encodingFlags), run.leftLines.get(),
+                         run.rightLines.get())
+               ? 0
+               : 1;
 }
 
 bool alignFiles(CompareRun& run) {
     run.rows.reset();
     run.rowCount = 0;
-    bool hashed =
-        run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, currentLineTestOptions());
-    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), run.rowCount,
+    AlignOptions options = alignOptionsFor(run.encodingFlags);
+    bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
+    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), options, run.rowCount,
                           hashed ? run.hashes : nullptr);
     // Used up by the alignment, or made under other options.
     run.hashes[0].reset();
@@ -248,7 +251,7 @@ void acceptAlignment(CompareRun& run) {
         largest =
             last.leftLineNumber > last.rightLineNumber ? last.leftLineNumber : last.rightLineNumber;
     }
-    lineNumberDigits = decimalDigitCount(largest);
+    run.lineNumberDigits = decimalDigitCount(largest);
     if (run.rowCount <= 5) {
         run.scrollLimit = 0;
         run.topRow = 0;
@@ -263,9 +266,6 @@ void acceptAlignment(CompareRun& run) {
 void resetProgramState() {
     resetSettingsBlock();
     resetConsoleSizing();
-    encodingFlags = 0;
-    offsetDigits = 1;
-    lineNumberDigits = 1;
     loadedChecksum = 0;
     programDirectory.clear();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "compare/equality.h"
 #include "compare/lines.h"
 #include "platform/memory.h"
 
@@ -22,19 +23,33 @@ struct AlignedRow {
 // The shared text of every absent side.
 extern const uint8_t emptyText[2];
 
-// Aligns the tables under the current settings. Returns an empty table and a
-// count of 0 when memory runs out (or a table is missing).
+// What the alignment is asked to do: the line test, the block of lines that
+// must agree where the files meet again (4 when 0 or less), how far it looks
+// ahead (200 lines; 2400 with wideSyncScan; without limit with both
+// wideSyncScan and unlimitedSyncScan), and whether the lines are hex records,
+// which are paired by position without any search.
+struct AlignOptions {
+    LineTestOptions lineTest{false, false, false};
+    int32_t matchBlockSize = 0;
+    bool wideSyncScan = false;
+    bool unlimitedSyncScan = false;
+    bool hexRecords = false;
+};
+
 // The hashes of the lines that the split made (splitAndHashLines) under the
-// options in force, both or neither; the alignment then need not make them.
-// They are used up: they hold other values afterwards.
+// line test of the options, both or neither; the alignment then need not make
+// them. They are used up: they hold other values afterwards.
 struct LineHashes {
     uint64_t* left = nullptr;
     uint64_t* right = nullptr;
 };
 
-// With `made`, the split's hashes are taken and freed as soon as the index
-// is made, before the rows are written.
-Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount,
+// Aligns the tables. Returns an empty table and a count of 0 when memory runs
+// out (or a table is missing). With `made` (the left and the right table of
+// hashes) the split's hashes are taken and freed as soon as the index is
+// made, before the rows are written.
+Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
+                             const AlignOptions& options, uint32_t& rowCount,
                              Table<uint64_t>* made = nullptr);
 
 // What the searches look lines up in, made once per alignment from the hashes
@@ -61,13 +76,13 @@ struct LineIndex {
 // 1. The row table at its largest size, left count + right count + 1 rows.
 Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
 
-// 2. The index, under the current settings. The memory of the row table,
-// whose rows are not written yet, serves as scratch space. False when memory
-// runs out; nothing is then left allocated.
-bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows, LineIndex& index,
-                LineHashes made = {});
+// 2. The index. The memory of the row table, whose rows are not written yet,
+// serves as scratch space. False when memory runs out; nothing is then left
+// allocated.
+bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
+                AlignedRow* rows, LineIndex& index, LineHashes made = {});
 
-// 3. The rows and the terminator, under the same settings; returns the count.
+// 3. The rows and the terminator, under the same options; returns the count.
 // Uses up the index.
-uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& index,
-                  AlignedRow* rows);
+uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
+                  LineIndex& index, AlignedRow* rows);

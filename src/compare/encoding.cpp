@@ -3,8 +3,6 @@
 #include "platform/codepages.h"
 #include "platform/files.h"
 
-unsigned encodingFlags = 0;
-
 bool loadFile(const Char* name, FileText& file) {
     file = FileText();
     if (!loadWholeFile(name, file.raw, file.rawSize)) {
@@ -130,25 +128,24 @@ bool widenBesideOther(FileText& file, int side, unsigned flags, int ansiCharset,
     return widenSide(file, kWidenedBits[side], ansiCharset, bits);
 }
 
-bool decodeTexts(FileText& left, FileText& right, int ansiCharset) {
+bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags) {
+    flags = 0;
     startDecoding(left);
     startDecoding(right);
-    unsigned bits = 0;
-    bool decoded = decodeOwnEncoding(left, 0, bits) && decodeOwnEncoding(right, 1, bits);
+    bool decoded = decodeOwnEncoding(left, 0, flags) && decodeOwnEncoding(right, 1, flags);
     if (decoded) {
-        unsigned known = encodingFlags | bits;
-        decoded = widenBesideOther(left, 0, known, ansiCharset, bits) &&
-                  widenBesideOther(right, 1, known, ansiCharset, bits);
+        unsigned known = flags;
+        decoded = widenBesideOther(left, 0, known, ansiCharset, flags) &&
+                  widenBesideOther(right, 1, known, ansiCharset, flags);
     }
-    encodingFlags |= bits;
     return decoded;
 }
 
-void rewidenTexts(FileText& left, FileText& right, int ansiCharset) {
-    if (encodingFlags & leftWidened) {
+void rewidenTexts(FileText& left, FileText& right, unsigned flags, int ansiCharset) {
+    if (flags & leftWidened) {
         widenText(left.raw.get(), left.rawSize, left.converted.get(), ansiCharset);
     }
-    if (encodingFlags & rightWidened) {
+    if (flags & rightWidened) {
         widenText(right.raw.get(), right.rawSize, right.converted.get(), ansiCharset);
     }
 }

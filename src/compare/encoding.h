@@ -21,8 +21,6 @@ enum EncodingFlag : unsigned {
 inline constexpr unsigned kLeftEncodingBits = 0x07;
 inline constexpr unsigned kRightEncodingBits = 0x70;
 
-extern unsigned encodingFlags;
-
 // One file of the run: its bytes as read, and the text that is split into
 // lines (the raw bytes, the bytes after a UTF-16 mark, or a converted buffer).
 struct FileText {
@@ -40,13 +38,13 @@ bool loadFile(const Char* name, FileText& file);
 bool startsWithUtf16Mark(const uint8_t* bytes, uint32_t size);
 bool isZeroExtendedAscii(const uint8_t* bytes, uint32_t size);
 
-// Sets encodingFlags and both decoded texts. False when a converted buffer
-// cannot be allocated.
-bool decodeTexts(FileText& left, FileText& right, int ansiCharset);
+// Sets both decoded texts and `flags` to the EncodingFlag bits of the two.
+// False when a converted buffer cannot be allocated.
+bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags);
 
 // decodeTexts in two steps for one file each (side 0 left, 1 right), so that
-// the two files can be decoded at the same time. The bits found are added to
-// `bits`, not to encodingFlags. First each file's own encoding (UTF-16, or
+// the two files can be decoded at the same time; the bits found are added to
+// `bits`. First each file's own encoding (UTF-16, or
 // UTF-8 converted); then, with the flags of both files known, the widening of
 // an 8-bit file beside a UTF-16 or UTF-8 one. False when a converted buffer
 // cannot be allocated.
@@ -59,5 +57,6 @@ bool widenBesideOther(FileText& file, int side, unsigned flags, int ansiCharset,
 // in OEM mode control bytes other than tab, LF and CR show as glyphs.
 uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, int ansiCharset);
 
-// After the character-set toggle: widens the widened files again in place.
-void rewidenTexts(FileText& left, FileText& right, int ansiCharset);
+// After the character-set toggle: widens the widened files (as `flags` says)
+// again in place.
+void rewidenTexts(FileText& left, FileText& right, unsigned flags, int ansiCharset);

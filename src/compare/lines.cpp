@@ -8,7 +8,6 @@
 
 #include "compare/equality.h"
 #include "platform/codepages.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -152,9 +151,10 @@ uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode) {
 // and hands each record that stays in the table to `kept` with its index,
 // while its text is still at hand.
 template <typename Kept>
-void fillLines(const uint8_t* text, uint32_t size, int32_t splitMode, LineRecord* table,
+void fillLines(const uint8_t* text, uint32_t size, SplitOptions options, LineRecord* table,
                Kept kept) {
-    bool suppress = settings.suppressEmptyLines != 0 && settings.hexMode == 0 && splitMode > 0;
+    int32_t splitMode = options.mode;
+    bool suppress = options.suppressBlankLines && splitMode > 0;
     uint32_t lineNumber = 1;
     uint32_t used = 0;
     for (uint64_t position = 0; position < size;) {
@@ -174,19 +174,19 @@ void fillLines(const uint8_t* text, uint32_t size, int32_t splitMode, LineRecord
 
 }  // namespace
 
-Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, int32_t splitMode) {
-    uint64_t count = countLines(text, size, splitMode);
+Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
+    uint64_t count = countLines(text, size, options.mode);
     Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);
     if (table) {
-        fillLines(text, size, splitMode, table.get(), [](const LineRecord&, uint32_t) {});
+        fillLines(text, size, options, table.get(), [](const LineRecord&, uint32_t) {});
     }
     return table;
 }
 
-Table<LineRecord> splitAndHashLines(const uint8_t* text, uint32_t size, int32_t splitMode,
-                                    const LineTestOptions& options, Table<uint64_t>& hashes) {
+Table<LineRecord> splitAndHashLines(const uint8_t* text, uint32_t size, SplitOptions options,
+                                    const LineTestOptions& lineTest, Table<uint64_t>& hashes) {
     hashes.reset();
-    uint64_t count = countLines(text, size, splitMode);
+    uint64_t count = countLines(text, size, options.mode);
     Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);
     if (!table) {
         return table;
@@ -196,8 +196,8 @@ Table<LineRecord> splitAndHashLines(const uint8_t* text, uint32_t size, int32_t 
         return Table<LineRecord>();
     }
     uint64_t* into = hashes.get();
-    fillLines(text, size, splitMode, table.get(), [&](const LineRecord& line, uint32_t index) {
-        into[index] = lineHash(options, line);
+    fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
+        into[index] = lineHash(lineTest, line);
     });
     return table;
 }

@@ -9,22 +9,15 @@
 
 #include "compare/align.h"
 #include "compare/align_support.h"
-#include "compare/encoding.h"
 #include "compare/equality.h"
 #include "compare/lines.h"
 #include "platform/memory.h"
-#include "settings/settings_block.h"
 
 namespace {
 
 class SplitHashTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetSettingsBlock(); }
-    void TearDown() override {
-        setAllocationFailureCountdown(-1);
-        resetSettingsBlock();
-        encodingFlags = 0;
-    }
+    void TearDown() override { setAllocationFailureCountdown(-1); }
 };
 
 const uint8_t* bytesOf(const std::string& text) {
@@ -68,11 +61,11 @@ TEST_F(SplitHashTest, HashesFollowEveryKeptLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        settings.suppressEmptyLines = c.suppress ? 1 : 0;
-        Table<LineRecord> plain = splitLines(bytesOf(c.text), sizeOf(c.text), c.mode);
+        SplitOptions split{c.mode, c.suppress};
+        Table<LineRecord> plain = splitLines(bytesOf(c.text), sizeOf(c.text), split);
         Table<uint64_t> hashes;
         Table<LineRecord> hashed =
-            splitAndHashLines(bytesOf(c.text), sizeOf(c.text), c.mode, c.options, hashes);
+            splitAndHashLines(bytesOf(c.text), sizeOf(c.text), split, c.options, hashes);
         ASSERT_TRUE(plain);
         ASSERT_TRUE(hashed);
         ASSERT_TRUE(hashes);
@@ -96,7 +89,7 @@ TEST_F(SplitHashTest, FailedAllocationLeavesNothing) {
         setAllocationFailureCountdown(countdown);
         Table<uint64_t> hashes;
         Table<LineRecord> lines =
-            splitAndHashLines(bytesOf(text), sizeOf(text), kSplit8Bit, {}, hashes);
+            splitAndHashLines(bytesOf(text), sizeOf(text), {kSplit8Bit}, {}, hashes);
         setAllocationFailureCountdown(-1);
         EXPECT_FALSE(lines) << countdown;
         EXPECT_FALSE(hashes) << countdown;
@@ -112,22 +105,23 @@ TEST_F(SplitHashTest, AlignmentWithTheSplitsHashesGivesTheSameRows) {
     const std::string right =
         "head\nalpha one\nnew\nbeta\ngamma\nx3\nx2\ndelta\ncommon\nblock A\nBLOCK b\n"
         "tail 2\nextra\n";
-    for (int options = 0; options < 8; ++options) {
-        settings.ignoreCase = options & 1;
-        settings.compressWhiteSpace = (options >> 1) & 1;
-        settings.wideSyncScan = (options >> 2) & 1;
-        settings.unlimitedSyncScan = (options >> 2) & 1;
-        SCOPED_TRACE(options);
-        LineTestOptions lineOptions = currentLineTestOptions();
+    for (int bits = 0; bits < 8; ++bits) {
+        AlignOptions options;
+        options.lineTest = LineTestOptions{(bits & 1) != 0, (bits & 2) != 0, false};
+        options.wideSyncScan = (bits & 4) != 0;
+        options.unlimitedSyncScan = (bits & 4) != 0;
+        SCOPED_TRACE(bits);
         Table<uint64_t> hashes[2];
-        Table<LineRecord> leftLines =
-            splitAndHashLines(bytesOf(left), sizeOf(left), kSplit8Bit, lineOptions, hashes[0]);
-        Table<LineRecord> rightLines =
-            splitAndHashLines(bytesOf(right), sizeOf(right), kSplit8Bit, lineOptions, hashes[1]);
+        Table<LineRecord> leftLines = splitAndHashLines(bytesOf(left), sizeOf(left), {kSplit8Bit},
+                                                        options.lineTest, hashes[0]);
+        Table<LineRecord> rightLines = splitAndHashLines(bytesOf(right), sizeOf(right),
+                                                         {kSplit8Bit}, options.lineTest, hashes[1]);
         uint32_t expectedCount = 0;
-        Table<AlignedRow> expected = alignLines(leftLines.get(), rightLines.get(), expectedCount);
+        Table<AlignedRow> expected =
+            alignLines(leftLines.get(), rightLines.get(), options, expectedCount);
         uint32_t count = 0;
-        Table<AlignedRow> rows = alignLines(leftLines.get(), rightLines.get(), count, hashes);
+        Table<AlignedRow> rows =
+            alignLines(leftLines.get(), rightLines.get(), options, count, hashes);
         ASSERT_TRUE(expected);
         ASSERT_TRUE(rows);
         EXPECT_FALSE(hashes[0]) << "used up";
