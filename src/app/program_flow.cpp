@@ -38,6 +38,15 @@ void dropLineTables(CompareRun& run) {
     run.hashes[1].reset();
 }
 
+// The record length of line tables split now: that of the hex records, 0 for
+// lines of text.
+int32_t recordLengthOfSplit(const CompareRun& run) {
+    if (!settings.hexMode) {
+        return 0;
+    }
+    return run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
+}
+
 // Splits one file (0 left, 1 right) as the settings and the encoding flags
 // say: the raw bytes into hex records, or the decoded text into lines; every
 // line is hashed as its end is found. False when memory runs out.
@@ -46,9 +55,8 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options) {
     Table<LineRecord>& lines = side == 0 ? run.leftLines : run.rightLines;
     Table<uint64_t>& hashes = run.hashes[side];
     if (settings.hexMode) {
-        int32_t length = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
-        lines = splitAndHashLines(file.raw.get(), file.rawSize, splitOptionsFor(-length), options,
-                                  hashes);
+        lines = splitAndHashLines(file.raw.get(), file.rawSize,
+                                  splitOptionsFor(-recordLengthOfSplit(run)), options, hashes);
     } else {
         unsigned bits = side == 0 ? kLeftEncodingBits : kRightEncodingBits;
         lines = splitAndHashLines(file.decoded, file.decodedSize, textSplitFor(run, bits), options,
@@ -95,6 +103,7 @@ bool loadBothFiles(CompareRun& run) {
     uint32_t larger =
         run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize : run.files[1].rawSize;
     run.offsetDigits = hexDigitCount(larger);
+    run.largestFileSize = larger;
     return true;
 }
 
@@ -134,6 +143,7 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     }
     run.hashOptions = options;
     run.splitAhead = splitNow;
+    run.splitRecordLength = splitNow ? recordLengthOfSplit(run) : 0;
     return true;
 }
 
@@ -214,6 +224,7 @@ bool splitFiles(CompareRun& run) {
         return false;
     }
     run.hashOptions = options;
+    run.splitRecordLength = recordLengthOfSplit(run);
     return true;
 }
 
@@ -244,23 +255,77 @@ bool alignFiles(CompareRun& run) {
     return true;
 }
 
-void acceptAlignment(CompareRun& run) {
-    uint32_t largest = 0;
-    if (run.rowCount > 0) {
-        const AlignedRow& last = run.rows[run.rowCount - 1];
-        largest =
-            last.leftLineNumber > last.rightLineNumber ? last.leftLineNumber : last.rightLineNumber;
+uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount) {
+    // Line numbers grow down the rows on each side, so the largest of a side
+    // is its last one; the last row may hold a line of one side only.
+    uint32_t left = 0;
+    uint32_t right = 0;
+    for (uint32_t k = rowCount; k > 0 && (left == 0 || right == 0); --k) {
+        const AlignedRow& row = rows[k - 1];
+        if (left == 0) {
+            left = row.leftLineNumber;
+        }
+        if (right == 0) {
+            right = row.rightLineNumber;
+        }
     }
-    run.lineNumberDigits = decimalDigitCount(largest);
-    if (run.rowCount <= 5) {
+    return left > right ? left : right;
+}
+
+void acceptAlignment(CompareRun& run) {
+    run.lineNumberDigits = decimalDigitCount(largestLineNumber(run.rows.get(), run.rowCount));
+    applyScrollLimit(run);
+}
+
+void applyScrollLimit(CompareRun& run) {
+    // Five rows stay in view at the end of the range; a pane that shows fewer
+    // keeps what it shows, so that the last row can always be reached.
+    int shown = run.geometry.paneHeight - 2;
+    uint32_t kept = shown > 0 && shown < 5 ? static_cast<uint32_t>(shown) : 5;
+    if (run.rowCount <= kept) {
         run.scrollLimit = 0;
         run.topRow = 0;
     } else {
-        run.scrollLimit = run.rowCount - 5;
+        run.scrollLimit = run.rowCount - kept;
         if (run.topRow >= run.scrollLimit) {
             run.topRow = run.scrollLimit;
         }
     }
+}
+
+HexPosition hexPositionToKeep(const CompareRun& run) {
+    HexPosition position;
+    int32_t next = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
+    if (!settings.hexMode || run.splitRecordLength <= 0 || run.splitRecordLength == next ||
+        !run.rows || run.rowCount == 0) {
+        return position;
+    }
+    const AlignedRow& top = run.rows[run.topRow < run.rowCount ? run.topRow : run.rowCount - 1];
+    uint32_t record = top.leftLineNumber != 0 ? top.leftLineNumber : top.rightLineNumber;
+    if (record == 0) {
+        return position;
+    }
+    position.kept = true;
+    position.side = top.leftLineNumber != 0 ? 0 : 1;
+    position.offset = uint64_t{record - 1} * static_cast<uint32_t>(run.splitRecordLength);
+    return position;
+}
+
+void returnToHexPosition(CompareRun& run, const HexPosition& position) {
+    if (!position.kept || !run.rows || run.splitRecordLength <= 0) {
+        return;
+    }
+    uint64_t record = position.offset / static_cast<uint32_t>(run.splitRecordLength) + 1;
+    uint32_t k = 0;
+    while (k < run.rowCount) {
+        const AlignedRow& row = run.rows[k];
+        uint32_t number = position.side == 0 ? row.leftLineNumber : row.rightLineNumber;
+        if (number >= record) {
+            break;
+        }
+        ++k;
+    }
+    run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
 }
 
 void resetProgramState() {
