@@ -74,11 +74,13 @@ bool recompute(CompareRun& run, bool& similar) {
     HexPosition position;
     if (run.recomputeMask & kRecomputeSplit) {
         position = hexPositionToKeep(run);
-        if (!splitFiles(run)) {
+        // The first split may have been made with the decoding already.
+        if (!run.splitAhead && !splitFiles(run)) {
             outOfMemory(run);
             return false;
         }
     }
+    run.splitAhead = false;
     const ConsoleSize& size = run.windowSizes.requestedSize;
     if (compareOutcome(run) == 0) {
         layOut(run);
