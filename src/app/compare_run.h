@@ -12,15 +12,13 @@
 #include "platform/chars.h"
 #include "platform/memory.h"
 #include "screen/geometry.h"
+#include "screen/rows.h"
 
 // RecomputeMask bits.
 inline constexpr unsigned kRecomputeSplit = 1;
 inline constexpr unsigned kRecomputeAlign = 2;
 inline constexpr unsigned kRecomputeStatus = 4;
-// RepaintMask bits.
-inline constexpr unsigned kRepaintNumbers = 1;
-inline constexpr unsigned kRepaintText = 2;
-inline constexpr unsigned kRepaintStatus = 4;
+// RepaintMask bits: kRepaintNumbers, kRepaintText, kRepaintStatus (screen/rows.h).
 
 struct CompareRun {
     std::basic_string<Char> firstName;
@@ -41,8 +39,8 @@ struct CompareRun {
     int lineNumberDigits = 1;
     PaneGeometry geometry{0, 0, 0, 0, 0, 0};
     WindowSizeState windowSizes;
-    unsigned recomputeMask = 3;
-    unsigned repaintMask = 3;
+    unsigned recomputeMask = kRecomputeSplit | kRecomputeAlign;
+    unsigned repaintMask = kRepaintNumbers | kRepaintText;
     bool relayoutPending = true;
     bool screenDrawn = false;
     uint32_t textRowBeforeHex = 0;

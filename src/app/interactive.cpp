@@ -45,7 +45,7 @@ void layOut(CompareRun& run) {
                      shownName(run.firstName).c_str(), shownName(run.secondName).c_str());
     run.screenDrawn = true;
     run.relayoutPending = false;
-    run.repaintMask = 3;
+    run.repaintMask = kRepaintNumbers | kRepaintText;
     run.hexRecordLength =
         hexRecordLengthFor(run.geometry.paneWidth, run.offsetDigits, run.encodingFlags);
 }
@@ -91,7 +91,7 @@ bool recompute(CompareRun& run, bool& similar) {
         outOfMemory(run);
         return false;
     }
-    run.repaintMask = (run.recomputeMask & kRecomputeStatus) | 3;
+    run.repaintMask = (run.recomputeMask & kRecomputeStatus) | kRepaintNumbers | kRepaintText;
     run.recomputeMask = 0;
     return true;
 }

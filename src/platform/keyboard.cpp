@@ -59,16 +59,16 @@ int keyCodeFor(const KeyEvent& key) {
     } else if (characterByte != 0 && characterByte != 0xE0) {
         code = characterByte;
     } else {
-        code = 256 + virtualKey;
+        code = kVirtualKeyBase + virtualKey;
     }
     if (flags & (leftCtrlPressed | rightCtrlPressed)) {
-        code += 2048;
+        code += kKeyCtrl;
     }
     if (flags & (leftAltPressed | rightAltPressed)) {
-        code += 1024;
+        code += kKeyAlt;
     }
     if ((flags & shiftPressed) && produced == 0) {
-        code += 512;
+        code += kKeyShift;
     }
     return code;
 }

@@ -189,11 +189,11 @@ void drawBlankRow(const Side sides[2], unsigned mask, const Layout& layout, int 
     std::fill(blanks, blanks + kDisplayLineCapacity, ' ');
     for (int s = 0; s < 2; ++s) {
         int screenRow = sides[s].row + 1 + offsetRow;
-        if ((mask & 1) && layout.numberWidth > 0) {
+        if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             writeText8(blanks, static_cast<uint32_t>(layout.numberWidth), screenRow,
                        sides[s].column + 1, settings.colourWords[colourLineNumbers]);
         }
-        if ((mask & 2) && layout.textWidth > 0) {
+        if ((mask & kRepaintText) && layout.textWidth > 0) {
             writeText8(blanks, static_cast<uint32_t>(layout.textWidth), screenRow,
                        sides[s].column + 1 + layout.numberWidth,
                        settings.colourWords[colourIdentical]);
@@ -245,7 +245,7 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
 
 void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnOffset,
                 unsigned mask, const RowFormat& format) {
-    if (mask & 4) {
+    if (mask & kRepaintStatus) {
         drawStatusToggles();
     }
     Layout layout = computeLayout(g, format);
@@ -274,12 +274,12 @@ void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnO
         sides[1].text = row->rightText;
         sides[1].length = row->rightLength;
         sides[1].lineNumber = row->rightLineNumber;
-        if ((mask & 1) && layout.numberWidth > 0) {
+        if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             for (const Side& side : sides) {
                 drawNumber(side, side.row + 1 + i, layout);
             }
         }
-        if (mask & 2) {
+        if (mask & kRepaintText) {
             drawTexts(sides, row->match, columnOffset, layout, i);
         }
     }
