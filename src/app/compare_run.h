@@ -54,5 +54,7 @@ int decimalDigitCount(uint32_t value);
 // pulls topRow back to the new limit.
 void acceptAlignment(CompareRun& run);
 
-// Every program-wide record back to its start value (tests start from here).
+// The program's own state back to its start values: the settings block, the
+// window placement, the status row and what kez.ini was loaded from. The
+// switches tests set (tests/support/program_state.h) are not touched.
 void resetProgramState();
