@@ -351,8 +351,7 @@ void followTerminalSize(CompareRun& run) {
 
 int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags) {
     int base = paneWidth - offsetDigits - 3;
-    bool bothUtf16 = (encodingFlags & leftUtf16) && (encodingFlags & rightUtf16);
-    base = bothUtf16 ? base / 3 : base / 4;
+    base = bothUtf16(encodingFlags) ? base / 3 : base / 4;
     int step = paneWidth < 80 ? 4 : 8;
     int length = base - base % step;
     // Panes too narrow for one group still split into records that are shown

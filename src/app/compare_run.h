@@ -75,5 +75,7 @@ HexPosition hexPositionToKeep(const CompareRun& run);
 // within the scroll limit.
 void returnToHexPosition(CompareRun& run, const HexPosition& position);
 
-// Every program-wide record back to its start value (tests start from here).
+// The program's own state back to its start values: the settings block, the
+// window placement, the status row and what kez.ini was loaded from. The
+// switches tests set (tests/support/program_state.h) are not touched.
 void resetProgramState();

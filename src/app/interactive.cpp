@@ -14,6 +14,7 @@
 #include "platform/terminal_console.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
+#include "screen/product.h"
 #include "screen/rows.h"
 #include "screen/scroll_indicator.h"
 #include "settings/settings_block.h"
@@ -134,7 +135,6 @@ bool openInteractive(CompareRun& run) {
         writeStandardError(kNoTerminalMessage);
         return false;
     }
-    openConsoleOutput();
     initialWindowSize(run.windowSizes, {settings.requestedWidth, settings.requestedHeight});
     return true;
 }
@@ -147,7 +147,7 @@ void announceNames(const CompareRun& run) {
         first = first.substr(0, 255);
         second = second.substr(0, 255);
     }
-    std::basic_string<Char> title = KEZ_TEXT("Varnel's File Compare 3.8   - ");
+    std::basic_string<Char> title = KEZ_TEXT(KEZ_PRODUCT_TITLE "   - ");
     title += first;
     title += ' ';
     title += second;

@@ -11,6 +11,7 @@
 #include "console/sizing.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "screen/frame.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 
@@ -32,19 +33,15 @@ bool filesIdentical(const CompareRun& run) {
     return a.rawSize == b.rawSize && std::memcmp(a.raw.get(), b.raw.get(), a.rawSize) == 0;
 }
 
-const Char* displayName(const std::basic_string<Char>& name) {
-    return name.c_str();
-}
-
 // Loads both files; prints the load error and sets the result on failure.
 bool loadBothFiles(CompareRun& run) {
     if (!loadFile(run.firstName.c_str(), run.files[0])) {
-        printMessage("\nCan't load file 1 (%S)\n", displayName(run.firstName));
+        printMessage("\nCan't load file 1 (%S)\n", run.firstName.c_str());
         run.result = 2;
         return false;
     }
     if (!loadFile(run.secondName.c_str(), run.files[1])) {
-        printMessage("\nCan't load file 2 (%S)\n", displayName(run.secondName));
+        printMessage("\nCan't load file 2 (%S)\n", run.secondName.c_str());
         run.result = 2;
         return false;
     }
@@ -63,7 +60,7 @@ void runBatch(CompareRun& run) {
         return;
     }
     run.result = compareOutcome(run);
-    printMessage("\n%S and %S are %s \n\n", displayName(run.firstName), displayName(run.secondName),
+    printMessage("\n%S and %S are %s \n\n", run.firstName.c_str(), run.secondName.c_str(),
                  run.result == 0 ? "similar" : "different");
 }
 
@@ -81,8 +78,8 @@ void compareFiles(CompareRun& run) {
         return;
     }
     if (identical || filesIdentical(run)) {
-        printMessage("\n%S and %S are identical\n\n", displayName(run.firstName),
-                     displayName(run.secondName));
+        printMessage("\n%S and %S are identical\n\n", run.firstName.c_str(),
+                     run.secondName.c_str());
         run.result = 0;
         if (!batch) {
             printMessage("\nPress any key to exit!\n");
@@ -244,6 +241,7 @@ void returnToHexPosition(CompareRun& run, const HexPosition& position) {
 void resetProgramState() {
     resetSettingsBlock();
     resetConsoleSizing();
+    resetStatusPlacement();
     loadedChecksum = 0;
     programDirectory.clear();
 }

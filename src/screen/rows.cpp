@@ -5,6 +5,7 @@
 
 #include "compare/encoding.h"
 #include "platform/codepages.h"
+#include "platform/utf16.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "settings/settings_block.h"
@@ -12,10 +13,6 @@
 namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
-
-inline char16_t unitAt(const uint8_t* p, int64_t index) {
-    return static_cast<char16_t>(p[2 * index] | (p[2 * index + 1] << 8));
-}
 
 template <typename C, typename Get>
 C* expandTabs(C* destination, int width, Get sourceAt, int64_t n, int tabWidth, bool compress) {
@@ -89,9 +86,9 @@ Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
         layout.numberWidth = settings.hideLineNumbers ? 0 : format.lineNumberDigits + 1;
     }
     layout.textWidth = g.paneWidth - layout.numberWidth - 2;
-    bool bothUtf16 = (format.encodingFlags & leftUtf16) && (format.encodingFlags & rightUtf16);
-    if (layout.hex && (layout.textWidth == 4 * layout.recordLength ||
-                       (bothUtf16 && layout.textWidth == 3 * layout.recordLength))) {
+    if (layout.hex &&
+        (layout.textWidth == 4 * layout.recordLength ||
+         (bothUtf16(format.encodingFlags) && layout.textWidth == 3 * layout.recordLength))) {
         // One column short of a whole record. The offset column gives up a
         // digit when every offset shown fits in one digit less; otherwise
         // the hex line gives up the blank before its characters, so that an
@@ -255,7 +252,8 @@ char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t s
 char16_t* expandTabs16(char16_t* destination, int width, const uint8_t* source,
                        int64_t sourceLength, int tabWidth, bool compress) {
     return expandTabs(
-        destination, width, [source](int64_t j) { return unitAt(source, j); }, sourceLength,
+        destination, width,
+        [source](int64_t j) { return utf16UnitAt(source, static_cast<size_t>(j)); }, sourceLength,
         tabWidth, compress);
 }
 
@@ -280,7 +278,7 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
         destination[5 * k + 1] = kHexDigits[low & 15];
         destination[5 * k + 2] = kHexDigits[high >> 4];
         destination[5 * k + 3] = kHexDigits[high & 15];
-        destination[5 * m + 1 + k] = unitAt(units, k);
+        destination[5 * m + 1 + k] = utf16UnitAt(units, k);
     }
     return destination;
 }

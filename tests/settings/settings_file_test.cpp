@@ -8,6 +8,7 @@
 
 #include "app/compare_run.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -15,10 +16,10 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         programDirectory = toName(dir.path() + "/");
     }
-    void TearDown() override { resetProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 
     std::string colours(std::initializer_list<uint16_t> words) {
         std::string bytes;
