@@ -3,12 +3,14 @@
 #include <climits>
 
 #include "app/messages.h"
+#include "screen/product.h"
 #include "settings/settings_block.h"
 
 namespace {
 
 const char* const kUsage =
-    "  Varnel's File Compare 3.8\n"
+    "  " KEZ_PRODUCT_TITLE
+    "\n"
     "  Two-pane file comparer for the terminal: kez reads UTF-16, UTF-8 and 8-bit\n"
     "  text, kez8 compares 8-bit bytes. Made by the kez developers.\n"
     "\n"

@@ -21,6 +21,11 @@ enum EncodingFlag : unsigned {
 inline constexpr unsigned kLeftEncodingBits = 0x07;
 inline constexpr unsigned kRightEncodingBits = 0x70;
 
+// Both files are UTF-16 files (not converted ones): their hex dumps show units.
+inline bool bothUtf16(unsigned flags) {
+    return (flags & leftUtf16) && (flags & rightUtf16);
+}
+
 // One file of the run: its bytes as read, and the text that is split into
 // lines (the raw bytes, the bytes after a UTF-16 mark, or a converted buffer).
 struct FileText {

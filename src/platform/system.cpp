@@ -152,3 +152,10 @@ void setSleepSkippedForTest(bool skipped) {
 void setSystemSupportsUnicodeForTest(bool supported) {
     unicodeSupported = supported;
 }
+
+void resetSystemForTest() {
+    outputHeld = false;
+    heldOutput.clear();
+    unicodeSupported = true;
+    sleepSkipped = false;
+}

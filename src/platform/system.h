@@ -42,3 +42,7 @@ void setSleepSkippedForTest(bool skipped);
 // make it refuse to reach the refusal path.
 bool systemSupportsUnicode();
 void setSystemSupportsUnicodeForTest(bool supported);
+
+// Tests: the process services as at start (output not held and nothing held
+// back, sleeps that sleep, Unicode supported).
+void resetSystemForTest();

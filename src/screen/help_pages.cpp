@@ -3,11 +3,13 @@
 // exactly 80 characters long (the first page's last row 79). The texts are
 // 8-bit in both builds.
 #include "screen/help.h"
+#include "screen/product.h"
 
 namespace {
 
 const char kMainPage0[] =
-    "                           Varnel's File Compare 3.8                            "
+    "                           " KEZ_PRODUCT_TITLE
+    "                            "
     "                           =========================                            "
     "                                                                                "
     "  KEY            DESCRIPTION                                                    "

@@ -8,6 +8,7 @@
 
 #include "app/compare_run.h"
 #include "platform/chars.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -31,12 +32,12 @@ std::u16string decodedUnits(const FileText& file) {
 class EncodingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         if (!kWideBuild) {
             GTEST_SKIP() << "kez8 never decodes";
         }
     }
-    void TearDown() override { resetProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 };
 
 TEST_F(EncodingTest, Detection) {

@@ -9,6 +9,7 @@
 
 #include "app/compare_run.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -16,14 +17,14 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         programDirectory = toName(dir.path() + "/");
         // Never the real user's settings.
         setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     }
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
-        resetProgramState();
+        resetAllProgramState();
     }
 
     std::string colours(std::initializer_list<uint16_t> words) {
