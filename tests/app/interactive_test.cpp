@@ -9,6 +9,7 @@
 #include "app/program_flow.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
+#include "support/program_runner.h"
 #include "support/program_state.h"
 #include "support/test_files.h"
 
@@ -40,20 +41,7 @@ class InteractiveTest : public ::testing::Test {
     }
 
     int run(RecordingConsole& screen, const std::vector<std::string>& words) {
-        setConsole(&screen);
-        std::vector<std::basic_string<Char>> storage;
-        storage.push_back(toName("kez"));
-        for (const auto& w : words) {
-            storage.push_back(toName(w[0] == '-' ? w : dir.file(w)));
-        }
-        std::vector<Char*> argv;
-        for (auto& s : storage) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        int code = runProgram(static_cast<int>(storage.size()), argv.data());
-        setConsole(nullptr);
-        return code;
+        return runProgramInProcess(&screen, filesIn(dir, words));
     }
 
     // Writes made while handling the key read at index k.
