@@ -106,6 +106,19 @@ void switchPaneArrangement(CompareRun& run) {
     run.relayoutPending = true;
 }
 
+// A side read as UTF-8 under one character set and as 8-bit text under the
+// other is decoded, split and aligned again; otherwise only the widened
+// files change their characters, in place.
+void switchCharacterSet(CompareRun& run) {
+    settings.ansiCharset ^= 1;
+    if (decodingChanges(run.files[0], run.files[1], settings.ansiCharset)) {
+        run.recomputeMask = kRecomputeDecode | kRecomputeStatus | kRecomputeAlign | kRecomputeSplit;
+        return;
+    }
+    rewidenTexts(run.files[0], run.files[1], settings.ansiCharset);
+    run.repaintMask = 6;
+}
+
 void switchPersistentMode(CompareRun& run) {
     if (settings.persistentMode) {
         storeColourFile(colourFileWrite);
@@ -246,9 +259,7 @@ void optionCommand(int code, CompareRun& run) {
             break;
         case 'O':
         case 'o':
-            settings.ansiCharset ^= 1;
-            rewidenTexts(run.files[0], run.files[1], settings.ansiCharset);
-            run.repaintMask = 6;
+            switchCharacterSet(run);
             break;
         case 'P':
         case 'p':

@@ -60,10 +60,55 @@ void writeNotice(const Char* markup, int row, int column) {
     }
 }
 
+// The line shown in the top row, by side and line number.
+struct TopLine {
+    int side;  // 0 left, 1 right, -1 none
+    uint32_t lineNumber;
+};
+
+TopLine topLineOf(const CompareRun& run) {
+    if (!run.rows || run.topRow >= run.rowCount) {
+        return {-1, 0};
+    }
+    const AlignedRow& row = run.rows[run.topRow];
+    if (row.leftLineNumber != 0) {
+        return {0, row.leftLineNumber};
+    }
+    return {1, row.rightLineNumber};
+}
+
+// Scrolls to the first row that shows the line (or the next one of its side).
+void returnToLine(CompareRun& run, TopLine line) {
+    if (line.side < 0) {
+        return;
+    }
+    for (uint32_t r = 0; r < run.rowCount; ++r) {
+        uint32_t number = line.side == 0 ? run.rows[r].leftLineNumber : run.rows[r].rightLineNumber;
+        if (number >= line.lineNumber) {
+            run.topRow = std::min(r, run.scrollLimit);
+            return;
+        }
+    }
+}
+
 // Returns false when the loop must end (out of memory); sets `similar` when
 // the files are found similar and the notice is up.
 bool recompute(CompareRun& run, bool& similar) {
     similar = false;
+    TopLine keep{-1, 0};
+    if (run.recomputeMask & kRecomputeDecode) {
+        keep = topLineOf(run);
+        // The tables point into the texts that are replaced.
+        run.rows.reset();
+        run.rowCount = 0;
+        run.leftLines.reset();
+        run.rightLines.reset();
+        run.recomputeMask &= ~kRecomputeDecode;
+        if (!redecodeTexts(run.files[0], run.files[1], settings.ansiCharset)) {
+            outOfMemory(run);
+            return false;
+        }
+    }
     if ((run.recomputeMask & kRecomputeSplit) && !splitFiles(run)) {
         outOfMemory(run);
         return false;
@@ -90,6 +135,7 @@ bool recompute(CompareRun& run, bool& similar) {
         outOfMemory(run);
         return false;
     }
+    returnToLine(run, keep);
     run.repaintMask = (run.recomputeMask & kRecomputeStatus) | 3;
     run.recomputeMask = 0;
     return true;

@@ -46,31 +46,70 @@ uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, 
 
 namespace {
 
-bool decodeSide(FileText& file, unsigned utf16Bit, unsigned utf8Bit) {
+bool hasUtf8Signature(const uint8_t* raw, uint32_t size) {
+    return size >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF;
+}
+
+// How one file's bytes are read before any widening.
+enum class SideKind { utf16, utf8, eightBit };
+
+// The UTF-16 mark or zero-extended ASCII first, then the UTF-8 signature.
+// Under the ANSI character set the system's 8-bit encoding is UTF-8, so a
+// file that is valid UTF-8 with a multi-byte character is read as UTF-8 too.
+SideKind sideKind(const FileText& file, int ansiCharset) {
     const uint8_t* raw = file.raw.get();
-    bool mark = startsWithUtf16Mark(raw, file.rawSize);
-    if (mark || isZeroExtendedAscii(raw, file.rawSize)) {
-        encodingFlags |= utf16Bit;
-        if (mark) {
-            file.decoded = raw + 2;
-            file.decodedSize = file.rawSize - 2;
-        }
-        return true;
+    if (startsWithUtf16Mark(raw, file.rawSize) || isZeroExtendedAscii(raw, file.rawSize)) {
+        return SideKind::utf16;
     }
-    if (file.rawSize >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
-        encodingFlags |= utf8Bit;
-        size_t units = utf8ToUtf16(raw + 3, file.rawSize - 3, nullptr);
-        file.converted = allocateRecords<char16_t>(units);
-        if (!file.converted) {
-            return false;
-        }
-        utf8ToUtf16(raw + 3, file.rawSize - 3, file.converted.get());
-        file.decoded = reinterpret_cast<const uint8_t*>(file.converted.get());
-        // A file of 4 GiB can convert to more bytes than a 32-bit size holds.
-        if (units * 2 > 0xFFFFFFFFull) {
-            return false;
-        }
-        file.decodedSize = static_cast<uint32_t>(units * 2);
+    if (hasUtf8Signature(raw, file.rawSize)) {
+        return SideKind::utf8;
+    }
+    if (ansiCharset && classifyUtf8(raw, file.rawSize) == Utf8Text::multiByte) {
+        return SideKind::utf8;
+    }
+    return SideKind::eightBit;
+}
+
+SideKind currentKind(unsigned sideFlags, unsigned utf16Bit, unsigned utf8Bit) {
+    if (sideFlags & utf16Bit) {
+        return SideKind::utf16;
+    }
+    return (sideFlags & utf8Bit) ? SideKind::utf8 : SideKind::eightBit;
+}
+
+bool convertUtf8(FileText& file, uint32_t skip) {
+    const uint8_t* start = file.raw.get() + skip;
+    uint32_t count = file.rawSize - skip;
+    size_t units = utf8ToUtf16(start, count, nullptr);
+    // A file of 4 GiB can convert to more bytes than a 32-bit size holds.
+    if (units * 2 > 0xFFFFFFFFull) {
+        return false;
+    }
+    file.converted = allocateRecords<char16_t>(units);
+    if (!file.converted) {
+        return false;
+    }
+    utf8ToUtf16(start, count, file.converted.get());
+    file.decoded = reinterpret_cast<const uint8_t*>(file.converted.get());
+    file.decodedSize = static_cast<uint32_t>(units * 2);
+    return true;
+}
+
+bool decodeSide(FileText& file, int ansiCharset, unsigned utf16Bit, unsigned utf8Bit) {
+    const uint8_t* raw = file.raw.get();
+    switch (sideKind(file, ansiCharset)) {
+        case SideKind::utf16:
+            encodingFlags |= utf16Bit;
+            if (startsWithUtf16Mark(raw, file.rawSize)) {
+                file.decoded = raw + 2;
+                file.decodedSize = file.rawSize - 2;
+            }
+            return true;
+        case SideKind::utf8:
+            encodingFlags |= utf8Bit;
+            return convertUtf8(file, hasUtf8Signature(raw, file.rawSize) ? 3 : 0);
+        case SideKind::eightBit:
+            break;
     }
     return true;
 }
@@ -100,7 +139,8 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset) {
     if (!kWideBuild) {
         return true;
     }
-    if (!decodeSide(left, leftUtf16, leftUtf8) || !decodeSide(right, rightUtf16, rightUtf8)) {
+    if (!decodeSide(left, ansiCharset, leftUtf16, leftUtf8) ||
+        !decodeSide(right, ansiCharset, rightUtf16, rightUtf8)) {
         return false;
     }
     if (encodingFlags == 0) {
@@ -113,6 +153,21 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset) {
         return false;
     }
     return true;
+}
+
+bool decodingChanges(const FileText& left, const FileText& right, int ansiCharset) {
+    if (!kWideBuild) {
+        return false;
+    }
+    return sideKind(left, ansiCharset) != currentKind(encodingFlags, leftUtf16, leftUtf8) ||
+           sideKind(right, ansiCharset) != currentKind(encodingFlags >> 4, leftUtf16, leftUtf8);
+}
+
+bool redecodeTexts(FileText& left, FileText& right, int ansiCharset) {
+    encodingFlags = 0;
+    left.converted.reset();
+    right.converted.reset();
+    return decodeTexts(left, right, ansiCharset);
 }
 
 void rewidenTexts(FileText& left, FileText& right, int ansiCharset) {

@@ -1,6 +1,7 @@
 // Loading the two files and deciding how their bytes become text: UTF-16
-// files are used in place, UTF-8 files with a signature are converted to
-// UTF-16, and an 8-bit file compared with either is widened to UTF-16 through
+// files are used in place, UTF-8 files with a signature (and, under the ANSI
+// character set, files that are valid UTF-8 with a multi-byte character) are
+// converted to UTF-16, and an 8-bit file compared with either is widened to UTF-16 through
 // the OEM or ANSI code page. Two 8-bit files stay bytes. kez8 never decodes.
 #pragma once
 
@@ -47,6 +48,13 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset);
 // Widens 8-bit bytes to UTF-16 with the ANSI (1252) or OEM (437) code page;
 // in OEM mode control bytes other than tab, LF and CR show as glyphs.
 uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, int ansiCharset);
+
+// Whether switching to `ansiCharset` changes how a side is read (UTF-8 or
+// 8-bit text); the files must then be decoded, split and aligned again.
+bool decodingChanges(const FileText& left, const FileText& right, int ansiCharset);
+// Decodes both files anew (encodingFlags and converted buffers replaced).
+// False when a converted buffer cannot be allocated.
+bool redecodeTexts(FileText& left, FileText& right, int ansiCharset);
 
 // After the character-set toggle: widens the widened files again in place.
 void rewidenTexts(FileText& left, FileText& right, int ansiCharset);
