@@ -5,9 +5,9 @@
 // must become a KeyCode in range.
 #include <string>
 
-#include "app/keyboard.h"
 #include "fuzz_support.h"
 #include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 
 namespace {
 

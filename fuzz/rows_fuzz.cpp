@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(screen.outsideWrites() == 0);
     int32_t recordLength = record == 0 ? hexRecordLengthFor(g.paneWidth) : record - 128;
     MemoryConsole before = screen;
-    renderRows(g, rows.data() + topRow, columnOffset, mask, recordLength);
+    renderRows(g, rows.data() + topRow, columnOffset, mask,
+               {encodingFlags, offsetDigits, lineNumberDigits, recordLength});
     FUZZ_CHECK(screen.outsideWrites() == 0);
     for (int r = 0; r < height; ++r) {
         if ((mask & 4) && settings.menuHidden == 0 && r == statusPosition.row && height >= 3) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. With --sanitize the same suite runs
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the include layers, builds everything and runs every test. With
+# --sanitize the same suite runs under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/check-layers.sh
 bash scripts/build.sh "$@"
 dir=build
 [ "${1:-}" = "--sanitize" ] && dir=build-asan

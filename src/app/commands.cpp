@@ -1,8 +1,8 @@
 #include "app/commands.h"
 
 #include "console/sizing.h"
+#include "screen/colour_setup.h"
 #include "screen/help.h"
-#include "settings/colour_setup.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 

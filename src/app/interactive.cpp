@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/commands.h"
-#include "app/keyboard.h"
 #include "app/messages.h"
 #include "app/program_flow.h"
 #include "console/sizing.h"
 #include "platform/codepages.h"
 #include "platform/console.h"
 #include "platform/interactive_console.h"
+#include "platform/keyboard.h"
 #include "platform/terminal_console.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
@@ -145,7 +145,8 @@ void paint(CompareRun& run) {
     const PaneGeometry& g = run.geometry;
     const AlignedRow* first =
         run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
-    renderRows(g, first, run.columnOffset, run.repaintMask, run.hexRecordLength);
+    renderRows(g, first, run.columnOffset, run.repaintMask,
+               {encodingFlags, offsetDigits, lineNumberDigits, run.hexRecordLength});
     int rows = run.windowSizes.requestedSize.rows;
     int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {
@@ -162,12 +163,12 @@ void paint(CompareRun& run) {
 }  // namespace
 
 bool openInteractive(CompareRun& run) {
-    if (!openInteractiveConsole()) {
+    if (!openInteractiveConsole(settings.recoverNames != 0)) {
         writeStandardError(kNoTerminalMessage);
         return false;
     }
     openConsoleOutput();
-    initialWindowSize(run.windowSizes);
+    initialWindowSize(run.windowSizes, {settings.requestedWidth, settings.requestedHeight});
     return true;
 }
 

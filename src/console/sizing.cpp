@@ -3,8 +3,6 @@
 #include "platform/chars.h"
 #include "platform/console.h"
 #include "platform/system.h"
-#include "screen/draw.h"
-#include "settings/settings_block.h"
 
 namespace {
 constexpr int16_t kMinimumColumns = 80;
@@ -139,33 +137,22 @@ void restoreWindowPosition() {
     console().moveWindow(startWindowRect.left, startWindowRect.top);
 }
 
-void clearScreen(uint16_t attribute) {
-    ConsoleSize size = console().bufferInfo().size;
-    uint32_t cells = static_cast<uint32_t>(size.columns > 0 ? size.columns : 0) *
-                     static_cast<uint32_t>(size.rows > 0 ? size.rows : 0);
-    console().fillCharacter(Char(' '), cells, 0, 0);
-    console().fillAttribute(attribute, cells, 0, 0);
-    console().setTextAttribute(attribute);
-    console().setCursorPosition(0, 0);
-    setCursorVisible(true);
-}
-
-void initialWindowSize(WindowSizeState& sizes) {
+void initialWindowSize(WindowSizeState& sizes, SizeRequest request) {
     sizes.startSize = currentWindowSize();
     sizes.requestedSize = sizes.startSize;
-    if (kWideBuild && settings.requestedHeight == -1) {
+    if (kWideBuild && request.rows == -1) {
         // Shrinking by one cell first makes the later resize back to the
         // start size leave a buffer exactly as large as the window.
         setWindowAndBufferSize({static_cast<int16_t>(sizes.startSize.columns - 1),
                                 static_cast<int16_t>(sizes.startSize.rows - 1)});
         sizes.resizePending = true;
     }
-    if (settings.requestedHeight > 0) {
-        sizes.requestedSize.rows = clampToSize(settings.requestedHeight);
+    if (request.rows > 0) {
+        sizes.requestedSize.rows = clampToSize(request.rows);
         sizes.resizePending = true;
     }
-    if (settings.requestedWidth > 0) {
-        sizes.requestedSize.columns = clampToSize(settings.requestedWidth);
+    if (request.columns > 0) {
+        sizes.requestedSize.columns = clampToSize(request.columns);
         sizes.resizePending = true;
     }
     sizes.sizeBeforeMaximum = sizes.requestedSize;

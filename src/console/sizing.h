@@ -12,9 +12,15 @@ ConsoleSize largestWindowSize();
 void findConsoleWindow();
 void keepWindowOnScreen();
 void restoreWindowPosition();
-void clearScreen(uint16_t attribute);
 
-void initialWindowSize(WindowSizeState& sizes);
+// The size asked for on the command line (-a): 0 keeps the console's own,
+// rows -1 (-y) shrinks the buffer to the window first.
+struct SizeRequest {
+    int32_t columns;
+    int32_t rows;
+};
+
+void initialWindowSize(WindowSizeState& sizes, SizeRequest request);
 // Returns true when a resize was applied (the panes must then be laid out).
 bool applyPendingResize(WindowSizeState& sizes);
 void toggleMaximumSize(WindowSizeState& sizes);

@@ -1,12 +1,7 @@
-// Console sizes in cells and the sizes an interactive run remembers.
+// The console sizes an interactive run remembers.
 #pragma once
 
-#include <cstdint>
-
-struct ConsoleSize {
-    int16_t columns;
-    int16_t rows;
-};
+#include "platform/console.h"
 
 struct WindowSizeState {
     ConsoleSize startSize{0, 0};          // the window at start-up, restored at exit

@@ -10,8 +10,12 @@
 
 #include <cstdint>
 
-#include "console/window_size.h"
 #include "platform/chars.h"
+
+struct ConsoleSize {
+    int16_t columns;
+    int16_t rows;
+};
 
 struct ConsoleRect {
     int16_t left;

@@ -11,11 +11,11 @@ namespace {
 bool terminalOpened = false;
 }
 
-bool openInteractiveConsole() {
+bool openInteractiveConsole(bool keepLastScreen) {
     if (hasConsole()) {
         return true;
     }
-    terminalOpened = startTerminalConsole();
+    terminalOpened = startTerminalConsole(keepLastScreen);
     return terminalOpened;
 }
 

@@ -2,8 +2,9 @@
 // console a test has installed with setConsole().
 #pragma once
 
-// True when a console is ready: one installed by a test, or the terminal.
-bool openInteractiveConsole();
+// True when a console is ready: one installed by a test, or the terminal
+// (leaving its last screen on the main screen at exit when `keepLastScreen`).
+bool openInteractiveConsole(bool keepLastScreen);
 
 // Gives the terminal back as it was found (under -z the last screen stays on
 // the terminal's main screen). A console a test installed is left alone.

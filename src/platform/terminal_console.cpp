@@ -31,7 +31,6 @@
 #include "platform/codepages.h"
 #include "platform/key_decoder.h"
 #include "platform/system.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -892,9 +891,9 @@ namespace {
 std::unique_ptr<TerminalConsole> programTerminal;
 }
 
-bool startTerminalConsole() {
+bool startTerminalConsole(bool keepLastScreen) {
     TerminalOptions options;
-    options.keepLastScreen = settings.recoverNames != 0;
+    options.keepLastScreen = keepLastScreen;
     std::unique_ptr<TerminalConsole> terminal = openTerminalConsole(options);
     if (terminal == nullptr) {
         return false;

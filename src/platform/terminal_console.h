@@ -135,9 +135,10 @@ std::unique_ptr<TerminalConsole> openTerminalConsole(const TerminalOptions& opti
 std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd, const TerminalOptions& options);
 
 // The program's console: opens the controlling terminal with signal handling
-// (keeping the last screen under -z), and makes it the console. False, with
+// (keeping the last screen when `keepLastScreen`, as under -z), and makes it
+// the console. False, with
 // nothing changed, when there is no terminal; the caller then prints
 // kNoTerminalMessage to standard error and exits with 2.
-bool startTerminalConsole();
+bool startTerminalConsole(bool keepLastScreen);
 // Restores the terminal and forgets the console (no-op when none is open).
 void stopTerminalConsole();

@@ -122,3 +122,14 @@ void setCursorVisible(bool visible) {
     console().cursorInfo(size, shown);
     console().setCursorInfo(size, visible);
 }
+
+void clearScreen(uint16_t attribute) {
+    ConsoleSize size = console().bufferInfo().size;
+    uint32_t cells = static_cast<uint32_t>(size.columns > 0 ? size.columns : 0) *
+                     static_cast<uint32_t>(size.rows > 0 ? size.rows : 0);
+    console().fillCharacter(Char(' '), cells, 0, 0);
+    console().fillAttribute(attribute, cells, 0, 0);
+    console().setTextAttribute(attribute);
+    console().setCursorPosition(0, 0);
+    setCursorVisible(true);
+}

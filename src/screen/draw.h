@@ -18,6 +18,8 @@ void writeText(const Char* characters, uint32_t count, int row, int column, uint
 // as writeText.
 void writeText8(const char* characters, uint32_t count, int row, int column, uint16_t attribute);
 void setCursorVisible(bool visible);
+// The whole buffer blank in `attribute`, the cursor shown at the top left.
+void clearScreen(uint16_t attribute);
 
 // The same writes cut at the end of the buffer row they start in, nothing
 // when they start outside the buffer. Screens laid out for a fixed size (the

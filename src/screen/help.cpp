@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/keyboard.h"
 #include "console/sizing.h"
+#include "platform/keyboard.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
 

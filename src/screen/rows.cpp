@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/compare_run.h"
 #include "compare/encoding.h"
 #include "platform/codepages.h"
 #include "screen/draw.h"
@@ -58,20 +57,22 @@ struct Layout {
     int numberWidth;  // N
     int textWidth;    // T
     bool hex;
+    bool decoded;  // the texts are UTF-16 (read as such, or converted)
     int32_t recordLength;
 };
 
-Layout computeLayout(const PaneGeometry& g, int32_t recordLength) {
+Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     Layout layout;
     layout.hex = settings.hexMode != 0;
-    layout.recordLength = recordLength > 0 ? recordLength : 1;
+    layout.decoded = format.encodingFlags != 0;
+    layout.recordLength = format.recordLength > 0 ? format.recordLength : 1;
     if (layout.hex) {
-        layout.numberWidth = offsetDigits + 1;
+        layout.numberWidth = format.offsetDigits + 1;
     } else {
-        layout.numberWidth = settings.hideLineNumbers ? 0 : lineNumberDigits + 1;
+        layout.numberWidth = settings.hideLineNumbers ? 0 : format.lineNumberDigits + 1;
     }
     layout.textWidth = g.paneWidth - layout.numberWidth - 2;
-    bool bothUtf16 = (encodingFlags & leftUtf16) && (encodingFlags & rightUtf16);
+    bool bothUtf16 = (format.encodingFlags & leftUtf16) && (format.encodingFlags & rightUtf16);
     if (layout.hex && (layout.textWidth == 4 * layout.recordLength ||
                        (bothUtf16 && layout.textWidth == 3 * layout.recordLength))) {
         layout.textWidth += 1;
@@ -130,7 +131,7 @@ void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& lay
     int64_t sourceLength = static_cast<int64_t>(side.length) - columnOffset;
     int tab = effectiveTabWidth();
     bool compress = settings.compressWhiteSpace != 0;
-    if (encodingFlags != 0) {
+    if (layout.decoded) {
 #ifndef KEZ_NARROW
         const uint8_t* start =
             side.text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
@@ -243,11 +244,11 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
 }
 
 void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnOffset,
-                unsigned mask, int32_t recordLength) {
+                unsigned mask, const RowFormat& format) {
     if (mask & 4) {
         drawStatusToggles();
     }
-    Layout layout = computeLayout(g, recordLength);
+    Layout layout = computeLayout(g, format);
     int contentRows = g.paneHeight - 2;
     if (contentRows <= 0 || g.paneWidth <= 2) {
         return;
@@ -260,8 +261,8 @@ void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnO
             row = nullptr;
         }
         Side sides[2] = {
-            {nullptr, 0, 0, g.leftColumn, g.leftRow, (encodingFlags & leftUtf16) != 0},
-            {nullptr, 0, 0, g.rightColumn, g.rightRow, (encodingFlags & rightUtf16) != 0},
+            {nullptr, 0, 0, g.leftColumn, g.leftRow, (format.encodingFlags & leftUtf16) != 0},
+            {nullptr, 0, 0, g.rightColumn, g.rightRow, (format.encodingFlags & rightUtf16) != 0},
         };
         if (row == nullptr) {
             drawBlankRow(sides, mask, layout, i);

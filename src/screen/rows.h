@@ -12,10 +12,18 @@
 // Work buffers hold this many characters; a text area is at most 316 wide.
 inline constexpr int kDisplayLineCapacity = 320;
 
+// What the rows of one run look like besides their texts.
+struct RowFormat {
+    unsigned encodingFlags;  // the EncodingFlag bits of the two loaded texts
+    int offsetDigits;        // hex digits of the larger file size, at least 1
+    int lineNumberDigits;    // decimal digits of the largest line number, at least 1
+    int32_t recordLength;    // bytes per hex record
+};
+
 // Draws the rows from `first` on; `mask` 1 number columns, 2 texts, 4 the
-// status toggles first. `recordLength` is the bytes per hex record.
+// status toggles first.
 void renderRows(const PaneGeometry& geometry, const AlignedRow* first, uint32_t columnOffset,
-                unsigned mask, int32_t recordLength);
+                unsigned mask, const RowFormat& format);
 
 // Exactly `width` characters: tabs expanded to stops counted from the first
 // character shown, under compression a run of blanks and tabs shown as its

@@ -6,6 +6,7 @@
 
 #include "app/compare_run.h"
 #include "platform/memory_console.h"
+#include "screen/draw.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(SizingTest, ASizeBeyondTheLargestLeavesABufferLargerThanTheWindow) {
 TEST_F(SizingTest, ConsoleStartingSmallerIsGrownToTheMinimumAndRestored) {
     start(80, 20, {200, 60});
     WindowSizeState sizes;
-    initialWindowSize(sizes);
+    initialWindowSize(sizes, {settings.requestedWidth, settings.requestedHeight});
     EXPECT_TRUE(sizes.resizePending);
     EXPECT_EQ(sizes.requestedSize.rows, 25);
     EXPECT_EQ(sizes.sizeBeforeMaximum.rows, 20);
@@ -81,7 +82,7 @@ TEST_F(SizingTest, RequestedSizesFromTheCommandLine) {
         settings.requestedHeight = c.height;
         settings.requestedWidth = c.width;
         WindowSizeState sizes;
-        initialWindowSize(sizes);
+        initialWindowSize(sizes, {settings.requestedWidth, settings.requestedHeight});
         EXPECT_EQ(sizes.requestedSize.columns, c.columns) << c.height << "," << c.width;
         EXPECT_EQ(sizes.requestedSize.rows, c.rows) << c.height << "," << c.width;
         EXPECT_EQ(sizes.resizePending, c.pending);
@@ -100,7 +101,7 @@ TEST_F(SizingTest, OptionYLeavesABufferExactlyAsLargeAsTheWindow) {
     ASSERT_TRUE(screen.setBufferSize({100, 300}));  // a console with a long history
     settings.requestedHeight = -1;
     WindowSizeState sizes;
-    initialWindowSize(sizes);
+    initialWindowSize(sizes, {settings.requestedWidth, settings.requestedHeight});
     EXPECT_EQ(currentWindowSize().columns, 99);
     EXPECT_EQ(sizes.requestedSize.columns, 100);
     EXPECT_EQ(sizes.requestedSize.rows, 30);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/keyboard.h"
 #include "platform/chars.h"
+#include "platform/keyboard.h"
 
 namespace {
 

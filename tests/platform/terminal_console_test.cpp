@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "app/keyboard.h"
+#include "platform/keyboard.h"
 #include "support/pseudo_terminal.h"
 
 namespace {
@@ -401,7 +401,7 @@ TEST(TerminalConsoleSignalTest, WithoutAControllingTerminalThereIsNoConsole) {
     pid_t child = fork();
     if (child == 0) {
         setsid();
-        bool started = startTerminalConsole();
+        bool started = startTerminalConsole(false);
         _exit(started ? 1 : 0);
     }
     EXPECT_EQ(exitCodeOf(child), 0);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/keyboard.h"
+#include "platform/keyboard.h"
 #include "platform/terminal_console.h"
 #include "support/pseudo_terminal.h"
 

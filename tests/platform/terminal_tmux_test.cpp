@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/compare_run.h"
-#include "app/keyboard.h"
+#include "platform/keyboard.h"
 #include "platform/system.h"
 #include "platform/terminal_console.h"
 #include "screen/draw.h"
@@ -44,7 +44,7 @@ TEST(TerminalDemo, Program) {
     settings.colourWords[0] = 0x07;
     settings.colourWords[1] = 0x1E;  // bright yellow on blue
     settings.colourWords[2] = 0x4F;  // bright white on red
-    if (!startTerminalConsole()) {
+    if (!startTerminalConsole(false)) {
         std::fputs(kNoTerminalMessage, stderr);
         _exit(2);
     }

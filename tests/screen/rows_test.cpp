@@ -56,7 +56,8 @@ class RowsTest : public ::testing::Test {
                 static_cast<uint32_t>(r.size()), specs[k].right, specs[k].match});
         }
         rows.push_back(AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0});
-        renderRows(g, rows.data(), offset, mask, recordLength);
+        format.recordLength = recordLength;
+        renderRows(g, rows.data(), offset, mask, format);
     }
 
     struct Spec {
@@ -64,6 +65,7 @@ class RowsTest : public ::testing::Test {
         int match;
     };
     MemoryConsole screen{80, 25};
+    RowFormat format{0, 1, 1, 16};
     std::vector<std::string> texts;
     std::vector<Spec> specs;
     std::vector<AlignedRow> rows;
@@ -72,7 +74,7 @@ class RowsTest : public ::testing::Test {
 const PaneGeometry kSideBySide{0, 0, 40, 0, 11, 40};  // nine content rows
 
 TEST_F(RowsTest, RowsAfterTheLastAreBlank) {
-    lineNumberDigits = 1;
+    format.lineNumberDigits = 1;
     addRow({"one", 1}, {"one", 1}, 1);
     addRow({"two", 2}, {"2", 2}, 0);
     addRow({"three", 3}, {"three", 3}, 1);
@@ -92,7 +94,7 @@ TEST_F(RowsTest, RowsAfterTheLastAreBlank) {
 }
 
 TEST_F(RowsTest, OneSidedRowsAndCharacterHighlighting) {
-    lineNumberDigits = 2;
+    format.lineNumberDigits = 2;
     addRow({"ab", 12}, {"", 0}, 0);
     render(kSideBySide, 3);
     EXPECT_EQ(screen.rowText(1).substr(41, 3), "  -");
@@ -140,7 +142,7 @@ TEST_F(RowsTest, HiddenLineNumbersAndColumnOffset) {
 
 TEST_F(RowsTest, HexOffsetsAndWholeRecords) {
     settings.hexMode = 1;
-    offsetDigits = 5;
+    format.offsetDigits = 5;
     std::string record = "ABCDEFGH";
     addRow({record, 3}, {record, 3}, 1);
     render(kSideBySide, 3, 0, 8);  // T = 40 - 6 - 2 = 32 = 4 x 8: T 33, N 5
@@ -154,8 +156,8 @@ TEST_F(RowsTest, HexOfUtf16Files) {
         GTEST_SKIP() << "kez8 has no UTF-16 files";
     }
     settings.hexMode = 1;
-    encodingFlags = leftUtf16 | rightUtf16;
-    offsetDigits = 2;
+    format.encodingFlags = leftUtf16 | rightUtf16;
+    format.offsetDigits = 2;
     std::string record("A\0B\0C\0D\0E\0F\0G\0H\0", 16);
     addRow({record, 1}, {record.substr(0, 5), 1}, 0);
     render(PaneGeometry{0, 0, 0, 11, 11, 52}, 2, 0, 16);  // T = 52 - 3 - 2 = 47: room for 7 units

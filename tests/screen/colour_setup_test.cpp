@@ -1,4 +1,4 @@
-#include "settings/colour_setup.h"
+#include "screen/colour_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "app/commands.h"
 #include "app/compare_run.h"
-#include "app/keyboard.h"
+#include "platform/keyboard.h"
 #include "screen/help.h"
 #include "screen/help_screen_recorder.h"
 #include "settings/settings_block.h"

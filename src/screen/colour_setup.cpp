@@ -1,7 +1,7 @@
-#include "settings/colour_setup.h"
+#include "screen/colour_setup.h"
 
-#include "app/keyboard.h"
 #include "console/sizing.h"
+#include "platform/keyboard.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/help.h"
