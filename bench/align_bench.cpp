@@ -10,7 +10,6 @@
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "compare/lines.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -106,16 +105,10 @@ uint32_t size(const std::string& text) {
     return static_cast<uint32_t>(text.size());
 }
 
-void startFresh() {
-    resetSettingsBlock();
-    encodingFlags = 0;
-}
-
 void BM_SplitLines(benchmark::State& state) {
-    startFresh();
     const std::string& text = texts().base;
     for (auto _ : state) {
-        Table<LineRecord> lines = splitLines(bytes(text), size(text), kSplit8Bit);
+        Table<LineRecord> lines = splitLines(bytes(text), size(text), {kSplit8Bit});
         benchmark::DoNotOptimize(lines.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size(text));
@@ -124,36 +117,37 @@ BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 
 // Argument: ignoreCase and compressWhiteSpace.
 void BM_IndexLines(benchmark::State& state) {
-    startFresh();
-    settings.ignoreCase = static_cast<int32_t>(state.range(0));
-    settings.compressWhiteSpace = static_cast<int32_t>(state.range(0));
-    Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), kSplit8Bit);
-    Table<LineRecord> right = splitLines(bytes(texts().changed), size(texts().changed), kSplit8Bit);
+    AlignOptions options;
+    options.lineTest.fold = state.range(0) != 0;
+    options.lineTest.compress = state.range(0) != 0;
+    Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), {kSplit8Bit});
+    Table<LineRecord> right =
+        splitLines(bytes(texts().changed), size(texts().changed), {kSplit8Bit});
     Table<AlignedRow> rows = allocateRows(left.get(), right.get());
     for (auto _ : state) {
         LineIndex index;
-        benchmark::DoNotOptimize(indexLines(left.get(), right.get(), rows.get(), index));
+        benchmark::DoNotOptimize(indexLines(left.get(), right.get(), options, rows.get(), index));
     }
 }
 BENCHMARK(BM_IndexLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AlignLines(benchmark::State& state) {
-    startFresh();
     const Texts& t = texts();
     const std::string& left = state.range(0) == 2 ? t.code : t.base;
     const std::string& right = state.range(0) == 0   ? t.changed
                                : state.range(0) == 1 ? t.different
                                                      : t.reformatted;
-    settings.ignoreCase = static_cast<int32_t>(state.range(1));
-    settings.compressWhiteSpace = static_cast<int32_t>(state.range(1));
+    AlignOptions options;
+    options.lineTest.fold = state.range(1) != 0;
+    options.lineTest.compress = state.range(1) != 0;
     // The window: 0 200 lines, 1 2400 lines, 2 unlimited.
-    settings.wideSyncScan = state.range(2) > 0 ? 1 : 0;
-    settings.unlimitedSyncScan = state.range(2) == 2 ? 1 : 0;
-    Table<LineRecord> leftLines = splitLines(bytes(left), size(left), kSplit8Bit);
-    Table<LineRecord> rightLines = splitLines(bytes(right), size(right), kSplit8Bit);
+    options.wideSyncScan = state.range(2) > 0;
+    options.unlimitedSyncScan = state.range(2) == 2;
+    Table<LineRecord> leftLines = splitLines(bytes(left), size(left), {kSplit8Bit});
+    Table<LineRecord> rightLines = splitLines(bytes(right), size(right), {kSplit8Bit});
     for (auto _ : state) {
         uint32_t rowCount = 0;
-        Table<AlignedRow> rows = alignLines(leftLines.get(), rightLines.get(), rowCount);
+        Table<AlignedRow> rows = alignLines(leftLines.get(), rightLines.get(), options, rowCount);
         benchmark::DoNotOptimize(rows.get());
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/compare_options.h"
 #include "app/compare_run.h"
 #include "app/options.h"
 #include "app/program_flow.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     double loadTime = secondsSince(start);
 
     Clock::time_point stage = Clock::now();
-    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset)) {
+    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
@@ -81,14 +82,17 @@ int main(int argc, char** argv) {
     stage = Clock::now();
     Table<AlignedRow> rows = allocateRows(run.leftLines.get(), run.rightLines.get());
     LineIndex index;
-    if (!rows || !indexLines(run.leftLines.get(), run.rightLines.get(), rows.get(), index)) {
+    AlignOptions alignOptions = alignOptionsFor(run.encodingFlags);
+    if (!rows ||
+        !indexLines(run.leftLines.get(), run.rightLines.get(), alignOptions, rows.get(), index)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
     double hashTime = secondsSince(stage);
 
     stage = Clock::now();
-    uint32_t rowCount = fillRows(run.leftLines.get(), run.rightLines.get(), index, rows.get());
+    uint32_t rowCount =
+        fillRows(run.leftLines.get(), run.rightLines.get(), alignOptions, index, rows.get());
     double alignTime = secondsSince(stage);
     double totalTime = secondsSince(start);
 

@@ -3,6 +3,7 @@
 // exactly the line test.
 #include <cstring>
 
+#include "app/compare_options.h"
 #include "app/compare_run.h"
 #include "compare/align.h"
 #include "compare/encoding.h"
@@ -57,12 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto split = [](const std::string& t) {
         int32_t mode = settings.hexMode ? -3 : kSplit8Bit;
         return splitLines(reinterpret_cast<const uint8_t*>(t.data()),
-                          static_cast<uint32_t>(t.size()), mode);
+                          static_cast<uint32_t>(t.size()), splitOptionsFor(mode));
     };
     Table<LineRecord> l = split(left);
     Table<LineRecord> r = split(right);
     uint32_t count = 0;
-    Table<AlignedRow> rows = alignLines(l.get(), r.get(), count);
+    AlignOptions alignOptions = alignOptionsFor(0);
+    Table<AlignedRow> rows = alignLines(l.get(), r.get(), alignOptions, count);
     FUZZ_CHECK(rows);
     FUZZ_CHECK(count <= countRecords(l.get()) + countRecords(r.get()));
     FUZZ_CHECK(rows[count].leftText == nullptr);
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else {
             LineRecord a{row.leftText, row.leftLength, row.leftLineNumber};
             LineRecord b{row.rightText, row.rightLength, row.rightLineNumber};
-            FUZZ_CHECK(row.match == linesEqual(a, b));
+            FUZZ_CHECK(row.match == linesEqualWith(alignOptions.lineTest, a, b));
         }
     }
     checkSide(rows.get(), count, l.get(), true);

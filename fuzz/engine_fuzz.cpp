@@ -3,6 +3,7 @@
 // text in order, and equal lines must always have equal hashes.
 #include <cstring>
 
+#include "app/compare_options.h"
 #include "app/compare_run.h"
 #include "compare/encoding.h"
 #include "compare/equality.h"
@@ -46,26 +47,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t recordLength = 1 + (in.byte() % 40);
     FileText left = fileOf(in.part());
     FileText right = fileOf(in.part());
-    if (!decodeTexts(left, right, ansi)) {
+    unsigned encodingFlags = 0;
+    if (!decodeTexts(left, right, ansi, encodingFlags)) {
         return 0;
     }
-    rewidenTexts(left, right, ansi ^ 1);
+    rewidenTexts(left, right, encodingFlags, ansi ^ 1);
     FileText* files[2] = {&left, &right};
     Table<LineRecord> tables[2];
     for (int s = 0; s < 2; ++s) {
         FileText& f = *files[s];
         unsigned bits = s == 0 ? kLeftEncodingBits : kRightEncodingBits;
         if (settings.hexMode) {
-            tables[s] = splitLines(f.raw.get(), f.rawSize, -recordLength);
+            tables[s] = splitLines(f.raw.get(), f.rawSize, splitOptionsFor(-recordLength));
             checkTable(tables[s].get(), f.raw.get(), f.rawSize);
         } else {
-            tables[s] = splitLines(f.decoded, f.decodedSize,
-                                   (encodingFlags & bits) ? kSplitUtf16 : kSplit8Bit);
+            tables[s] =
+                splitLines(f.decoded, f.decodedSize,
+                           splitOptionsFor((encodingFlags & bits) ? kSplitUtf16 : kSplit8Bit));
             checkTable(tables[s].get(), f.decoded, f.decodedSize);
         }
     }
-    tablesSimilar(tables[0].get(), tables[1].get());
-    LineTestOptions lineOptions = currentLineTestOptions();
+    LineTestOptions lineOptions = lineTestOptionsFor(encodingFlags);
+    tablesSimilar(lineOptions, tables[0].get(), tables[1].get());
     for (const LineRecord* a = tables[0].get(); a->text != nullptr && a - tables[0].get() < 64;
          ++a) {
         for (const LineRecord* b = tables[1].get(); b->text != nullptr && b - tables[1].get() < 64;

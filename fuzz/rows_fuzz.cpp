@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.menuHidden = (flags >> 7) & 1;
     uint8_t more = in.byte();
     unsigned mask = more & 7;
+    unsigned encodingFlags = 0;
     if (kWideBuild) {
         // kez8 never decodes; in kez both 8-bit files stay bytes, else both
         // sides are UTF-16 (read as such, converted or widened).
@@ -70,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.tabWidth = static_cast<int8_t>(in.byte());
     uint32_t columnOffset = (in.byte() << 8 | in.byte()) % 8300;
     uint8_t record = in.byte();
-    offsetDigits = 1 + in.byte() % 8;
-    lineNumberDigits = 1 + in.byte() % 10;
+    int offsetDigits = 1 + in.byte() % 8;
+    int lineNumberDigits = 1 + in.byte() % 10;
     uint32_t firstNumber = static_cast<uint32_t>(in.byte()) << 24;
 
     std::vector<std::vector<uint8_t>> store;
@@ -117,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PaneGeometry g = layoutScreen(width, height, settings.horizontalSplit != 0, KEZ_TEXT("left"),
                                   KEZ_TEXT("right"));
     FUZZ_CHECK(screen.outsideWrites() == 0);
-    int32_t recordLength = record == 0 ? hexRecordLengthFor(g.paneWidth) : record - 128;
+    int32_t recordLength =
+        record == 0 ? hexRecordLengthFor(g.paneWidth, offsetDigits, encodingFlags) : record - 128;
     MemoryConsole before = screen;
     renderRows(g, rows.data() + topRow, columnOffset, mask,
                {encodingFlags, offsetDigits, lineNumberDigits, recordLength});

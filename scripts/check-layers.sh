@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 # The folders each folder may include, besides itself.
 declare -A allowed=(
     [platform]=""
-    [compare]="platform settings"
+    [compare]="platform"
     [settings]="platform"
     [names]="platform"
     [console]="platform"

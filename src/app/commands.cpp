@@ -78,12 +78,12 @@ void switchHexMode(CompareRun& run) {
         uint64_t distance;
         if (row.leftLineNumber != 0) {
             distance = static_cast<uint64_t>(row.leftText - run.files[0].decoded);
-            if (encodingFlags & (leftUtf8 | leftWidened)) {
+            if (run.encodingFlags & (leftUtf8 | leftWidened)) {
                 distance /= 2;
             }
         } else {
             distance = static_cast<uint64_t>(row.rightText - run.files[1].decoded);
-            if (encodingFlags & (rightUtf8 | rightWidened)) {
+            if (run.encodingFlags & (rightUtf8 | rightWidened)) {
                 distance /= 2;
             }
         }
@@ -111,11 +111,11 @@ void switchPaneArrangement(CompareRun& run) {
 // files change their characters, in place.
 void switchCharacterSet(CompareRun& run) {
     settings.ansiCharset ^= 1;
-    if (decodingChanges(run.files[0], run.files[1], settings.ansiCharset)) {
+    if (decodingChanges(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset)) {
         run.recomputeMask = kRecomputeDecode | kRecomputeStatus | kRecomputeAlign | kRecomputeSplit;
         return;
     }
-    rewidenTexts(run.files[0], run.files[1], settings.ansiCharset);
+    rewidenTexts(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset);
     run.repaintMask = 6;
 }
 
@@ -337,7 +337,7 @@ void followTerminalSize(CompareRun& run) {
     }
 }
 
-int32_t hexRecordLengthFor(int paneWidth) {
+int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags) {
     int base = paneWidth - offsetDigits - 3;
     bool bothUtf16 = (encodingFlags & leftUtf16) && (encodingFlags & rightUtf16);
     base = bothUtf16 ? base / 3 : base / 4;

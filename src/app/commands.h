@@ -12,5 +12,6 @@ bool dispatchKey(int code, CompareRun& run);
 void followTerminalSize(CompareRun& run);
 
 // The hex-record length for a pane width: whole groups of 4 or 8 bytes that
-// fit beside the offset column.
-int32_t hexRecordLengthFor(int paneWidth);
+// fit beside the offset column (of `offsetDigits`); UTF-16 records when both
+// files are UTF-16 (`encodingFlags`).
+int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags);

@@ -36,6 +36,11 @@ struct CompareRun {
     uint32_t topRow = 0;
     uint32_t columnOffset = 0;
     int32_t hexRecordLength = 16;
+    unsigned encodingFlags = 0;  // how the two files were decoded (EncodingFlag)
+    // Digits of the larger file size in hexadecimal, and of the largest line
+    // number of the last alignment in decimal; both at least 1.
+    int offsetDigits = 1;
+    int lineNumberDigits = 1;
     PaneGeometry geometry{0, 0, 0, 0, 0, 0};
     WindowSizeState windowSizes;
     unsigned recomputeMask = 3;
@@ -45,11 +50,6 @@ struct CompareRun {
     uint32_t textRowBeforeHex = 0;
     int result = 0;
 };
-
-// Digits of the larger file size in hexadecimal, and of the largest line
-// number of the last alignment in decimal; both at least 1.
-extern int offsetDigits;
-extern int lineNumberDigits;
 
 int hexDigitCount(uint32_t value);
 int decimalDigitCount(uint32_t value);

@@ -46,7 +46,8 @@ void layOut(CompareRun& run) {
     run.screenDrawn = true;
     run.relayoutPending = false;
     run.repaintMask = 3;
-    run.hexRecordLength = hexRecordLengthFor(run.geometry.paneWidth);
+    run.hexRecordLength =
+        hexRecordLengthFor(run.geometry.paneWidth, run.offsetDigits, run.encodingFlags);
 }
 
 void outOfMemory(CompareRun& run) {
@@ -104,7 +105,7 @@ bool recompute(CompareRun& run, bool& similar) {
         run.leftLines.reset();
         run.rightLines.reset();
         run.recomputeMask &= ~kRecomputeDecode;
-        if (!redecodeTexts(run.files[0], run.files[1], settings.ansiCharset)) {
+        if (!redecodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
             outOfMemory(run);
             return false;
         }
@@ -146,7 +147,7 @@ void paint(CompareRun& run) {
     const AlignedRow* first =
         run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
     renderRows(g, first, run.columnOffset, run.repaintMask,
-               {encodingFlags, offsetDigits, lineNumberDigits, run.hexRecordLength});
+               {run.encodingFlags, run.offsetDigits, run.lineNumberDigits, run.hexRecordLength});
     int rows = run.windowSizes.requestedSize.rows;
     int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/compare_options.h"
 #include "app/file_names.h"
 #include "app/interactive.h"
 #include "app/messages.h"
@@ -13,9 +14,7 @@
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 
-int offsetDigits = 1;
 static std::basic_string<Char> programDirectoryForTest;
-int lineNumberDigits = 1;
 
 namespace {
 
@@ -23,8 +22,8 @@ namespace {
 // outcome of a hex comparison does not depend on it.
 constexpr int32_t kBatchHexRecordLength = 16;
 
-int splitModeFor(unsigned sideBits) {
-    return (encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit;
+SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
+    return splitOptionsFor((run.encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit);
 }
 
 bool filesIdentical(const CompareRun& run) {
@@ -51,7 +50,7 @@ bool loadBothFiles(CompareRun& run) {
     }
     uint32_t larger =
         run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize : run.files[1].rawSize;
-    offsetDigits = hexDigitCount(larger);
+    run.offsetDigits = hexDigitCount(larger);
     return true;
 }
 
@@ -91,7 +90,7 @@ void compareFiles(CompareRun& run) {
         return;
     }
     run.result = 1;
-    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset)) {
+    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
         printMessage("\nOut of memory\n");
         run.result = 3;
         return;
@@ -127,16 +126,18 @@ bool splitFiles(CompareRun& run) {
     FileText& left = run.files[0];
     FileText& right = run.files[1];
     if (settings.hexMode) {
-        int32_t mode = -(run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength);
-        run.leftLines = splitLines(left.raw.get(), left.rawSize, mode);
+        SplitOptions records = splitOptionsFor(
+            -(run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength));
+        run.leftLines = splitLines(left.raw.get(), left.rawSize, records);
         if (run.leftLines) {
-            run.rightLines = splitLines(right.raw.get(), right.rawSize, mode);
+            run.rightLines = splitLines(right.raw.get(), right.rawSize, records);
         }
     } else {
-        run.leftLines = splitLines(left.decoded, left.decodedSize, splitModeFor(kLeftEncodingBits));
+        run.leftLines =
+            splitLines(left.decoded, left.decodedSize, textSplitFor(run, kLeftEncodingBits));
         if (run.leftLines) {
             run.rightLines =
-                splitLines(right.decoded, right.decodedSize, splitModeFor(kRightEncodingBits));
+                splitLines(right.decoded, right.decodedSize, textSplitFor(run, kRightEncodingBits));
         }
     }
     return run.leftLines && run.rightLines;
@@ -146,13 +147,17 @@ int compareOutcome(const CompareRun& run) {
     if (settings.hexMode) {
         return 1;
     }
-    return tablesSimilar(run.leftLines.get(), run.rightLines.get()) ? 0 : 1;
+    return tablesSimilar(lineTestOptionsFor(run.encodingFlags), run.leftLines.get(),
+                         run.rightLines.get())
+               ? 0
+               : 1;
 }
 
 bool alignFiles(CompareRun& run) {
     run.rows.reset();
     run.rowCount = 0;
-    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), run.rowCount);
+    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(),
+                          alignOptionsFor(run.encodingFlags), run.rowCount);
     if (!run.rows) {
         return false;
     }
@@ -167,7 +172,7 @@ void acceptAlignment(CompareRun& run) {
         largest =
             last.leftLineNumber > last.rightLineNumber ? last.leftLineNumber : last.rightLineNumber;
     }
-    lineNumberDigits = decimalDigitCount(largest);
+    run.lineNumberDigits = decimalDigitCount(largest);
     if (run.rowCount <= 5) {
         run.scrollLimit = 0;
         run.topRow = 0;
@@ -182,9 +187,6 @@ void acceptAlignment(CompareRun& run) {
 void resetProgramState() {
     resetSettingsBlock();
     resetConsoleSizing();
-    encodingFlags = 0;
-    offsetDigits = 1;
-    lineNumberDigits = 1;
     loadedChecksum = 0;
     programDirectory.clear();
 }

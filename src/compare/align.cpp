@@ -4,7 +4,6 @@
 
 #include "compare/align_index.h"
 #include "compare/equality.h"
-#include "settings/settings_block.h"
 
 const uint8_t emptyText[2] = {0, 0};
 
@@ -478,8 +477,8 @@ AlignedRow emptyRow() {
 
 }  // namespace
 
-uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& index,
-                  AlignedRow* rows) {
+uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
+                  LineIndex& index, AlignedRow* rows) {
     AlignInput in;
     in.left = left;
     in.right = right;
@@ -487,15 +486,15 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& in
     in.rightCount = index.rightCount;
     in.leftMark = index.marks.get();
     in.rightMark = index.marks.get() + index.leftCount;
-    in.options = currentLineTestOptions();
+    in.options = options.lineTest;
     in.plain = !in.options.fold && !in.options.compress;
-    in.hexMode = settings.hexMode == 1;
-    in.parameters = currentAlignParameters();
+    in.hexMode = options.hexRecords;
+    in.parameters = alignParametersFor(options);
     in.occurrences = Occurrences{};
     countMarks(in.leftMark, in.leftCount, in.leftMarkCount);
     countMarks(in.rightMark, in.rightCount, in.rightMarkCount);
     if (!index.occurrences) {
-        in.parameters.followOccurrences = false;  // made under other settings
+        in.parameters.followOccurrences = false;  // made under other options
     } else {
         in.occurrences = occurrencesOf(index);
     }
@@ -526,13 +525,14 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& in
     return n;
 }
 
-Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount) {
+Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
+                             const AlignOptions& options, uint32_t& rowCount) {
     rowCount = 0;
     Table<AlignedRow> rows = allocateRows(left, right);
     LineIndex index;
-    if (!rows || !indexLines(left, right, rows.get(), index)) {
+    if (!rows || !indexLines(left, right, options, rows.get(), index)) {
         return Table<AlignedRow>();
     }
-    rowCount = fillRows(left, right, index, rows.get());
+    rowCount = fillRows(left, right, options, index, rows.get());
     return rows;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "compare/equality.h"
 #include "compare/lines.h"
 #include "platform/memory.h"
 
@@ -22,9 +23,23 @@ struct AlignedRow {
 // The shared text of every absent side.
 extern const uint8_t emptyText[2];
 
-// Aligns the tables under the current settings. Returns an empty table and a
-// count of 0 when memory runs out (or a table is missing).
-Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right, uint32_t& rowCount);
+// What the alignment is asked to do: the line test, the block of lines that
+// must agree where the files meet again (4 when 0 or less), how far it looks
+// ahead (200 lines; 2400 with wideSyncScan; without limit with both
+// wideSyncScan and unlimitedSyncScan), and whether the lines are hex records,
+// which are paired by position without any search.
+struct AlignOptions {
+    LineTestOptions lineTest{false, false, false};
+    int32_t matchBlockSize = 0;
+    bool wideSyncScan = false;
+    bool unlimitedSyncScan = false;
+    bool hexRecords = false;
+};
+
+// Aligns the tables. Returns an empty table and a count of 0 when memory runs
+// out (or a table is missing).
+Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
+                             const AlignOptions& options, uint32_t& rowCount);
 
 // What the searches look lines up in, made once per alignment from the hashes
 // of the lines under the options in force.
@@ -50,13 +65,13 @@ struct LineIndex {
 // 1. The row table at its largest size, left count + right count + 1 rows.
 Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
 
-// 2. The index, under the current settings. The memory of the row table,
-// whose rows are not written yet, serves as scratch space. False when memory
-// runs out; nothing is then left allocated.
-bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows,
-                LineIndex& index);
+// 2. The index. The memory of the row table, whose rows are not written yet,
+// serves as scratch space. False when memory runs out; nothing is then left
+// allocated.
+bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
+                AlignedRow* rows, LineIndex& index);
 
-// 3. The rows and the terminator, under the same settings; returns the count.
+// 3. The rows and the terminator, under the same options; returns the count.
 // Uses up the index.
-uint32_t fillRows(const LineRecord* left, const LineRecord* right, LineIndex& index,
-                  AlignedRow* rows);
+uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
+                  LineIndex& index, AlignedRow* rows);

@@ -8,7 +8,6 @@
 
 #include "compare/align.h"
 #include "compare/equality.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -115,18 +114,18 @@ void chainFile(const HashSet& set, const uint64_t* slotNumbers, uint32_t count, 
 
 }  // namespace
 
-AlignParameters currentAlignParameters() {
+AlignParameters alignParametersFor(const AlignOptions& options) {
     AlignParameters parameters;
     parameters.blockSize =
-        settings.matchBlockSize > 0 ? static_cast<uint32_t>(settings.matchBlockSize) : 4;
+        options.matchBlockSize > 0 ? static_cast<uint32_t>(options.matchBlockSize) : 4;
     parameters.syncWindow = 200;
-    if (settings.wideSyncScan) {
-        parameters.syncWindow = settings.unlimitedSyncScan ? 0x7FFFFFFFu : 2400u;
+    if (options.wideSyncScan) {
+        parameters.syncWindow = options.unlimitedSyncScan ? 0x7FFFFFFFu : 2400u;
     }
     // Hex records are paired by position, without any search.
     parameters.followOccurrences = parameters.syncWindow == 0x7FFFFFFFu &&
                                    parameters.blockSize <= kLargestStreamedBlock &&
-                                   settings.hexMode != 1;
+                                   !options.hexRecords;
     return parameters;
 }
 
@@ -147,8 +146,8 @@ Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right) 
     return allocateRecords<AlignedRow>(uint64_t{countRecords(left)} + countRecords(right) + 1);
 }
 
-bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* rows,
-                LineIndex& index) {
+bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
+                AlignedRow* rows, LineIndex& index) {
     index = LineIndex();
     if (left == nullptr || right == nullptr || rows == nullptr) {
         return false;
@@ -171,13 +170,12 @@ bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* row
     HashSet set{hashes + total, capacity};
     std::memset(set.slots, 0, capacity * sizeof(uint64_t));
 
-    LineTestOptions options = currentLineTestOptions();
     for (uint32_t k = 0; k < leftCount; ++k) {
-        hashes[k] = lineHash(options, left[k]);
+        hashes[k] = lineHash(options.lineTest, left[k]);
         marks[k] = sharedMark(hashes[k]);
     }
     for (uint32_t k = 0; k < rightCount; ++k) {
-        hashes[leftCount + k] = lineHash(options, right[k]);
+        hashes[leftCount + k] = lineHash(options.lineTest, right[k]);
         marks[leftCount + k] = sharedMark(hashes[leftCount + k]);
     }
     // The left file first; the right file's lines then learn at once whether
@@ -189,7 +187,7 @@ bool indexLines(const LineRecord* left, const LineRecord* right, AlignedRow* row
 
     index.leftCount = leftCount;
     index.rightCount = rightCount;
-    if (currentAlignParameters().followOccurrences) {
+    if (alignParametersFor(options).followOccurrences) {
         uint32_t classCount = numberClasses(set);
         index.occurrences = allocateRecords<uint32_t>(2 * total + 4 * uint64_t{classCount});
         if (!index.occurrences) {

@@ -27,10 +27,10 @@ struct AlignParameters {
     bool followOccurrences;  // the window is unlimited: follow the occurrences
 };
 
-// The parameters in force: matchBlockSize, or 4 when it is 0 or less; the
-// window of 200 lines, 2400 with wideSyncScan, 0x7FFFFFFF with wideSyncScan
-// and unlimitedSyncScan.
-AlignParameters currentAlignParameters();
+// The parameters the options ask for: matchBlockSize, or 4 when it is 0 or
+// less; the window of 200 lines, 2400 with wideSyncScan, 0x7FFFFFFF with
+// wideSyncScan and unlimitedSyncScan.
+AlignParameters alignParametersFor(const AlignOptions& options);
 
 // The parts of LineIndex::occurrences.
 struct Occurrences {

@@ -3,8 +3,6 @@
 #include "platform/codepages.h"
 #include "platform/files.h"
 
-unsigned encodingFlags = 0;
-
 bool loadFile(const Char* name, FileText& file) {
     file = FileText();
     if (!loadWholeFile(name, file.raw, file.rawSize)) {
@@ -95,18 +93,19 @@ bool convertUtf8(FileText& file, uint32_t skip) {
     return true;
 }
 
-bool decodeSide(FileText& file, int ansiCharset, unsigned utf16Bit, unsigned utf8Bit) {
+bool decodeSide(FileText& file, int ansiCharset, unsigned utf16Bit, unsigned utf8Bit,
+                unsigned& flags) {
     const uint8_t* raw = file.raw.get();
     switch (sideKind(file, ansiCharset)) {
         case SideKind::utf16:
-            encodingFlags |= utf16Bit;
+            flags |= utf16Bit;
             if (startsWithUtf16Mark(raw, file.rawSize)) {
                 file.decoded = raw + 2;
                 file.decodedSize = file.rawSize - 2;
             }
             return true;
         case SideKind::utf8:
-            encodingFlags |= utf8Bit;
+            flags |= utf8Bit;
             return convertUtf8(file, hasUtf8Signature(raw, file.rawSize) ? 3 : 0);
         case SideKind::eightBit:
             break;
@@ -114,7 +113,7 @@ bool decodeSide(FileText& file, int ansiCharset, unsigned utf16Bit, unsigned utf
     return true;
 }
 
-bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset) {
+bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset, unsigned& flags) {
     if (static_cast<uint64_t>(file.rawSize) * 2 > 0xFFFFFFFFull) {
         return false;
     }
@@ -125,13 +124,14 @@ bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset) {
     uint32_t units = widenText(file.raw.get(), file.rawSize, file.converted.get(), ansiCharset);
     file.decoded = reinterpret_cast<const uint8_t*>(file.converted.get());
     file.decodedSize = units * 2;
-    encodingFlags |= widenedBit;
+    flags |= widenedBit;
     return true;
 }
 
 }  // namespace
 
-bool decodeTexts(FileText& left, FileText& right, int ansiCharset) {
+bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags) {
+    flags = 0;
     left.decoded = left.raw.get();
     left.decodedSize = left.rawSize;
     right.decoded = right.raw.get();
@@ -139,42 +139,41 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset) {
     if (!kWideBuild) {
         return true;
     }
-    if (!decodeSide(left, ansiCharset, leftUtf16, leftUtf8) ||
-        !decodeSide(right, ansiCharset, rightUtf16, rightUtf8)) {
+    if (!decodeSide(left, ansiCharset, leftUtf16, leftUtf8, flags) ||
+        !decodeSide(right, ansiCharset, rightUtf16, rightUtf8, flags)) {
         return false;
     }
-    if (encodingFlags == 0) {
+    if (flags == 0) {
         return true;
     }
-    if ((encodingFlags & kLeftEncodingBits) == 0 && !widenSide(left, leftWidened, ansiCharset)) {
+    if ((flags & kLeftEncodingBits) == 0 && !widenSide(left, leftWidened, ansiCharset, flags)) {
         return false;
     }
-    if ((encodingFlags & kRightEncodingBits) == 0 && !widenSide(right, rightWidened, ansiCharset)) {
+    if ((flags & kRightEncodingBits) == 0 && !widenSide(right, rightWidened, ansiCharset, flags)) {
         return false;
     }
     return true;
 }
 
-bool decodingChanges(const FileText& left, const FileText& right, int ansiCharset) {
+bool decodingChanges(const FileText& left, const FileText& right, unsigned flags, int ansiCharset) {
     if (!kWideBuild) {
         return false;
     }
-    return sideKind(left, ansiCharset) != currentKind(encodingFlags, leftUtf16, leftUtf8) ||
-           sideKind(right, ansiCharset) != currentKind(encodingFlags >> 4, leftUtf16, leftUtf8);
+    return sideKind(left, ansiCharset) != currentKind(flags, leftUtf16, leftUtf8) ||
+           sideKind(right, ansiCharset) != currentKind(flags >> 4, leftUtf16, leftUtf8);
 }
 
-bool redecodeTexts(FileText& left, FileText& right, int ansiCharset) {
-    encodingFlags = 0;
+bool redecodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags) {
     left.converted.reset();
     right.converted.reset();
-    return decodeTexts(left, right, ansiCharset);
+    return decodeTexts(left, right, ansiCharset, flags);
 }
 
-void rewidenTexts(FileText& left, FileText& right, int ansiCharset) {
-    if (encodingFlags & leftWidened) {
+void rewidenTexts(FileText& left, FileText& right, unsigned flags, int ansiCharset) {
+    if (flags & leftWidened) {
         widenText(left.raw.get(), left.rawSize, left.converted.get(), ansiCharset);
     }
-    if (encodingFlags & rightWidened) {
+    if (flags & rightWidened) {
         widenText(right.raw.get(), right.rawSize, right.converted.get(), ansiCharset);
     }
 }

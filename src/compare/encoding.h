@@ -22,8 +22,6 @@ enum EncodingFlag : unsigned {
 inline constexpr unsigned kLeftEncodingBits = 0x07;
 inline constexpr unsigned kRightEncodingBits = 0x70;
 
-extern unsigned encodingFlags;
-
 // One file of the run: its bytes as read, and the text that is split into
 // lines (the raw bytes, the bytes after a UTF-16 mark, or a converted buffer).
 struct FileText {
@@ -41,20 +39,22 @@ bool loadFile(const Char* name, FileText& file);
 bool startsWithUtf16Mark(const uint8_t* bytes, uint32_t size);
 bool isZeroExtendedAscii(const uint8_t* bytes, uint32_t size);
 
-// Sets encodingFlags and both decoded texts. False when a converted buffer
-// cannot be allocated.
-bool decodeTexts(FileText& left, FileText& right, int ansiCharset);
+// Sets both decoded texts and `flags` to the EncodingFlag bits of the two.
+// False when a converted buffer cannot be allocated.
+bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags);
 
 // Widens 8-bit bytes to UTF-16 with the ANSI (1252) or OEM (437) code page;
 // in OEM mode control bytes other than tab, LF and CR show as glyphs.
 uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, int ansiCharset);
 
 // Whether switching to `ansiCharset` changes how a side is read (UTF-8 or
-// 8-bit text); the files must then be decoded, split and aligned again.
-bool decodingChanges(const FileText& left, const FileText& right, int ansiCharset);
-// Decodes both files anew (encodingFlags and converted buffers replaced).
+// 8-bit text) from what `flags` says; the files must then be decoded, split
+// and aligned again.
+bool decodingChanges(const FileText& left, const FileText& right, unsigned flags, int ansiCharset);
+// Decodes both files anew (`flags` and the converted buffers replaced).
 // False when a converted buffer cannot be allocated.
-bool redecodeTexts(FileText& left, FileText& right, int ansiCharset);
+bool redecodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags);
 
-// After the character-set toggle: widens the widened files again in place.
-void rewidenTexts(FileText& left, FileText& right, int ansiCharset);
+// After the character-set toggle: widens the widened files (as `flags` says)
+// again in place.
+void rewidenTexts(FileText& left, FileText& right, unsigned flags, int ansiCharset);

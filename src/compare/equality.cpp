@@ -2,10 +2,8 @@
 
 #include <cstring>
 
-#include "compare/encoding.h"
 #include "platform/chars.h"
 #include "platform/codepages.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -210,14 +208,6 @@ uint64_t hashLine(T a, uint32_t m, bool fold, bool compress, Fold lower) {
 
 }  // namespace
 
-LineTestOptions currentLineTestOptions() {
-    LineTestOptions options;
-    options.fold = settings.ignoreCase != 0;
-    options.compress = settings.compressWhiteSpace != 0 && settings.hexMode == 0;
-    options.wide = settings.hexMode == 0 && encodingFlags != 0;
-    return options;
-}
-
 bool linesEqual8(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
                  bool compress) {
     return compress ? equalCompressed(Text8{a}, m, Text8{b}, n, fold)
@@ -240,16 +230,12 @@ int linesEqualWith(const LineTestOptions& options, const LineRecord& a, const Li
     return linesEqual8(a.text, a.length, b.text, b.length, options.fold, options.compress);
 }
 
-int linesEqual(const LineRecord& a, const LineRecord& b) {
-    return linesEqualWith(currentLineTestOptions(), a, b);
-}
-
-bool tablesSimilar(const LineRecord* left, const LineRecord* right) {
+bool tablesSimilar(const LineTestOptions& options, const LineRecord* left,
+                   const LineRecord* right) {
     uint32_t count = countRecords(left);
     if (count != countRecords(right)) {
         return false;
     }
-    LineTestOptions options = currentLineTestOptions();
     for (uint32_t k = 0; k < count; ++k) {
         if (!linesEqualWith(options, left[k], right[k])) {
             return false;

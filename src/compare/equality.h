@@ -12,20 +12,16 @@ struct LineTestOptions {
     bool wide;      // the UTF-16 variant
 };
 
-// The options in force: read from the settings and the encoding flags.
-LineTestOptions currentLineTestOptions();
-
 bool linesEqual8(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
                  bool compress);
 bool linesEqual16(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
                   bool compress);
 
-// 1 when equal under the current options, else 0; a terminator equals nothing.
-int linesEqual(const LineRecord& a, const LineRecord& b);
+// 1 when equal under the options, else 0; a terminator equals nothing.
 int linesEqualWith(const LineTestOptions& options, const LineRecord& a, const LineRecord& b);
 
 // Same number of records and every pair equal.
-bool tablesSimilar(const LineRecord* left, const LineRecord* right);
+bool tablesSimilar(const LineTestOptions& options, const LineRecord* left, const LineRecord* right);
 
 // A hash of the line as the line test sees it (folded and compressed the
 // same way), so that equal lines always have equal hashes.

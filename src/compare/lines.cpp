@@ -7,7 +7,6 @@
 #endif
 
 #include "platform/codepages.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -137,7 +136,8 @@ bool isBlankLine(const uint8_t* text, uint32_t length, int32_t mode) {
 
 }  // namespace
 
-Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, int32_t splitMode) {
+Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
+    int32_t splitMode = options.mode;
     uint64_t count = 0;
     if (splitMode < 0) {
         count = size / static_cast<uint64_t>(-static_cast<int64_t>(splitMode)) + 1;
@@ -151,7 +151,7 @@ Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, int32_t splitMo
     if (!table) {
         return table;
     }
-    bool suppress = settings.suppressEmptyLines != 0 && settings.hexMode == 0 && splitMode > 0;
+    bool suppress = options.suppressBlankLines && splitMode > 0;
     uint32_t lineNumber = 1;
     uint32_t used = 0;
     for (uint64_t position = 0; position < size;) {

@@ -16,9 +16,15 @@ struct LineRecord {
 inline constexpr int32_t kSplit8Bit = 1;
 inline constexpr int32_t kSplitUtf16 = 3;
 
+// How a text is cut: the split mode, and whether lines of nothing but white
+// space are left out (only ever of text lines, never of hex records).
+struct SplitOptions {
+    int32_t mode;
+    bool suppressBlankLines = false;
+};
+
 // A line table ends with an all-zero record. Empty when memory runs out.
-// Reads suppressEmptyLines and hexMode from the settings.
-Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, int32_t splitMode);
+Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options);
 
 // Number of records before the terminator.
 uint32_t countRecords(const LineRecord* table);

@@ -239,14 +239,14 @@ TEST_F(CommandsTest, PaneSwitchInHexMode) {
 }
 
 TEST(HexRecordLength, FollowsThePaneWidth) {
-    resetProgramState();
-    offsetDigits = 4;
-    EXPECT_EQ(hexRecordLengthFor(80), 16);
-    EXPECT_EQ(hexRecordLengthFor(40), 8);
-    EXPECT_EQ(hexRecordLengthFor(160), 32);
-    EXPECT_GT(hexRecordLengthFor(3), 0);
-    EXPECT_GT(hexRecordLengthFor(-5), 0);
-    resetProgramState();
+    EXPECT_EQ(hexRecordLengthFor(80, 4, 0), 16);
+    EXPECT_EQ(hexRecordLengthFor(40, 4, 0), 8);
+    EXPECT_EQ(hexRecordLengthFor(160, 4, 0), 32);
+    // Two UTF-16 files show 3 columns a byte, not 4.
+    EXPECT_EQ(hexRecordLengthFor(80, 4, leftUtf16 | rightUtf16), 24);
+    EXPECT_EQ(hexRecordLengthFor(80, 4, leftUtf16 | rightWidened), 16);
+    EXPECT_GT(hexRecordLengthFor(3, 4, 0), 0);
+    EXPECT_GT(hexRecordLengthFor(-5, 4, 0), 0);
 }
 
 }  // namespace

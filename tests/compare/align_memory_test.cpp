@@ -40,14 +40,16 @@ TEST_F(AlignMemoryTest, EveryFailedAllocationGivesNoRows) {
         settings.unlimitedSyncScan = static_cast<uint8_t>(unlimited);
         LinePair pair(kLeft, kRight);
         uint32_t expectedCount = 0;
-        Table<AlignedRow> expected = alignLines(pair.left(), pair.right(), expectedCount);
+        Table<AlignedRow> expected =
+            alignLines(pair.left(), pair.right(), pair.alignOptions(), expectedCount);
         ASSERT_TRUE(expected);
 
         int failures = 0;
         for (long countdown = 0; countdown < 100; ++countdown) {
             setAllocationFailureCountdown(countdown);
             uint32_t count = 99;
-            Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), count);
+            Table<AlignedRow> rows =
+                alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
             setAllocationFailureCountdown(-1);
             if (!rows) {
                 EXPECT_EQ(count, 0u) << "allocation " << countdown;
@@ -72,13 +74,13 @@ TEST_F(AlignMemoryTest, FailedIndexLeavesNothingBehind) {
     for (long countdown = 0; countdown < 2; ++countdown) {
         setAllocationFailureCountdown(countdown);
         LineIndex index;
-        EXPECT_FALSE(indexLines(pair.left(), pair.right(), rows.get(), index));
+        EXPECT_FALSE(indexLines(pair.left(), pair.right(), pair.alignOptions(), rows.get(), index));
         EXPECT_FALSE(index.marks);
         EXPECT_FALSE(index.occurrences);
     }
     setAllocationFailureCountdown(2);
     LineIndex index;
-    EXPECT_TRUE(indexLines(pair.left(), pair.right(), rows.get(), index));
+    EXPECT_TRUE(indexLines(pair.left(), pair.right(), pair.alignOptions(), rows.get(), index));
 }
 
 TEST_F(AlignMemoryTest, FailedAlignmentLeavesTheRunWithoutRows) {
@@ -86,9 +88,9 @@ TEST_F(AlignMemoryTest, FailedAlignmentLeavesTheRunWithoutRows) {
     std::string right = kRight;
     CompareRun run;
     run.leftLines = splitLines(reinterpret_cast<const uint8_t*>(left.data()),
-                               static_cast<uint32_t>(left.size()), kSplit8Bit);
+                               static_cast<uint32_t>(left.size()), {kSplit8Bit});
     run.rightLines = splitLines(reinterpret_cast<const uint8_t*>(right.data()),
-                                static_cast<uint32_t>(right.size()), kSplit8Bit);
+                                static_cast<uint32_t>(right.size()), {kSplit8Bit});
     ASSERT_TRUE(alignFiles(run));
     ASSERT_GT(run.rowCount, 0u);
 

@@ -20,8 +20,8 @@ class AlignProgramTest : public ::testing::Test {
     // Splits the texts into the run's tables (the texts must outlive the run's
     // use of them) and aligns them.
     bool align(CompareRun& run, const std::string& left, const std::string& right) {
-        run.leftLines = splitLines(bytes(left), size(left), kSplit8Bit);
-        run.rightLines = splitLines(bytes(right), size(right), kSplit8Bit);
+        run.leftLines = splitLines(bytes(left), size(left), {kSplit8Bit});
+        run.rightLines = splitLines(bytes(right), size(right), {kSplit8Bit});
         return alignFiles(run);
     }
 
@@ -98,12 +98,12 @@ TEST_F(AlignProgramTest, LineNumberDigitsComeFromTheLastRow) {
         {10, 9, 2}, {99, 3, 2}, {100, 3, 3}, {0, 1, 1},
     };
     for (const Case& c : cases) {
-        lineNumberDigits = 7;
         std::string left = numbered("a", c.leftLines);
         std::string right = numbered("b", c.rightLines);
         CompareRun run;
+        run.lineNumberDigits = 7;
         ASSERT_TRUE(align(run, left, right));
-        EXPECT_EQ(lineNumberDigits, c.digits) << c.leftLines << " / " << c.rightLines;
+        EXPECT_EQ(run.lineNumberDigits, c.digits) << c.leftLines << " / " << c.rightLines;
     }
 }
 

@@ -1,5 +1,5 @@
 // The alignment against a plain transcription of its steps: no hashes, no
-// marks, no shortcuts, every score computed with linesEqual. Both run on many
+// marks, no shortcuts, every score computed with the line test. Both run on many
 // random pairs of files under every block size, both windows and the options
 // of the line test, and must give the same rows, pointer for pointer.
 
@@ -22,20 +22,21 @@ namespace {
 
 // --- The transcription --------------------------------------------------
 
-int64_t referenceScore(const LineRecord* left, const LineRecord* right, uint64_t l, uint64_t r,
-                       int64_t blockSize) {
+int64_t referenceScore(const LineTestOptions& test, const LineRecord* left, const LineRecord* right,
+                       uint64_t l, uint64_t r, int64_t blockSize) {
     int64_t score = 0;
     for (int64_t t = 0; t < blockSize; ++t) {
         if (left[l + t].text == nullptr || right[r + t].text == nullptr) {
             break;
         }
-        score += linesEqual(left[l + t], right[r + t]);
+        score += linesEqualWith(test, left[l + t], right[r + t]);
     }
     return score;
 }
 
-int referenceFindResync(const LineRecord* left, const LineRecord* right, uint64_t& li, uint64_t& ri,
-                        int64_t blockSize, int64_t syncWindow) {
+int referenceFindResync(const LineTestOptions& test, const LineRecord* left,
+                        const LineRecord* right, uint64_t& li, uint64_t& ri, int64_t blockSize,
+                        int64_t syncWindow) {
     if (left[li].text == nullptr) {
         while (right[ri].text != nullptr) {
             ++ri;
@@ -48,7 +49,7 @@ int referenceFindResync(const LineRecord* left, const LineRecord* right, uint64_
         }
         return 0;
     }
-    int equal = linesEqual(left[li], right[ri]);
+    int equal = linesEqualWith(test, left[li], right[ri]);
     if (settings.hexMode == 1) {
         return equal;
     }
@@ -59,7 +60,7 @@ int referenceFindResync(const LineRecord* left, const LineRecord* right, uint64_
     uint64_t bestL = li;
     uint64_t bestR = ri;
     for (uint64_t r = ri; r < ri + syncWindow && right[r].text != nullptr; ++r) {
-        int64_t score = referenceScore(left, right, li, r, blockSize);
+        int64_t score = referenceScore(test, left, right, li, r, blockSize);
         if (score > best) {
             best = score;
             bestR = r;
@@ -72,7 +73,7 @@ int referenceFindResync(const LineRecord* left, const LineRecord* right, uint64_
         if (best == blockSize && l - li > bestR - ri) {
             break;
         }
-        int64_t score = referenceScore(left, right, l, ri, blockSize);
+        int64_t score = referenceScore(test, left, right, l, ri, blockSize);
         if (score > best || (score == best && l - li < bestR - ri)) {
             best = score;
             bestL = l;
@@ -84,14 +85,15 @@ int referenceFindResync(const LineRecord* left, const LineRecord* right, uint64_
     }
     li = bestL;
     ri = bestR;
-    return linesEqual(left[li], right[ri]);
+    return linesEqualWith(test, left[li], right[ri]);
 }
 
 AlignedRow absentSides() {
     return AlignedRow{emptyText, 0, 0, emptyText, 0, 0, 0};
 }
 
-std::vector<AlignedRow> referenceAlign(const LineRecord* left, const LineRecord* right) {
+std::vector<AlignedRow> referenceAlign(const LineTestOptions& test, const LineRecord* left,
+                                       const LineRecord* right) {
     int64_t blockSize = settings.matchBlockSize > 0 ? settings.matchBlockSize : 4;
     int64_t syncWindow = 200;
     if (settings.wideSyncScan) {
@@ -103,7 +105,7 @@ std::vector<AlignedRow> referenceAlign(const LineRecord* left, const LineRecord*
     while (left[li].text != nullptr || right[ri].text != nullptr) {
         uint64_t li0 = li;
         uint64_t ri0 = ri;
-        int match = referenceFindResync(left, right, li, ri, blockSize, syncWindow);
+        int match = referenceFindResync(test, left, right, li, ri, blockSize, syncWindow);
         for (uint64_t k = li0; k < li; ++k) {
             AlignedRow row = absentSides();
             row.leftText = left[k].text;
@@ -261,9 +263,10 @@ std::string rowText(const AlignedRow& row) {
 // Aligns the pair both ways under the current settings; true when the rows
 // agree (failures are reported with `context`).
 bool sameRows(const LinePair& pair, const std::string& context) {
-    std::vector<AlignedRow> expected = referenceAlign(pair.left(), pair.right());
+    std::vector<AlignedRow> expected =
+        referenceAlign(pair.lineTestOptions(), pair.left(), pair.right());
     uint32_t count = 0;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), count);
+    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
     if (!rows) {
         ADD_FAILURE() << "alignLines failed: " << context;
         return false;

@@ -62,7 +62,7 @@ TEST(SplitScanTest, WordScanFindsTheSameLines) {
             buffer[shift + k] = random() % breakRate == 0 ? bytes[random() % 10] : 'x';
         }
         const uint8_t* text = buffer.data() + shift;
-        Table<LineRecord> table = splitLines(text, size, wide ? kSplitUtf16 : kSplit8Bit);
+        Table<LineRecord> table = splitLines(text, size, {wide ? kSplitUtf16 : kSplit8Bit});
         ASSERT_TRUE(table);
         std::vector<Line> expected = referenceSplit(text, size, wide);
         ASSERT_EQ(countRecords(table.get()), expected.size()) << "sample " << sample;

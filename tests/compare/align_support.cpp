@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "app/compare_options.h"
 #include "compare/encoding.h"
 #include "compare/equality.h"
 #include "platform/codepages.h"
@@ -35,19 +36,28 @@ LinePair::LinePair(const std::string& left, const std::string& right, TextKind k
     if (kind == TextKind::utf16) {
         leftBytes_ = utf16Bytes(left);
         rightBytes_ = utf16Bytes(right);
-        encodingFlags = leftUtf16 | rightUtf16;
+        encodingFlags_ = leftUtf16 | rightUtf16;
         mode = kSplitUtf16;
     } else {
         leftBytes_ = bytesOf(left);
         rightBytes_ = bytesOf(right);
-        encodingFlags = 0;
     }
     if (kind == TextKind::hex) {
         settings.hexMode = 1;
         mode = -recordLength;
     }
-    left_ = splitLines(leftBytes_.data(), static_cast<uint32_t>(leftBytes_.size()), mode);
-    right_ = splitLines(rightBytes_.data(), static_cast<uint32_t>(rightBytes_.size()), mode);
+    left_ = splitLines(leftBytes_.data(), static_cast<uint32_t>(leftBytes_.size()),
+                       splitOptionsFor(mode));
+    right_ = splitLines(rightBytes_.data(), static_cast<uint32_t>(rightBytes_.size()),
+                        splitOptionsFor(mode));
+}
+
+AlignOptions LinePair::alignOptions() const {
+    return alignOptionsFor(encodingFlags_);
+}
+
+LineTestOptions LinePair::lineTestOptions() const {
+    return lineTestOptionsFor(encodingFlags_);
 }
 
 std::string linesOf(const std::string& words) {
@@ -81,17 +91,17 @@ std::string describeRows(const AlignedRow* rows, uint32_t count) {
 
 std::string alignedRows(const LinePair& pair) {
     uint32_t count = 12345;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), count);
+    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
     if (!rows) {
         ADD_FAILURE() << "alignLines failed";
         return "(failed)";
     }
-    expectRowInvariants(pair.left(), pair.right(), rows.get(), count);
+    expectRowInvariants(pair.lineTestOptions(), pair.left(), pair.right(), rows.get(), count);
     return describeRows(rows.get(), count);
 }
 
-void expectRowInvariants(const LineRecord* left, const LineRecord* right, const AlignedRow* rows,
-                         uint32_t count) {
+void expectRowInvariants(const LineTestOptions& lineTest, const LineRecord* left,
+                         const LineRecord* right, const AlignedRow* rows, uint32_t count) {
     uint32_t leftCount = countRecords(left);
     uint32_t rightCount = countRecords(right);
     EXPECT_LE(count, leftCount + rightCount);
@@ -122,7 +132,8 @@ void expectRowInvariants(const LineRecord* left, const LineRecord* right, const 
             EXPECT_EQ(row.rightText, emptyText) << "row " << k;
             EXPECT_EQ(row.rightLength, 0u) << "row " << k;
         }
-        int expected = hasLeft && hasRight ? linesEqual(left[l - 1], right[r - 1]) : 0;
+        int expected =
+            hasLeft && hasRight ? linesEqualWith(lineTest, left[l - 1], right[r - 1]) : 0;
         EXPECT_EQ(row.match, expected) << "row " << k;
     }
     EXPECT_EQ(l, leftCount) << "left lines missing from the rows";

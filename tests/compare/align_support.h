@@ -12,8 +12,10 @@
 #include "platform/memory.h"
 
 // How a pair of texts is split: 8-bit lines, UTF-16 lines (the texts are
-// given as UTF-8 and stored as UTF-16LE; encodingFlags is set as decoding
-// would set it) or hex records of `recordLength` bytes (hexMode is set).
+// given as UTF-8 and stored as UTF-16LE, with the encoding bits decoding
+// would give them) or hex records of `recordLength` bytes (hexMode is set).
+// The split and the alignment take their options from the settings, as the
+// program does.
 enum class TextKind { bytes, utf16, hex };
 
 // Two texts and their line tables. The tables point into the texts, so a pair
@@ -27,12 +29,16 @@ class LinePair {
 
     const LineRecord* left() const { return left_.get(); }
     const LineRecord* right() const { return right_.get(); }
+    unsigned encodingFlags() const { return encodingFlags_; }
+    AlignOptions alignOptions() const;
+    LineTestOptions lineTestOptions() const;
 
   private:
     std::vector<uint8_t> leftBytes_;
     std::vector<uint8_t> rightBytes_;
     Table<LineRecord> left_;
     Table<LineRecord> right_;
+    unsigned encodingFlags_ = 0;
 };
 
 // Lines separated by blanks ("a b c") joined into a text, one per line.
@@ -47,10 +53,10 @@ std::string describeRows(const AlignedRow* rows, uint32_t count);
 std::string alignedRows(const LinePair& pair);
 
 // Every record of each table once and in order, no row without both sides,
-// one-sided rows unmatched, pairs matched exactly when linesEqual says so,
+// one-sided rows unmatched, pairs matched exactly when the line test says so,
 // the terminator all zero and the count within the capacity.
-void expectRowInvariants(const LineRecord* left, const LineRecord* right, const AlignedRow* rows,
-                         uint32_t count);
+void expectRowInvariants(const LineTestOptions& lineTest, const LineRecord* left,
+                         const LineRecord* right, const AlignedRow* rows, uint32_t count);
 
 // UTF-8 to UTF-16LE bytes.
 std::vector<uint8_t> utf16Bytes(const std::string& utf8);

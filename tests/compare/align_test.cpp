@@ -246,7 +246,7 @@ TEST_F(AlignTest, IdenticalTablesGiveOneMatchingPairPerLine) {
     }
     LinePair pair(text, text);
     uint32_t count = 0;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), count);
+    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
     ASSERT_TRUE(rows);
     ASSERT_EQ(count, 500u);
     for (uint32_t k = 0; k < count; ++k) {
@@ -272,10 +272,10 @@ TEST_F(AlignTest, TotallyDifferentFilesArePairedLineByLine) {
         settings.unlimitedSyncScan = 1;
         LinePair pair(left, right);
         uint32_t count = 0;
-        Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), count);
+        Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
         ASSERT_TRUE(rows);
         ASSERT_EQ(count, 710u);
-        expectRowInvariants(pair.left(), pair.right(), rows.get(), count);
+        expectRowInvariants(pair.lineTestOptions(), pair.left(), pair.right(), rows.get(), count);
         for (uint32_t k = 0; k < 700; ++k) {
             EXPECT_EQ(rows[k].leftLineNumber, k + 1);
             EXPECT_EQ(rows[k].rightLineNumber, k + 1);
@@ -287,9 +287,9 @@ TEST_F(AlignTest, TotallyDifferentFilesArePairedLineByLine) {
 TEST_F(AlignTest, MissingTableGivesNoRows) {
     LinePair pair("a\n", "b\n");
     uint32_t count = 7;
-    EXPECT_FALSE(alignLines(nullptr, pair.right(), count));
+    EXPECT_FALSE(alignLines(nullptr, pair.right(), pair.alignOptions(), count));
     EXPECT_EQ(count, 0u);
-    EXPECT_FALSE(alignLines(pair.left(), nullptr, count));
+    EXPECT_FALSE(alignLines(pair.left(), nullptr, pair.alignOptions(), count));
     EXPECT_EQ(count, 0u);
 }
 

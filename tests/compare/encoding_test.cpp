@@ -56,11 +56,11 @@ TEST_F(EncodingTest, Detection) {
         {std::string("\xFF\xFE", 2), "\xEF\xBB\xBF", leftUtf16 | rightUtf8},
     };
     for (const Case& c : cases) {
-        encodingFlags = 0;
         FileText left = fileOf(c.left);
         FileText right = fileOf(c.right);
-        ASSERT_TRUE(decodeTexts(left, right, 0));
-        EXPECT_EQ(encodingFlags, c.flags) << "left " << c.left;
+        unsigned flags = 0xFF;
+        ASSERT_TRUE(decodeTexts(left, right, 0, flags));
+        EXPECT_EQ(flags, c.flags) << "left " << c.left;
     }
 }
 
@@ -99,21 +99,21 @@ TEST_F(EncodingTest, Utf8WithoutSignatureUnderEachCharacterSet) {
     };
     for (const Case& c : cases) {
         for (int ansi = 0; ansi < 2; ++ansi) {
-            encodingFlags = 0;
+            unsigned flags = 0;
             FileText left = fileOf(c.left);
             FileText right = fileOf("x");
-            ASSERT_TRUE(decodeTexts(left, right, ansi));
-            EXPECT_EQ(encodingFlags, ansi ? c.ansiFlags : c.oemFlags) << c.what << " ansi " << ansi;
+            ASSERT_TRUE(decodeTexts(left, right, ansi, flags));
+            EXPECT_EQ(flags, ansi ? c.ansiFlags : c.oemFlags) << c.what << " ansi " << ansi;
         }
     }
     // Both sides UTF-8: nothing is widened, and the texts are the characters.
-    encodingFlags = 0;
+    unsigned flags = 0;
     FileText left = fileOf(
         "\xC3\x89"
         "mile\n");
     FileText right = fileOf("\xF0\x9F\x98\x80\xE4\xB8\xAD");
-    ASSERT_TRUE(decodeTexts(left, right, 1));
-    EXPECT_EQ(encodingFlags, leftUtf8 | rightUtf8);
+    ASSERT_TRUE(decodeTexts(left, right, 1, flags));
+    EXPECT_EQ(flags, leftUtf8 | rightUtf8);
     EXPECT_EQ(decodedUnits(left), u"\u00C9mile\n");
     EXPECT_EQ(decodedUnits(right), u"\U0001F600\u4E2D");
 }
@@ -144,14 +144,14 @@ TEST_F(EncodingTest, CharacterSetSwitchChangesTheDecoding) {
         {"UTF-16 beside ASCII", utf16Bytes("ab", true), "ab", 0, false, leftUtf16 | rightWidened},
     };
     for (const Case& c : cases) {
-        encodingFlags = 0;
+        unsigned flags = 0;
         FileText left = fileOf(c.left);
         FileText right = fileOf(c.right);
-        ASSERT_TRUE(decodeTexts(left, right, c.from));
-        EXPECT_EQ(decodingChanges(left, right, !c.from), c.changes) << c.what;
-        ASSERT_TRUE(redecodeTexts(left, right, !c.from));
-        EXPECT_EQ(encodingFlags, c.flagsAfter) << c.what;
-        EXPECT_FALSE(decodingChanges(left, right, !c.from)) << c.what;
+        ASSERT_TRUE(decodeTexts(left, right, c.from, flags));
+        EXPECT_EQ(decodingChanges(left, right, flags, !c.from), c.changes) << c.what;
+        ASSERT_TRUE(redecodeTexts(left, right, !c.from, flags));
+        EXPECT_EQ(flags, c.flagsAfter) << c.what;
+        EXPECT_FALSE(decodingChanges(left, right, flags, !c.from)) << c.what;
     }
 }
 
@@ -160,14 +160,15 @@ TEST_F(EncodingTest, DecodedTexts) {
     FileText right = fileOf(
         "\xEF\xBB\xBF"
         "a\xC3\xA9\xF0\x9F\x98\x80\xFF");
-    ASSERT_TRUE(decodeTexts(left, right, 0));
+    unsigned flags = 0;
+    ASSERT_TRUE(decodeTexts(left, right, 0, flags));
     EXPECT_EQ(left.decoded, left.raw.get() + 2);
     EXPECT_EQ(decodedUnits(left), u"ab");
     EXPECT_EQ(decodedUnits(right), u"a\u00E9\U0001F600\uFFFD");
 
     FileText onlyMark = fileOf("\xFF\xFE");
     FileText onlySignature = fileOf("\xEF\xBB\xBF");
-    ASSERT_TRUE(decodeTexts(onlyMark, onlySignature, 0));
+    ASSERT_TRUE(decodeTexts(onlyMark, onlySignature, 0, flags));
     EXPECT_EQ(onlyMark.decodedSize, 0u);
     EXPECT_EQ(onlySignature.decodedSize, 0u);
 }
@@ -186,11 +187,12 @@ TEST_F(EncodingTest, WideningWithOemAndAnsi) {
 TEST_F(EncodingTest, RewideningTwiceGivesTheSameText) {
     FileText left = fileOf(utf16Bytes("x", true));
     FileText right = fileOf("\x82\x01z");
-    ASSERT_TRUE(decodeTexts(left, right, 0));
+    unsigned flags = 0;
+    ASSERT_TRUE(decodeTexts(left, right, 0, flags));
     std::u16string before = decodedUnits(right);
-    rewidenTexts(left, right, 1);
+    rewidenTexts(left, right, flags, 1);
     EXPECT_EQ(decodedUnits(right), u"\u201A\u0001z");
-    rewidenTexts(left, right, 0);
+    rewidenTexts(left, right, flags, 0);
     EXPECT_EQ(decodedUnits(right), before);
 }
 
@@ -198,7 +200,8 @@ TEST_F(EncodingTest, ConversionWithoutMemoryFails) {
     FileText left = fileOf("\xEF\xBB\xBFhi");
     FileText right = fileOf("x");
     setAllocationFailureCountdown(0);
-    bool decoded = decodeTexts(left, right, 0);
+    unsigned flags = 0;
+    bool decoded = decodeTexts(left, right, 0, flags);
     setAllocationFailureCountdown(-1);
     EXPECT_FALSE(decoded);
 }

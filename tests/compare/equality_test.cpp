@@ -88,35 +88,35 @@ TEST_F(EqualityTest, FoldingBeyondAscii) {
 }
 
 TEST_F(EqualityTest, HexRecordsFoldButNeverCompress) {
-    settings.hexMode = 1;
-    settings.compressWhiteSpace = 1;
-    settings.ignoreCase = 1;
-    encodingFlags = leftUtf16 | rightUtf16;
+    // Hex records are compared as bytes, folded but never compressed.
+    LineTestOptions options{true, false, false};
     std::string a = "ab  c";
     std::string b = "AB c";
     std::string c = "AB  C";
     LineRecord ra{reinterpret_cast<const uint8_t*>(a.data()), 5, 1};
     LineRecord rb{reinterpret_cast<const uint8_t*>(b.data()), 4, 1};
     LineRecord rc{reinterpret_cast<const uint8_t*>(c.data()), 5, 1};
-    EXPECT_EQ(linesEqual(ra, rb), 0);
-    EXPECT_EQ(linesEqual(ra, rc), 1);
+    EXPECT_EQ(linesEqualWith(options, ra, rb), 0);
+    EXPECT_EQ(linesEqualWith(options, ra, rc), 1);
     LineRecord terminator{nullptr, 0, 0};
-    EXPECT_EQ(linesEqual(ra, terminator), 0);
-    EXPECT_EQ(linesEqual(terminator, terminator), 0);
+    EXPECT_EQ(linesEqualWith(options, ra, terminator), 0);
+    EXPECT_EQ(linesEqualWith(options, terminator, terminator), 0);
 }
 
 TEST_F(EqualityTest, TablesSimilar) {
     std::string text = "a\nb\nc\n";
     std::string longer = "a\nb\nc\n \n";
-    auto table = [](const std::string& t) {
+    bool suppress = false;
+    auto table = [&suppress](const std::string& t) {
         return splitLines(reinterpret_cast<const uint8_t*>(t.data()),
-                          static_cast<uint32_t>(t.size()), kSplit8Bit);
+                          static_cast<uint32_t>(t.size()), {kSplit8Bit, suppress});
     };
-    EXPECT_TRUE(tablesSimilar(table(text).get(), table(text).get()));
-    EXPECT_FALSE(tablesSimilar(table(text).get(), table(longer).get()));
-    settings.suppressEmptyLines = 1;
-    EXPECT_TRUE(tablesSimilar(table(text).get(), table(longer).get()));
-    EXPECT_TRUE(tablesSimilar(table("").get(), table("").get()));
+    LineTestOptions plain{false, false, false};
+    EXPECT_TRUE(tablesSimilar(plain, table(text).get(), table(text).get()));
+    EXPECT_FALSE(tablesSimilar(plain, table(text).get(), table(longer).get()));
+    suppress = true;
+    EXPECT_TRUE(tablesSimilar(plain, table(text).get(), table(longer).get()));
+    EXPECT_TRUE(tablesSimilar(plain, table("").get(), table("").get()));
 }
 
 TEST_F(EqualityTest, HashFollowsTheLineTest) {

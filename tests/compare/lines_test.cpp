@@ -15,9 +15,10 @@ struct Line {
     uint32_t number;
 };
 
-std::vector<Line> split(const std::string& text, int32_t mode) {
-    Table<LineRecord> table = splitLines(reinterpret_cast<const uint8_t*>(text.data()),
-                                         static_cast<uint32_t>(text.size()), mode);
+std::vector<Line> split(const std::string& text, int32_t mode, bool suppressBlankLines = false) {
+    Table<LineRecord> table =
+        splitLines(reinterpret_cast<const uint8_t*>(text.data()),
+                   static_cast<uint32_t>(text.size()), {mode, suppressBlankLines});
     std::vector<Line> lines;
     for (const LineRecord* r = table.get(); r->text != nullptr; ++r) {
         uint32_t bytes = mode == kSplitUtf16 ? r->length * 2 : r->length;
@@ -88,21 +89,18 @@ TEST_F(LinesTest, HexRecords) {
 }
 
 TEST_F(LinesTest, SuppressionKeepsLineNumbers) {
-    settings.suppressEmptyLines = 1;
-    EXPECT_EQ(split("a\n  \n\t\n\nb\n", kSplit8Bit), (std::vector<Line>{{"a", 1}, {"b", 5}}));
-    EXPECT_TRUE(split("\n \n\t\t\n", kSplit8Bit).empty());
-    EXPECT_EQ(split(u16("  \nx"), kSplitUtf16), (std::vector<Line>{{u16("x"), 2}}));
+    EXPECT_EQ(split("a\n  \n\t\n\nb\n", kSplit8Bit, true), (std::vector<Line>{{"a", 1}, {"b", 5}}));
+    EXPECT_TRUE(split("\n \n\t\t\n", kSplit8Bit, true).empty());
+    EXPECT_EQ(split(u16("  \nx"), kSplitUtf16, true), (std::vector<Line>{{u16("x"), 2}}));
     // Bytes 0x80-0xFF are never white space.
-    EXPECT_EQ(split("\xA0\n", kSplit8Bit).size(), 1u);
-    // Not in hex mode.
-    settings.hexMode = 1;
-    EXPECT_EQ(split("\n\n", kSplit8Bit).size(), 2u);
-    EXPECT_EQ(split("    ", -2).size(), 2u);
+    EXPECT_EQ(split("\xA0\n", kSplit8Bit, true).size(), 1u);
+    // Never of hex records.
+    EXPECT_EQ(split("    ", -2, true).size(), 2u);
 }
 
 TEST_F(LinesTest, OutOfMemoryGivesNoTable) {
     setAllocationFailureCountdown(0);
-    Table<LineRecord> table = splitLines(reinterpret_cast<const uint8_t*>("a\nb"), 3, kSplit8Bit);
+    Table<LineRecord> table = splitLines(reinterpret_cast<const uint8_t*>("a\nb"), 3, {kSplit8Bit});
     setAllocationFailureCountdown(-1);
     EXPECT_FALSE(table);
 }

@@ -428,12 +428,13 @@ void checkRun(const CompareRun& run) {
     // The first text row of each pane shows the line numbers of the top row.
     const PaneGeometry& g = run.geometry;
     if (!settings.hexMode && !settings.hideLineNumbers && g.paneHeight >= 3 &&
-        g.paneWidth >= lineNumberDigits + 3 && run.topRow < run.rowCount) {
+        g.paneWidth >= run.lineNumberDigits + 3 && run.topRow < run.rowCount) {
         const AlignedRow& top = run.rows[run.topRow];
         const uint32_t numbers[2] = {top.leftLineNumber, top.rightLineNumber};
         const int at[2][2] = {{g.leftRow, g.leftColumn}, {g.rightRow, g.rightColumn}};
         for (int s = 0; s < 2; ++s) {
-            std::string shown = shownNumber(screen, at[s][0] + 1, at[s][1] + 1, lineNumberDigits);
+            std::string shown =
+                shownNumber(screen, at[s][0] + 1, at[s][1] + 1, run.lineNumberDigits);
             std::string expected = numbers[s] == 0 ? "" : std::to_string(numbers[s]);
             if (numbers[s] == 0 && shown == "-") {
                 shown.clear();
