@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t columnOffset = (in.byte() << 8 | in.byte()) % 8300;
     uint8_t record = in.byte();
     int offsetDigits = 1 + in.byte() % 8;
+    uint32_t largestFileSize = static_cast<uint32_t>(in.byte()) << (4 * (offsetDigits - 1));
     int lineNumberDigits = 1 + in.byte() % 10;
     uint32_t firstNumber = static_cast<uint32_t>(in.byte()) << 24;
 
@@ -122,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         record == 0 ? hexRecordLengthFor(g.paneWidth, offsetDigits, encodingFlags) : record - 128;
     MemoryConsole before = screen;
     renderRows(g, rows.data() + topRow, columnOffset, mask,
-               {encodingFlags, offsetDigits, lineNumberDigits, recordLength});
+               {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize});
     FUZZ_CHECK(screen.outsideWrites() == 0);
     for (int r = 0; r < height; ++r) {
         if ((mask & 4) && settings.menuHidden == 0 && r == statusPosition.row && height >= 3) {

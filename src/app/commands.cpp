@@ -100,7 +100,8 @@ void switchHexMode(CompareRun& run) {
 void switchPaneArrangement(CompareRun& run) {
     settings.horizontalSplit ^= 1;
     if (settings.hexMode) {
-        run.topRow = settings.horizontalSplit ? run.topRow / 2 : run.topRow * 2;
+        // The records take the new pane width; the next comparison finds the
+        // top row's byte offset again.
         run.recomputeMask = 3;
     }
     run.relayoutPending = true;

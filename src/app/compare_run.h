@@ -36,11 +36,13 @@ struct CompareRun {
     uint32_t topRow = 0;
     uint32_t columnOffset = 0;
     int32_t hexRecordLength = 16;
-    unsigned encodingFlags = 0;  // how the two files were decoded (EncodingFlag)
+    int32_t splitRecordLength = 0;  // record length of the line tables; 0 for lines of text
+    unsigned encodingFlags = 0;     // how the two files were decoded (EncodingFlag)
     // Digits of the larger file size in hexadecimal, and of the largest line
     // number of the last alignment in decimal; both at least 1.
     int offsetDigits = 1;
     int lineNumberDigits = 1;
+    uint32_t largestFileSize = 0;  // bytes of the larger file
     PaneGeometry geometry{0, 0, 0, 0, 0, 0};
     WindowSizeState windowSizes;
     unsigned recomputeMask = 3;
@@ -57,6 +59,25 @@ int decimalDigitCount(uint32_t value);
 // The scroll limit and the line-number width that follow a new alignment;
 // pulls topRow back to the new limit.
 void acceptAlignment(CompareRun& run);
+// The scroll limit for the rows and the pane height of the run.
+void applyScrollLimit(CompareRun& run);
+
+// The largest line number of either side among the rows.
+uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount);
+
+// The byte offset the top row shows in hex mode, on the side it was taken
+// from, so that the view can come back to it after a split into records of
+// another length (a new pane width or arrangement).
+struct HexPosition {
+    bool kept = false;
+    int side = 0;  // 0 left, 1 right
+    uint64_t offset = 0;
+};
+// Kept only when the next split makes records of another length.
+HexPosition hexPositionToKeep(const CompareRun& run);
+// The top row becomes the row that shows the record holding the offset,
+// within the scroll limit.
+void returnToHexPosition(CompareRun& run, const HexPosition& position);
 
 // Every program-wide record back to its start value (tests start from here).
 void resetProgramState();

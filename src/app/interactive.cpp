@@ -48,6 +48,9 @@ void layOut(CompareRun& run) {
     run.repaintMask = 3;
     run.hexRecordLength =
         hexRecordLengthFor(run.geometry.paneWidth, run.offsetDigits, run.encodingFlags);
+    if (run.rows && run.recomputeMask == 0) {
+        applyScrollLimit(run);  // the pane height may have changed
+    }
 }
 
 void outOfMemory(CompareRun& run) {
@@ -55,10 +58,13 @@ void outOfMemory(CompareRun& run) {
     run.result = 3;
 }
 
-void writeNotice(const Char* markup, int row, int column) {
-    if (row >= 0 && column >= 0) {
-        writeMarkupInRow(markup, row, column);
-    }
+// Notices go inside a pane of what the terminal shows.
+void showNotice(const CompareRun& run, const Char* markup, int row, int column) {
+    ConsoleSize visible = currentWindowSize();
+    const ConsoleSize& laidOut = run.windowSizes.requestedSize;
+    visible.columns = std::min(visible.columns, laidOut.columns);
+    visible.rows = std::min(visible.rows, laidOut.rows);
+    writeNotice(markup, row, column, run.geometry, visible);
 }
 
 // The line shown in the top row, by side and line number.
@@ -96,6 +102,10 @@ void returnToLine(CompareRun& run, TopLine line) {
 // the files are found similar and the notice is up.
 bool recompute(CompareRun& run, bool& similar) {
     similar = false;
+    HexPosition position;
+    if (run.recomputeMask & kRecomputeSplit) {
+        position = hexPositionToKeep(run);
+    }
     TopLine keep{-1, 0};
     if (run.recomputeMask & kRecomputeDecode) {
         keep = topLineOf(run);
@@ -117,7 +127,7 @@ bool recompute(CompareRun& run, bool& similar) {
     const ConsoleSize& size = run.windowSizes.requestedSize;
     if (compareOutcome(run) == 0) {
         layOut(run);
-        writeNotice(KEZ_TEXT("%5Files are similar"), size.rows / 2, size.columns / 2 - 8);
+        showNotice(run, KEZ_TEXT("%5Files are similar"), size.rows / 2, size.columns / 2 - 8);
         run.relayoutPending = true;
         run.repaintMask = 0;
         // Nothing to scroll while the notice is up: the position follows the
@@ -129,7 +139,7 @@ bool recompute(CompareRun& run, bool& similar) {
     }
     uint64_t decoded = uint64_t{run.files[0].decodedSize} + run.files[1].decodedSize;
     if (decoded > kWaitNoticeThreshold) {
-        writeNotice(KEZ_TEXT("%5Wait for Comparison"), size.rows / 3, 9);
+        showNotice(run, KEZ_TEXT("%5Wait for Comparison"), size.rows / 3, 9);
         console().flush();
     }
     if (!alignFiles(run)) {
@@ -137,6 +147,7 @@ bool recompute(CompareRun& run, bool& similar) {
         return false;
     }
     returnToLine(run, keep);
+    returnToHexPosition(run, position);
     run.repaintMask = (run.recomputeMask & kRecomputeStatus) | 3;
     run.recomputeMask = 0;
     return true;
@@ -147,7 +158,8 @@ void paint(CompareRun& run) {
     const AlignedRow* first =
         run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
     renderRows(g, first, run.columnOffset, run.repaintMask,
-               {run.encodingFlags, run.offsetDigits, run.lineNumberDigits, run.hexRecordLength});
+               {run.encodingFlags, run.offsetDigits, run.lineNumberDigits, run.hexRecordLength,
+                run.largestFileSize});
     int rows = run.windowSizes.requestedSize.rows;
     int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {

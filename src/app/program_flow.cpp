@@ -51,6 +51,7 @@ bool loadBothFiles(CompareRun& run) {
     uint32_t larger =
         run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize : run.files[1].rawSize;
     run.offsetDigits = hexDigitCount(larger);
+    run.largestFileSize = larger;
     return true;
 }
 
@@ -125,9 +126,11 @@ bool splitFiles(CompareRun& run) {
     run.rightLines.reset();
     FileText& left = run.files[0];
     FileText& right = run.files[1];
+    run.splitRecordLength = 0;
     if (settings.hexMode) {
-        SplitOptions records = splitOptionsFor(
-            -(run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength));
+        int32_t length = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
+        SplitOptions records = splitOptionsFor(-length);
+        run.splitRecordLength = length;
         run.leftLines = splitLines(left.raw.get(), left.rawSize, records);
         if (run.leftLines) {
             run.rightLines = splitLines(right.raw.get(), right.rawSize, records);
@@ -165,23 +168,77 @@ bool alignFiles(CompareRun& run) {
     return true;
 }
 
-void acceptAlignment(CompareRun& run) {
-    uint32_t largest = 0;
-    if (run.rowCount > 0) {
-        const AlignedRow& last = run.rows[run.rowCount - 1];
-        largest =
-            last.leftLineNumber > last.rightLineNumber ? last.leftLineNumber : last.rightLineNumber;
+uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount) {
+    // Line numbers grow down the rows on each side, so the largest of a side
+    // is its last one; the last row may hold a line of one side only.
+    uint32_t left = 0;
+    uint32_t right = 0;
+    for (uint32_t k = rowCount; k > 0 && (left == 0 || right == 0); --k) {
+        const AlignedRow& row = rows[k - 1];
+        if (left == 0) {
+            left = row.leftLineNumber;
+        }
+        if (right == 0) {
+            right = row.rightLineNumber;
+        }
     }
-    run.lineNumberDigits = decimalDigitCount(largest);
-    if (run.rowCount <= 5) {
+    return left > right ? left : right;
+}
+
+void acceptAlignment(CompareRun& run) {
+    run.lineNumberDigits = decimalDigitCount(largestLineNumber(run.rows.get(), run.rowCount));
+    applyScrollLimit(run);
+}
+
+void applyScrollLimit(CompareRun& run) {
+    // Five rows stay in view at the end of the range; a pane that shows fewer
+    // keeps what it shows, so that the last row can always be reached.
+    int shown = run.geometry.paneHeight - 2;
+    uint32_t kept = shown > 0 && shown < 5 ? static_cast<uint32_t>(shown) : 5;
+    if (run.rowCount <= kept) {
         run.scrollLimit = 0;
         run.topRow = 0;
     } else {
-        run.scrollLimit = run.rowCount - 5;
+        run.scrollLimit = run.rowCount - kept;
         if (run.topRow >= run.scrollLimit) {
             run.topRow = run.scrollLimit;
         }
     }
+}
+
+HexPosition hexPositionToKeep(const CompareRun& run) {
+    HexPosition position;
+    int32_t next = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
+    if (!settings.hexMode || run.splitRecordLength <= 0 || run.splitRecordLength == next ||
+        !run.rows || run.rowCount == 0) {
+        return position;
+    }
+    const AlignedRow& top = run.rows[run.topRow < run.rowCount ? run.topRow : run.rowCount - 1];
+    uint32_t record = top.leftLineNumber != 0 ? top.leftLineNumber : top.rightLineNumber;
+    if (record == 0) {
+        return position;
+    }
+    position.kept = true;
+    position.side = top.leftLineNumber != 0 ? 0 : 1;
+    position.offset = uint64_t{record - 1} * static_cast<uint32_t>(run.splitRecordLength);
+    return position;
+}
+
+void returnToHexPosition(CompareRun& run, const HexPosition& position) {
+    if (!position.kept || !run.rows || run.splitRecordLength <= 0) {
+        return;
+    }
+    uint64_t record = position.offset / static_cast<uint32_t>(run.splitRecordLength) + 1;
+    uint32_t k = 0;
+    while (k < run.rowCount) {
+        const AlignedRow& row = run.rows[k];
+        uint32_t number = position.side == 0 ? row.leftLineNumber : row.rightLineNumber;
+        if (number >= record) {
+            break;
+        }
+        ++k;
+    }
+    run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
 }
 
 void resetProgramState() {

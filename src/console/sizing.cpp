@@ -16,6 +16,9 @@ constexpr unsigned kSettleMilliseconds = 40;
 // cannot be trusted (valid while its column count is positive).
 PixelRect startWindowRect{0, 0, 0, 0};
 ConsoleSize fallbackLargest{0, 0};
+// The console's own answer that the fallback was computed for: a terminal
+// changes its size, and a fallback of an older size would be stale.
+ConsoleSize fallbackFor{0, 0};
 
 int32_t widthOf(const PixelRect& r) {
     return r.right - r.left;
@@ -27,6 +30,16 @@ int32_t heightOf(const PixelRect& r) {
 
 int32_t divideRoundingUp(int32_t value, int32_t divisor) {
     return (value + divisor - 1) / divisor;
+}
+
+bool sameSize(ConsoleSize a, ConsoleSize b) {
+    return a.columns == b.columns && a.rows == b.rows;
+}
+
+// Sizes the program picks itself never exceed the largest window (the
+// terminal); only an explicit request can.
+int16_t notAbove(int32_t value, int16_t largest) {
+    return static_cast<int16_t>(largest > 0 && value > largest ? largest : value);
 }
 
 int16_t clampToSize(int32_t value) {
@@ -79,7 +92,7 @@ ConsoleSize largestWindowSize() {
     if (!kWideBuild || largest.rows >= kMinimumRows) {
         return largest;
     }
-    if (fallbackLargest.columns > 0) {
+    if (fallbackLargest.columns > 0 && sameSize(fallbackFor, largest)) {
         return fallbackLargest;
     }
     ConsoleSize computed = computeLargestFromPixels();
@@ -89,6 +102,7 @@ ConsoleSize largestWindowSize() {
         return largest;
     }
     fallbackLargest = computed;
+    fallbackFor = largest;
     return fallbackLargest;
 }
 
@@ -156,12 +170,15 @@ void initialWindowSize(WindowSizeState& sizes, SizeRequest request) {
         sizes.resizePending = true;
     }
     sizes.sizeBeforeMaximum = sizes.requestedSize;
-    if (sizes.requestedSize.rows < kMinimumRows) {
-        sizes.requestedSize.rows = kMinimumRows;
+    ConsoleSize largest = largestWindowSize();
+    int16_t minimumRows = notAbove(kMinimumRows, largest.rows);
+    int16_t minimumColumns = notAbove(kMinimumColumns, largest.columns);
+    if (sizes.requestedSize.rows < minimumRows) {
+        sizes.requestedSize.rows = minimumRows;
         sizes.resizePending = true;
     }
-    if (sizes.requestedSize.columns < kMinimumColumns) {
-        sizes.requestedSize.columns = kMinimumColumns;
+    if (sizes.requestedSize.columns < minimumColumns) {
+        sizes.requestedSize.columns = minimumColumns;
         sizes.resizePending = true;
     }
 }
@@ -182,7 +199,8 @@ void toggleMaximumSize(WindowSizeState& sizes) {
         sizes.sizeBeforeMaximum = sizes.requestedSize;
         sizes.requestedSize = largest;
     } else {
-        sizes.requestedSize = sizes.sizeBeforeMaximum;
+        sizes.requestedSize = {notAbove(sizes.sizeBeforeMaximum.columns, largest.columns),
+                               notAbove(sizes.sizeBeforeMaximum.rows, largest.rows)};
     }
     sizes.resizePending = true;
 }
@@ -194,7 +212,7 @@ void cycleWidth(WindowSizeState& sizes) {
         int32_t next = columns + kWidthStep;
         columns = static_cast<int16_t>(next < largest.columns ? next : largest.columns);
     } else {
-        columns = kMinimumColumns;
+        columns = notAbove(kMinimumColumns, largest.columns);
     }
     sizes.resizePending = true;
 }
@@ -206,22 +224,25 @@ void cycleHeight(WindowSizeState& sizes) {
         int32_t next = rows + (rows == kMinimumRows ? 25 : 10);
         rows = static_cast<int16_t>(next < largest.rows ? next : largest.rows);
     } else {
-        rows = kMinimumRows;
+        rows = notAbove(kMinimumRows, largest.rows);
     }
     sizes.resizePending = true;
 }
 
 void toggleTallDisplay(WindowSizeState& sizes) {
+    ConsoleSize largest = largestWindowSize();
     int16_t& rows = sizes.requestedSize.rows;
     if (rows != kMinimumRows) {
         rows = kMinimumRows;
     } else {
         rows = sizes.startSize.rows != kMinimumRows ? sizes.startSize.rows : kTallRows;
     }
+    rows = notAbove(rows, largest.rows);
     sizes.resizePending = true;
 }
 
 void resetConsoleSizing() {
     startWindowRect = {0, 0, 0, 0};
     fallbackLargest = {0, 0};
+    fallbackFor = {0, 0};
 }

@@ -72,12 +72,13 @@ void drawFrameLine(int row, int width, Char left, Char fill, Char right, int mid
     writeMarkupInRow(line, row, 0);
 }
 
-// Writes a menu text cut to the first `cells` cells it produces.
-void writeMenuRow(const Char* markup, int row, int cells) {
+// Writes a markup text (of at most 80 cells) cut to the first `cells` cells
+// it produces.
+void writeMarkupCut(const Char* markup, int row, int column, int cells) {
     Char cut[3 * kMenuWidth];
     int n = 0;
     int produced = 0;
-    for (const Char* p = markup; *p && produced < cells; ++p) {
+    for (const Char* p = markup; *p && produced < cells && n < 3 * kMenuWidth - 2; ++p) {
         if (*p == '%' && p[1]) {
             cut[n++] = *p++;
             cut[n++] = *p;
@@ -87,7 +88,39 @@ void writeMenuRow(const Char* markup, int row, int cells) {
         ++produced;
     }
     cut[n] = 0;
-    writeMarkupInRow(cut, row, 0);
+    writeMarkupInRow(cut, row, column);
+}
+
+// The cells a markup text produces.
+int markupCells(const Char* markup) {
+    int cells = 0;
+    for (const Char* p = markup; *p; ++p) {
+        if (*p == '%' && p[1]) {
+            ++p;
+            continue;
+        }
+        ++cells;
+    }
+    return cells;
+}
+
+// The content cells of a pane that the visible screen shows, inclusive; empty
+// when top > bottom or left > right.
+struct CellArea {
+    int top;
+    int left;
+    int bottom;
+    int right;
+};
+
+CellArea visibleContent(int frameRow, int frameColumn, const PaneGeometry& g, ConsoleSize visible) {
+    return CellArea{frameRow + 1, frameColumn + 1,
+                    std::min(frameRow + g.paneHeight - 2, visible.rows - 1),
+                    std::min(frameColumn + g.paneWidth - 2, visible.columns - 1)};
+}
+
+bool isEmpty(const CellArea& area) {
+    return area.top > area.bottom || area.left > area.right;
 }
 
 void drawTitle(const Char* title, int row, int column, int paneWidth) {
@@ -176,13 +209,33 @@ PaneGeometry layoutScreen(int width, int height, bool stacked, const Char* leftT
     if (settings.menuHidden == 0 && height >= 3 && width > 0) {
         int cells = std::min(width, kMenuWidth);
         for (int k = 0; k < 3; ++k) {
-            writeMenuRow(kMenuRows[k], height - 3 + k, cells);
+            writeMarkupCut(kMenuRows[k], height - 3 + k, 0, cells);
         }
         statusPosition = StatusPosition{height - 2, 0};
         statusWidth = cells;
         drawStatusToggles();
     }
     return g;
+}
+
+void writeNotice(const Char* markup, int row, int column, const PaneGeometry& g,
+                 ConsoleSize visible) {
+    bool sideBySide = g.rightColumn > g.leftColumn;
+    bool preferRight = sideBySide ? column >= g.rightColumn : row >= g.rightRow;
+    CellArea panes[2] = {visibleContent(g.leftRow, g.leftColumn, g, visible),
+                         visibleContent(g.rightRow, g.rightColumn, g, visible)};
+    const CellArea* area = &panes[preferRight ? 1 : 0];
+    if (isEmpty(*area)) {
+        area = &panes[preferRight ? 0 : 1];
+    }
+    if (isEmpty(*area)) {
+        return;
+    }
+    int width = area->right - area->left + 1;
+    int cells = std::min(markupCells(markup), width);
+    row = std::clamp(row, area->top, area->bottom);
+    column = std::clamp(column, area->left, area->right - cells + 1);
+    writeMarkupCut(markup, row, column, cells);
 }
 
 void drawStatusToggles() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "console/window_size.h"
 #include "platform/chars.h"
 #include "screen/geometry.h"
 
@@ -17,6 +18,14 @@ PaneGeometry drawPaneFrame(int width, int height, bool stacked, const Char* left
 PaneGeometry layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
                           const Char* rightTitle);
 void drawStatusToggles();
+
+// Writes a one-row notice (colour markup of at most 80 cells) at the wanted
+// position, moved the least distance needed to lie inside the content area
+// of one pane (the one that holds the position, else the other) and inside
+// the visible screen, and cut to that area's width. Nothing is written when
+// no pane shows a content cell.
+void writeNotice(const Char* markup, int row, int column, const PaneGeometry& geometry,
+                 ConsoleSize visible);
 
 // Fills `destination` (room for `limit` characters) with `source` or a
 // shortened form: its head, "...", its tail; at most limit - 1 characters.

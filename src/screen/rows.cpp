@@ -57,13 +57,30 @@ struct Layout {
     int numberWidth;  // N
     int textWidth;    // T
     bool hex;
-    bool decoded;  // the texts are UTF-16 (read as such, or converted)
+    bool tightHex;  // the hex line has no blank between the digits and the characters
+    bool decoded;   // the texts are UTF-16 (read as such, or converted)
     int32_t recordLength;
 };
+
+// Whether a value shows in `digits` hexadecimal digits (a value always
+// takes at least one).
+bool fitsInHexDigits(uint64_t value, int digits) {
+    return digits >= 16 || (digits >= 1 && (value >> (4 * digits)) == 0);
+}
+
+// The offset of the last record of the larger file.
+uint64_t largestRecordOffset(uint32_t largestFileSize, int32_t recordLength) {
+    if (largestFileSize == 0) {
+        return 0;
+    }
+    return uint64_t{largestFileSize - 1} / static_cast<uint32_t>(recordLength) *
+           static_cast<uint32_t>(recordLength);
+}
 
 Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     Layout layout;
     layout.hex = settings.hexMode != 0;
+    layout.tightHex = false;
     layout.decoded = format.encodingFlags != 0;
     layout.recordLength = format.recordLength > 0 ? format.recordLength : 1;
     if (layout.hex) {
@@ -75,8 +92,17 @@ Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     bool bothUtf16 = (format.encodingFlags & leftUtf16) && (format.encodingFlags & rightUtf16);
     if (layout.hex && (layout.textWidth == 4 * layout.recordLength ||
                        (bothUtf16 && layout.textWidth == 3 * layout.recordLength))) {
-        layout.textWidth += 1;
-        layout.numberWidth -= 1;
+        // One column short of a whole record. The offset column gives up a
+        // digit when every offset shown fits in one digit less; otherwise
+        // the hex line gives up the blank before its characters, so that an
+        // offset never runs into the first byte.
+        uint64_t largest = largestRecordOffset(format.largestFileSize, layout.recordLength);
+        if (fitsInHexDigits(largest, format.offsetDigits - 1)) {
+            layout.textWidth += 1;
+            layout.numberWidth -= 1;
+        } else {
+            layout.tightHex = true;
+        }
     }
     // Panes too narrow for their number column show what fits.
     int inner = std::max(0, g.paneWidth - 2);
@@ -88,8 +114,10 @@ Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
 void drawNumber(const Side& side, int screenRow, const Layout& layout) {
     char text[64];
     if (side.lineNumber == 0) {
+        // A missing line is marked even in the narrowest column: the hyphen
+        // moves left to the column's last position.
         std::fill(text, text + sizeof text, ' ');
-        text[2] = '-';
+        text[std::min(2, layout.numberWidth - 1)] = '-';
     } else if (layout.hex) {
         unsigned long long offset = static_cast<unsigned long long>(side.lineNumber - 1) *
                                     static_cast<uint32_t>(layout.recordLength);
@@ -100,6 +128,11 @@ void drawNumber(const Side& side, int screenRow, const Layout& layout) {
     int n = std::min(layout.numberWidth, 63);
     writeText8(text, static_cast<uint32_t>(n), screenRow, side.column + 1,
                settings.colourWords[colourLineNumbers]);
+}
+
+template <typename C>
+void removeColumn(C* line, int width, int column) {
+    std::copy(line + column + 1, line + width, line + column);
 }
 
 // Converts an 8-bit display line to what the console shows.
@@ -118,13 +151,22 @@ void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& lay
     int width = layout.textWidth;
     char line8[kDisplayLineCapacity];
     if (layout.hex) {
+        // A tight line is formatted one column wider, then its blank before
+        // the characters is taken out.
+        int formatted = layout.tightHex ? width + 1 : width;
         if (kWideBuild && side.utf16File) {
 #ifndef KEZ_NARROW
-            formatHex16(out, width, side.text, side.length / 2);
+            formatHex16(out, formatted, side.text, side.length / 2);
+            if (layout.tightHex) {
+                removeColumn(out, formatted, 5 * ((formatted - 1) / 6));
+            }
 #endif
             return;
         }
-        formatHex8(line8, width, side.text, side.length);
+        formatHex8(line8, formatted, side.text, side.length);
+        if (layout.tightHex) {
+            removeColumn(line8, formatted, 3 * ((formatted - 1) / 4));
+        }
         convertLine8(line8, width, out);
         return;
     }

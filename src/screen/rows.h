@@ -14,10 +14,11 @@ inline constexpr int kDisplayLineCapacity = 320;
 
 // What the rows of one run look like besides their texts.
 struct RowFormat {
-    unsigned encodingFlags;  // the EncodingFlag bits of the two loaded texts
-    int offsetDigits;        // hex digits of the larger file size, at least 1
-    int lineNumberDigits;    // decimal digits of the largest line number, at least 1
-    int32_t recordLength;    // bytes per hex record
+    unsigned encodingFlags;    // the EncodingFlag bits of the two loaded texts
+    int offsetDigits;          // hex digits of the larger file size, at least 1
+    int lineNumberDigits;      // decimal digits of the largest line number, at least 1
+    int32_t recordLength;      // bytes per hex record
+    uint32_t largestFileSize;  // bytes of the larger file
 };
 
 // Draws the rows from `first` on; `mask` 1 number columns, 2 texts, 4 the

@@ -222,20 +222,18 @@ TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
 }
 
 TEST_F(CommandsTest, PaneSwitchInHexMode) {
+    // The key only asks for the new layout and records; the comparison that
+    // follows finds the top row's byte offset again (whole-program tests).
     makeRows("xxxxxxxx");
     settings.hexMode = 1;
-    run.topRow = 41;
+    run.topRow = 3;
     dispatchKey('s', run);  // from stacked to side by side
     EXPECT_EQ(settings.horizontalSplit, 0);
-    EXPECT_EQ(run.topRow, 82u);
-    dispatchKey('s', run);
-    EXPECT_EQ(run.topRow, 41u);
-    run.topRow = 41;
-    settings.horizontalSplit = 0;
-    dispatchKey('S', run);
-    EXPECT_EQ(run.topRow, 20u);
+    EXPECT_EQ(run.topRow, 3u);
     EXPECT_EQ(run.recomputeMask, 3u);
     EXPECT_TRUE(run.relayoutPending);
+    dispatchKey('S', run);
+    EXPECT_EQ(settings.horizontalSplit, 1);
 }
 
 TEST(HexRecordLength, FollowsThePaneWidth) {

@@ -22,7 +22,10 @@ class RecordingConsole : public MemoryConsole {
         writesBefore.push_back(writeCalls());
         return MemoryConsole::readInput();
     }
+    // The program flushes before long work, with a notice up.
+    void flush() override { flushed.push_back(static_cast<const MemoryConsole&>(*this)); }
     std::vector<MemoryConsole> screens;
+    std::vector<MemoryConsole> flushed;
     std::vector<long> writesBefore;
 };
 
@@ -77,11 +80,11 @@ TEST_F(InteractiveTest, WorkedExampleOnScreenAndQuit) {
     ASSERT_GE(screen.screens.size(), 1u);
     const MemoryConsole& first = screen.screens[0];
     // Stacked panes: the upper shows the left file, the lower the right one.
-    // One-digit numbers: the number column is two wide, so an absent line
-    // shows the first two characters of "  -", two blanks.
     EXPECT_EQ(textColumns(first.rowText(1), 1, 4), "1 a ");
-    EXPECT_EQ(textColumns(first.rowText(2), 1, 4), "    ");
-    EXPECT_EQ(textColumns(first.rowText(3), 1, 4), "    ");
+    // One-digit numbers: the number column is two wide, and an absent line's
+    // hyphen takes its last position.
+    EXPECT_EQ(textColumns(first.rowText(2), 1, 4), " -  ");
+    EXPECT_EQ(textColumns(first.rowText(3), 1, 4), " -  ");
     EXPECT_EQ(textColumns(first.rowText(4), 1, 4), "2 b ");
     EXPECT_EQ(textColumns(first.rowText(12), 1, 4), "1 a ");
     EXPECT_EQ(textColumns(first.rowText(13), 1, 4), "2 p ");
@@ -290,6 +293,286 @@ TEST_F(InteractiveTest, EverySizeAndCommandStaysInsideTheBuffer) {
     EXPECT_EQ(run(screen, {"left", "right"}), 1);
     EXPECT_EQ(screen.outsideWrites(), 0);
     EXPECT_EQ(screen.exhaustedReads(), 0);
+}
+
+// --- Positions and counts on terminals of every size ------------------------
+
+// A console as a terminal of that size reports it: cells of 8 x 16 pixels,
+// the work area being the terminal itself (a console of fewer than 25 rows
+// otherwise takes its largest size from a monitor's pixels).
+void likeATerminal(MemoryConsole& screen) {
+    ConsoleSize size = screen.bufferSize();
+    PixelRect cells{0, 0, 8 * size.columns, 16 * size.rows};
+    screen.setWindowPixels(cells);
+    screen.setClientPixels(cells);
+    screen.setMonitorWorkArea(cells);
+    screen.setPrimaryWorkArea(cells);
+}
+
+// The first row of the screen whose text holds `text`, or -1.
+int rowHolding(const MemoryConsole& screen, const std::string& text) {
+    for (int row = 0; row < screen.bufferSize().rows; ++row) {
+        if (screen.rowText(row).find(text) != std::string::npos) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// Bytes 0123456789ABCDEF repeated, `size` of them; the last one changed when
+// `last` is given.
+std::string hexPattern(size_t size, char last = 0) {
+    std::string bytes;
+    for (size_t k = 0; k < size; ++k) {
+        bytes += "0123456789ABCDEF"[k % 16];
+    }
+    if (last != 0) {
+        bytes.back() = last;
+    }
+    return bytes;
+}
+
+TEST_F(InteractiveTest, LineNumbersFitTheLargestNumberOfEitherFile) {
+    // The last row holds only left line 7; the right file has 105 lines.
+    std::vector<std::string> left, right;
+    for (int k = 1; k <= 105; ++k) {
+        right.push_back("r" + std::to_string(k));
+    }
+    left = {"r1", "r2", "r3", "r4", "r5", "r105", "left only"};
+    dir.write("left", lines(left));
+    dir.write("right", lines(right));
+    RecordingConsole screen(80, 25);
+    screen.pushVirtualKey(35);  // End
+    screen.pushCharacter('q');
+    run(screen, {"left", "right"});
+    ASSERT_EQ(screen.screens.size(), 2u);
+    const MemoryConsole& end = screen.screens[1];
+    int row = rowHolding(end, "│103 ");
+    ASSERT_GT(row, 11) << end.rowText(12);
+    EXPECT_EQ(textColumns(end.rowText(row), 1, 9), "103 r103 ");
+    // The missing right line of the last row keeps its hyphen.
+    EXPECT_EQ(textColumns(end.rowText(row + 3), 1, 4), "  - ");
+    int last = rowHolding(end, "left only");
+    ASSERT_GT(last, 0);
+    EXPECT_EQ(textColumns(end.rowText(last), 1, 14), "  7 left only ");
+}
+
+TEST_F(InteractiveTest, SmallTerminalIsLaidOutForItsSize) {
+    dir.write("left", lines({"a", "b", "c"}));
+    dir.write("right", lines({"a", "x", "c"}));
+    for (bool sideBySide : {false, true}) {
+        SCOPED_TRACE(sideBySide);
+        RecordingConsole screen(40, 10);
+        likeATerminal(screen);
+        screen.pushCharacter('t');   // no taller than the terminal
+        screen.pushVirtualKey(118);  // F7: the terminal is the largest size
+        screen.pushCharacter('q');
+        std::vector<std::string> words = {"left", "right"};
+        if (sideBySide) {
+            words.insert(words.begin(), "-v");
+        }
+        run(screen, words);
+        ASSERT_EQ(screen.screens.size(), 3u);
+        for (const MemoryConsole& shown : screen.screens) {
+            EXPECT_EQ(shown.bufferSize().columns, 40);
+            EXPECT_EQ(shown.bufferSize().rows, 10);
+            EXPECT_EQ(textColumns(shown.rowText(7), 0, 9), " TOGGLES ");
+            EXPECT_EQ(textColumns(shown.rowText(8), 10, 14), "Case sensitive");
+            EXPECT_EQ(textColumns(shown.rowText(9), 2, 5), "SPACE");
+            std::string top = shown.rowText(0);
+            size_t leftTitle = top.find("/left");
+            EXPECT_NE(leftTitle, std::string::npos) << top;
+            if (sideBySide) {
+                EXPECT_NE(top.find("/right", leftTitle), std::string::npos) << top;
+                EXPECT_EQ(textColumns(shown.rowText(1), 21, 3), "1 a");
+            } else {
+                EXPECT_NE(shown.rowText(3).find("/right"), std::string::npos);
+                EXPECT_EQ(textColumns(shown.rowText(4), 1, 3), "1 a");
+            }
+            EXPECT_EQ(textColumns(shown.rowText(1), 1, 3), "1 a");
+        }
+        EXPECT_EQ(screen.outsideWrites(), 0);
+    }
+}
+
+TEST_F(InteractiveTest, SimilarNoticeStaysInsideOnePane) {
+    dir.write("left", "a  b\nc\n");
+    dir.write("right", "a b\nc\n");
+    const struct {
+        int columns, rows;
+        bool sideBySide;
+        int row, column;
+        const char* shown;
+    } cases[] = {
+        {80, 25, false, 12, 32, "Files are similar"},  // where it always was
+        {80, 25, true, 12, 22, "Files are similar"},   // not across the divider
+        {200, 60, true, 30, 82, "Files are similar"},
+        {40, 10, false, 5, 12, "Files are similar"},
+        {40, 10, true, 5, 2, "Files are similar"},
+        {24, 8, true, 3, 1, "Files are "},  // cut to the pane's width
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                     (c.sideBySide ? " side by side" : " stacked"));
+        RecordingConsole screen(c.columns, c.rows);
+        likeATerminal(screen);
+        screen.pushCharacter('q');
+        std::vector<std::string> words = {"-w", "left", "right"};
+        if (c.sideBySide) {
+            words.insert(words.begin(), "-v");
+        }
+        run(screen, words);
+        ASSERT_EQ(screen.screens.size(), 1u);
+        const MemoryConsole& shown = screen.screens[0];
+        std::string text = c.shown;
+        int length = static_cast<int>(text.size());
+        EXPECT_EQ(textColumns(shown.rowText(c.row), c.column, length), text);
+        EXPECT_EQ(shown.attributeAt(c.row, c.column), settings.colourWords[colourDiffering]);
+        // Inside a pane: blank content cells or the pane's own border around it.
+        std::string before = textColumns(shown.rowText(c.row), c.column - 1, 1);
+        std::string after = textColumns(shown.rowText(c.row), c.column + length, 1);
+        EXPECT_TRUE(before == " " || before == "│") << before;
+        EXPECT_TRUE(after == " " || after == "│") << after;
+    }
+}
+
+TEST_F(InteractiveTest, WaitNoticeStaysInsideOnePane) {
+    std::string left, right;
+    for (int k = 0; k < 20000; ++k) {
+        left += "line " + std::to_string(k) + "\n";
+        right += (k % 100 ? "line " : "LINE ") + std::to_string(k) + "\n";
+    }
+    dir.write("left", left);
+    dir.write("right", right);
+    const struct {
+        int columns, rows;
+        bool sideBySide;
+        int row, column;
+        const char* shown;
+    } cases[] = {
+        {80, 25, false, 8, 9, "Wait for Comparison"},
+        {40, 10, false, 4, 9, "Wait for Comparison"},  // not on the lower pane's title
+        {40, 10, true, 3, 1, "Wait for Compariso"},    // cut to the pane's width
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        RecordingConsole screen(c.columns, c.rows);
+        likeATerminal(screen);
+        screen.pushCharacter('q');
+        std::vector<std::string> words = {"left", "right"};
+        if (c.sideBySide) {
+            words.insert(words.begin(), "-v");
+        }
+        run(screen, words);
+        ASSERT_EQ(screen.flushed.size(), 1u);
+        const MemoryConsole& shown = screen.flushed[0];
+        std::string text = c.shown;
+        EXPECT_EQ(textColumns(shown.rowText(c.row), c.column, static_cast<int>(text.size())), text);
+        EXPECT_EQ(shown.attributeAt(c.row, c.column), settings.colourWords[colourDiffering]);
+    }
+}
+
+TEST_F(InteractiveTest, HexOffsetsOfLargeFilesKeepTheirBlank) {
+    // 70000 bytes: five offset digits in a 40-column pane of 8-byte records.
+    dir.write("left", hexPattern(70000));
+    dir.write("right", hexPattern(70000, 'x'));
+    RecordingConsole screen(80, 25);
+    screen.pushVirtualKey(35);  // End: offset 0x11148 on top
+    screen.pushCharacter('q');
+    run(screen, {"-v", "-h", "left", "right"});
+    ASSERT_EQ(screen.screens.size(), 2u);
+    const std::string top = screen.screens[1].rowText(1);
+    EXPECT_EQ(textColumns(top, 1, 38), "11148 38 39 41 42 43 44 45 46 89ABCDEF");
+    EXPECT_EQ(textColumns(top, 41, 6), "11148 ");
+}
+
+// The offset of the top row in hex mode, as its number column shows it.
+std::string topOffset(const MemoryConsole& screen, int digits) {
+    return textColumns(screen.rowText(1), 1, digits);
+}
+
+TEST_F(InteractiveTest, PaneSwitchInHexModeKeepsTheByteOffset) {
+    const struct {
+        const char* name;
+        int columns, rows;
+        bool utf16;
+        int digits;
+        std::vector<uint16_t> keys;  // to the first position
+        const char* offsets[3];      // side by side, stacked, side by side again
+    } cases[] = {
+        // 16-byte records side by side, 48-byte records stacked: 55 rows down.
+        {"8-bit, 200 columns", 200, 60, false, 4, {34, 40}, {"0370", "0360", "0360"}},
+        // UTF-16: 8-byte records side by side, 24-byte records stacked: 95 down.
+        {"UTF-16, 80 columns", 80, 25, true, 3, {34, 34, 34, 34, 34}, {"2F8", "2E8", "2E8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.utf16 && !kWideBuild) {
+            continue;  // kez8 reads every file as 8-bit text
+        }
+        size_t size = c.utf16 ? 3000 : 30000;
+        std::string bytes = hexPattern(size);
+        if (c.utf16) {
+            bytes[0] = '\xff';
+            bytes[1] = '\xfe';
+            for (size_t k = 3; k < size; k += 2) {
+                bytes[k] = 0;
+            }
+        }
+        dir.write("left", bytes);
+        bytes.back() = 'x';
+        dir.write("right", bytes);
+        RecordingConsole screen(c.columns, c.rows);
+        for (uint16_t key : c.keys) {
+            screen.pushVirtualKey(key);
+        }
+        screen.pushCharacter('s');
+        screen.pushCharacter('s');
+        screen.pushCharacter('q');
+        run(screen, {"-v", "-h", "left", "right"});
+        ASSERT_EQ(screen.screens.size(), c.keys.size() + 3);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(topOffset(screen.screens[c.keys.size() + k], c.digits), c.offsets[k]) << k;
+        }
+    }
+}
+
+TEST_F(InteractiveTest, TerminalResizeInHexModeKeepsTheByteOffset) {
+    dir.write("left", hexPattern(3000));
+    dir.write("right", hexPattern(3000, 'x'));
+    RecordingConsole screen(80, 25);
+    for (int k = 0; k < 3; ++k) {
+        screen.pushVirtualKey(34);  // 16-byte records, 8 rows a page: 0x180
+    }
+    screen.pushResize(200, 60);  // 48-byte records
+    screen.pushResize(100, 30);  // 16-byte records
+    screen.pushCharacter('q');
+    run(screen, {"-h", "left", "right"});
+    ASSERT_EQ(screen.screens.size(), 6u);
+    for (size_t k = 3; k < 6; ++k) {
+        EXPECT_EQ(topOffset(screen.screens[k], 3), "180") << k;
+    }
+}
+
+TEST_F(InteractiveTest, LastRowIsReachableInPanesOfFewRows) {
+    std::vector<std::string> left, right;
+    for (int k = 1; k <= 10; ++k) {
+        left.push_back("line " + std::to_string(k));
+        right.push_back(k == 10 ? "last" : "line " + std::to_string(k));
+    }
+    dir.write("left", lines(left));
+    dir.write("right", lines(right));
+    RecordingConsole screen(40, 10);  // stacked panes of two text rows
+    likeATerminal(screen);
+    screen.pushVirtualKey(35);  // End
+    screen.pushResize(80, 25);  // panes of nine rows: five stay in view
+    screen.pushCharacter('q');
+    run(screen, {"left", "right"});
+    ASSERT_EQ(screen.screens.size(), 3u);
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(1), 1, 9), " 9 line 9");
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(2), 1, 10), "10 line 10");
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(5), 1, 7), "10 last");
+    EXPECT_EQ(textColumns(screen.screens[2].rowText(1), 1, 9), " 6 line 6");
 }
 
 }  // namespace

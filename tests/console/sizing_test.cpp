@@ -167,20 +167,100 @@ TEST_F(SizingTest, MaximumToggle) {
 }
 
 TEST_F(SizingTest, TallDisplayToggle) {
-    screen.setLargestWindowSize({100, 30});
     const struct {
+        int16_t largestRows;
         int16_t startRows;
         int16_t tall;
-    } cases[] = {{40, 40}, {25, 50}};
+    } cases[] = {
+        {60, 40, 40},                // back to the start height
+        {60, 25, 50},                // the tall height
+        {30, 40, 30},                // both limited by the terminal
+        {30, 25, 30}, {25, 25, 25},  // a 25-row terminal: nothing changes, the menu stays
+    };
     for (const auto& c : cases) {
+        screen.setLargestWindowSize({100, c.largestRows});
         WindowSizeState sizes;
         sizes.startSize = {80, c.startRows};
         sizes.requestedSize = {80, 25};
         toggleTallDisplay(sizes);
-        EXPECT_EQ(sizes.requestedSize.rows, c.tall);  // not limited by the largest
+        EXPECT_EQ(sizes.requestedSize.rows, c.tall) << c.largestRows << " " << c.startRows;
         toggleTallDisplay(sizes);
         EXPECT_EQ(sizes.requestedSize.rows, 25);
     }
+}
+
+// A console as a terminal reports it: its cells of 8 x 16 pixels, the work
+// area being the terminal itself.
+void startTerminal(MemoryConsole& screen, int columns, int rows) {
+    screen = MemoryConsole(columns, rows);
+    PixelRect cells{0, 0, 8 * columns, 16 * rows};
+    screen.setWindowPixels(cells);
+    screen.setClientPixels(cells);
+    screen.setMonitorWorkArea(cells);
+    screen.setPrimaryWorkArea(cells);
+}
+
+TEST_F(SizingTest, SmallTerminalKeepsItsSize) {
+    startTerminal(screen, 40, 10);
+    WindowSizeState sizes;
+    initialWindowSize(sizes, {0, 0});
+    EXPECT_EQ(sizes.requestedSize.columns, 40);
+    EXPECT_EQ(sizes.requestedSize.rows, 10);
+    EXPECT_FALSE(sizes.resizePending);
+
+    // The sizes the keys pick never exceed the terminal.
+    toggleTallDisplay(sizes);
+    EXPECT_EQ(sizes.requestedSize.rows, 10);
+    cycleHeight(sizes);
+    EXPECT_EQ(sizes.requestedSize.rows, 10);
+    cycleWidth(sizes);
+    EXPECT_EQ(sizes.requestedSize.columns, 40);
+    toggleMaximumSize(sizes);
+    EXPECT_EQ(sizes.requestedSize.columns, 40);
+    EXPECT_EQ(sizes.requestedSize.rows, 10);
+
+    // A size remembered before the terminal shrank.
+    sizes.sizeBeforeMaximum = {200, 60};
+    toggleMaximumSize(sizes);
+    EXPECT_EQ(sizes.requestedSize.columns, 40);
+    EXPECT_EQ(sizes.requestedSize.rows, 10);
+}
+
+TEST_F(SizingTest, ExplicitSizeLargerThanTheTerminalIsKept) {
+    startTerminal(screen, 40, 10);
+    WindowSizeState sizes;
+    initialWindowSize(sizes, {100, 30});
+    EXPECT_EQ(sizes.requestedSize.columns, 100);
+    EXPECT_EQ(sizes.requestedSize.rows, 30);
+    applyPendingResize(sizes);
+    EXPECT_EQ(screen.bufferSize().columns, 100);
+    EXPECT_EQ(currentWindowSize().columns, 40);
+
+    // -a20 in a 10-row terminal: 20 rows, not the terminal's 10 nor 25.
+    startTerminal(screen, 40, 10);
+    WindowSizeState small;
+    initialWindowSize(small, {0, 20});
+    EXPECT_EQ(small.requestedSize.rows, 20);
+    EXPECT_EQ(small.requestedSize.columns, 40);
+}
+
+TEST_F(SizingTest, FallbackFollowsATerminalThatChangesSize) {
+    if (!kWideBuild) {
+        GTEST_SKIP() << "kez8 has no fallback";
+    }
+    // As a terminal reports it: a window of 40 x 10 cells of 8 x 16 pixels,
+    // the work area being the terminal.
+    start(40, 10, {40, 10});
+    screen.setClientPixels({0, 0, 320, 160});
+    screen.setWindowPixels({0, 0, 320, 160});
+    screen.setPrimaryWorkArea({0, 0, 320, 160});
+    EXPECT_EQ(largestWindowSize().columns, 40);
+    // The terminal grows to 60 x 15, still under 25 rows.
+    screen.setLargestWindowSize({60, 15});
+    screen.setPrimaryWorkArea({0, 0, 480, 240});
+    ConsoleSize largest = largestWindowSize();
+    EXPECT_EQ(largest.columns, 60);
+    EXPECT_EQ(largest.rows, 15);
 }
 
 TEST_F(SizingTest, LargestSizeFallsBackToPixelsOnce) {

@@ -420,7 +420,10 @@ void checkRun(const CompareRun& run) {
         EXPECT_EQ(compareOutcome(run), 0) << o.where();
         return;
     }
-    EXPECT_EQ(run.scrollLimit, run.rowCount > 5 ? run.rowCount - 5 : 0) << o.where();
+    // Five rows stay in view at the end, or all of a pane that shows fewer.
+    int shown = run.geometry.paneHeight - 2;
+    uint32_t kept = shown >= 1 && shown < 5 ? static_cast<uint32_t>(shown) : 5;
+    EXPECT_EQ(run.scrollLimit, run.rowCount > kept ? run.rowCount - kept : 0) << o.where();
     ConsoleSize size = screen.bufferSize();
     EXPECT_EQ(size.columns, run.windowSizes.requestedSize.columns) << o.where();
     EXPECT_EQ(size.rows, run.windowSizes.requestedSize.rows) << o.where();

@@ -65,7 +65,7 @@ class RowsTest : public ::testing::Test {
         int match;
     };
     MemoryConsole screen{80, 25};
-    RowFormat format{0, 1, 1, 16};
+    RowFormat format{0, 1, 1, 16, 0};
     std::vector<std::string> texts;
     std::vector<Spec> specs;
     std::vector<AlignedRow> rows;
@@ -173,6 +173,95 @@ TEST_F(RowsTest, PaneHeightTwoDrawsNothing) {
     render(PaneGeometry{0, 0, 40, 0, -4, 40}, 3);
     render(PaneGeometry{0, 0, 1, 0, 10, 1}, 3);
     EXPECT_EQ(screen.writeCalls(), 0);
+}
+
+TEST_F(RowsTest, MissingLineIsMarkedInEveryNumberColumn) {
+    const struct {
+        bool hex;
+        int digits;  // line-number or offset digits
+        uint32_t fileSize;
+        int paneWidth;
+        const char* column;  // the right pane's number column
+    } cases[] = {
+        {false, 1, 0, 40, " -"},     // two columns: the hyphen in the last one
+        {false, 2, 0, 40, "  -"},    // three: in the last one as well
+        {false, 4, 0, 40, "  -  "},  // wider: third position, as before
+        {true, 4, 100, 52, "  -  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        settings.hexMode = c.hex;
+        format.lineNumberDigits = c.digits;
+        format.offsetDigits = c.digits;
+        format.largestFileSize = c.fileSize;
+        texts.clear();
+        specs.clear();
+        addRow({"12345678", 1}, {"", 0}, 0);
+        screen = MemoryConsole(80, 25);
+        int32_t recordLength = c.paneWidth == 40 ? 8 : 16;
+        render(PaneGeometry{0, 0, 0, 11, 11, c.paneWidth}, 1, 0, recordLength);
+        std::string column = std::string(c.column);
+        EXPECT_EQ(screen.rowText(12).substr(1, column.size()), column);
+        EXPECT_EQ(screen.attributeAt(12, static_cast<int>(column.size())), kNumbers);
+    }
+}
+
+TEST_F(RowsTest, HexOffsetNeverRunsIntoTheFirstByte) {
+    // Panes with 8-byte records whose text area is 4 x 8 = 32 columns, one
+    // short of a whole record: 40 columns with five offset digits, 36 with one.
+    const struct {
+        int digits;
+        uint32_t fileSize;
+        uint32_t record;  // record number (offset = (record - 1) x 8)
+        const char* number;
+        const char* text;
+    } cases[] = {
+        // Every offset fits in four digits: the offset column gives up one.
+        {5, 65536, 3, "0010 ", "48 49 4A 4B 4C 4D 4E 4F  HIJKLMNO"},
+        // Offsets of five digits keep theirs; the hex line gives up its
+        // second blank instead.
+        {5, 70000, 8746, "11148 ", "48 49 4A 4B 4C 4D 4E 4F HIJKLMNO"},
+        {5, 70000, 3, "00010 ", "48 49 4A 4B 4C 4D 4E 4F HIJKLMNO"},
+        // An offset always takes one digit.
+        {1, 8, 1, "0 ", "48 49 4A 4B 4C 4D 4E 4F HIJKLMNO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        settings.hexMode = 1;
+        format.offsetDigits = c.digits;
+        format.largestFileSize = c.fileSize;
+        texts.clear();
+        specs.clear();
+        addRow({"HIJKLMNO", c.record}, {"HIJKLMNO", c.record}, 1);
+        screen = MemoryConsole(80, 25);
+        int width = c.digits == 5 ? 40 : 36;
+        render(PaneGeometry{0, 0, width, 0, 11, width}, 3, 0, 8);
+        std::string number = c.number;
+        std::string text = c.text;
+        for (int column : {0, width}) {
+            std::string row = screen.rowText(1);
+            EXPECT_EQ(row.substr(column + 1, number.size()), number);
+            EXPECT_EQ(row.substr(column + 1 + number.size(), text.size()), text);
+        }
+        EXPECT_EQ(screen.outsideWrites(), 0);
+    }
+}
+
+TEST_F(RowsTest, HexOffsetOfUtf16FilesNeverRunsIntoTheFirstUnit) {
+    if (!kWideBuild) {
+        GTEST_SKIP() << "kez8 has no UTF-16 files";
+    }
+    settings.hexMode = 1;
+    format.encodingFlags = leftUtf16 | rightUtf16;
+    format.offsetDigits = 5;
+    format.largestFileSize = 70000;
+    // A pane of 32 columns: text area 32 - 6 - 2 = 24 = 3 x 8 bytes.
+    std::string record("A\0B\0C\0D\0", 8);
+    addRow({record, 3}, {record, 3}, 1);
+    render(PaneGeometry{0, 0, 0, 11, 11, 32}, 3, 0, 8);
+    std::string row = screen.rowText(1);
+    EXPECT_EQ(row.substr(1, 6), "00010 ");
+    EXPECT_EQ(row.substr(7, 24), "4100 4200 4300 4400 ABCD");
 }
 
 TEST_F(RowsTest, EightBitTextThroughTheCharacterSet) {
