@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times the alignment against GNU diff on two pairs of 1,000,000-line files:
+# Times the alignment against GNU diff on two pairs of 1,000,000-line files (or
+# of the size given; 10000000 gives the pair of about 320 MB per file):
 # a file and a copy with about 1% of its lines changed, inserted or deleted in
 # small blocks, and two files that share no line. Each program runs several
 # times on each pair, alternating; the best wall time and the largest peak
@@ -40,7 +41,7 @@ measure() {
 
 # Compares the driver with diff on one pair against the target time ratio.
 compare() {
-    local name=$1 left=$2 right=$3 target=$4
+    local name=$1 left=$2 right=$3 target=$4 memory_target=$5
     local best_driver="" best_diff="" peak_driver=0 peak_diff=0 t m
     for ((k = 0; k < runs; k++)); do
         read -r t m < <(measure "$build/bench/align_driver" "$left" "$right")
@@ -59,12 +60,15 @@ compare() {
         "$(wc -c <"$left") / $(wc -c <"$right") bytes"
     sed 's/^/   driver  /' "$work/driver.txt"
     awk -v d="$best_driver" -v f="$best_diff" -v md="$peak_driver" -v mf="$peak_diff" \
-        -v target="$target" 'BEGIN {
+        -v target="$target" -v mtarget="$memory_target" 'BEGIN {
         printf "   time    driver %.3f s   diff %.3f s   ratio %.3f (target <= %s)\n", d, f, d / f, target
-        printf "   memory  driver %.1f MiB   diff %.1f MiB   ratio %.3f\n", md / 1024, mf / 1024, md / mf
+        printf "   memory  driver %.1f MiB   diff %.1f MiB   ratio %.3f (target <= %s)\n", md / 1024, mf / 1024, md / mf, mtarget
     }'
 }
 
 echo "best wall time and largest peak resident memory of $runs runs each"
-compare "changed pair (about 1% of lines edited)" "$work/base.txt" "$work/changed.txt" 0.25
-compare "totally different pair" "$work/base.txt" "$work/different.txt" 0.6
+sizes=$(($(stat -c %s "$work/base.txt") + $(stat -c %s "$work/changed.txt")))
+echo "the changed pair's two files: $((sizes / 1024)) KiB; the driver's peak memory limit" \
+    "1.8 x that: $((sizes * 18 / 10 / 1024)) KiB"
+compare "changed pair (about 1% of lines edited)" "$work/base.txt" "$work/changed.txt" 0.1 0.9
+compare "totally different pair" "$work/base.txt" "$work/different.txt" 0.6 -

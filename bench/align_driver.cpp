@@ -16,6 +16,7 @@
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "platform/codepages.h"
+#include "platform/threads.h"
 #include "settings/settings_block.h"
 
 namespace {
@@ -59,7 +60,11 @@ int main(int argc, char** argv) {
 
     CompareRun run;
     Clock::time_point start = Clock::now();
-    if (!loadFile(names[0], run.files[0]) || !loadFile(names[1], run.files[1])) {
+    // As the program does: a thread per file.
+    bool loaded[2] = {false, false};
+    auto load = [&](int side) { loaded[side] = loadFile(names[side], run.files[side]); };
+    forBothFiles(load);
+    if (!loaded[0] || !loaded[1]) {
         std::fprintf(stderr, "align_driver: cannot load the files\n");
         return 2;
     }
@@ -72,6 +77,7 @@ int main(int argc, char** argv) {
     }
     double decodeTime = secondsSince(stage);
 
+    // The split hashes the lines on the same threads, as the program does.
     stage = Clock::now();
     if (!splitFiles(run)) {
         std::printf("\nOut of memory\n");
@@ -83,11 +89,14 @@ int main(int argc, char** argv) {
     Table<AlignedRow> rows = allocateRows(run.leftLines.get(), run.rightLines.get());
     LineIndex index;
     AlignOptions alignOptions = alignOptionsFor(run.encodingFlags);
-    if (!rows ||
-        !indexLines(run.leftLines.get(), run.rightLines.get(), alignOptions, rows.get(), index)) {
+    LineHashes made{run.hashes[0].get(), run.hashes[1].get()};
+    if (!rows || !indexLines(run.leftLines.get(), run.rightLines.get(), alignOptions, rows.get(),
+                             index, made)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
+    run.hashes[0].reset();  // used up, and not needed by the rows
+    run.hashes[1].reset();
     double hashTime = secondsSince(stage);
 
     stage = Clock::now();
@@ -106,8 +115,8 @@ int main(int argc, char** argv) {
     std::printf("matching  %u\n", matching);
     std::printf("load      %.3f s\n", loadTime);
     std::printf("decode    %.3f s\n", decodeTime);
-    std::printf("split     %.3f s\n", splitTime);
-    std::printf("hash      %.3f s\n", hashTime);
+    std::printf("split     %.3f s (hashing the lines too)\n", splitTime);
+    std::printf("index     %.3f s\n", hashTime);
     std::printf("align     %.3f s\n", alignTime);
     std::printf("total     %.3f s\n", totalTime);
     return 0;

@@ -7,6 +7,9 @@
 #
 #   bench/first-screen.sh [lines] [runs]
 #
+# vim -d takes minutes on a million lines; above 2,000,000 lines (or with
+# PEERS=0) kez runs alone.
+#
 # Builds kez and align_gen in Release into build-bench/ unless BUILD_DIR
 # names a build that has them.
 set -euo pipefail
@@ -18,7 +21,11 @@ if [ ! -x "$build/kez" ] || [ ! -x "$build/bench/align_gen" ]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEZ_BENCH=ON >/dev/null
     cmake --build "$build" -j1 --target kez align_gen >/dev/null
 fi
-command -v vim >/dev/null || { echo "first-screen: vim is needed for the comparison" >&2; exit 2; }
+peers=${PEERS:-1}
+((lines > 2000000)) && peers=${PEERS:-0}
+if ((peers)); then
+    command -v vim >/dev/null || { echo "first-screen: vim is needed for the comparison" >&2; exit 2; }
+fi
 
 work=$(mktemp -d)
 socket=$work/tmux
@@ -65,12 +72,18 @@ kez_times=()
 vim_times=()
 for ((k = 0; k < runs; k++)); do
     kez_times+=("$(first_screen "ESC/ENTER" "cd $work && ./kez base.txt changed.txt")")
-    vim_times+=("$(first_screen '"changed.txt"' "cd $work && vim -N -u NONE -d base.txt changed.txt")")
+    if ((peers)); then
+        vim_times+=("$(first_screen '"changed.txt"' "cd $work && vim -N -u NONE -d base.txt changed.txt")")
+    fi
 done
 kez_first=$(printf '%s\n' "${kez_times[@]}" | best)
-vim_first=$(printf '%s\n' "${vim_times[@]}" | best)
-printf 'first screen, 160 x 50, %d lines: kez %d ms, vim -d %d ms, ratio %.2f\n' \
-    "$lines" "$kez_first" "$vim_first" "$(awk "BEGIN { print $kez_first / $vim_first }")"
+if ((peers)); then
+    vim_first=$(printf '%s\n' "${vim_times[@]}" | best)
+    printf 'first screen, 160 x 50, %d lines: kez %d ms, vim -d %d ms, ratio %.2f\n' \
+        "$lines" "$kez_first" "$vim_first" "$(awk "BEGIN { print $kez_first / $vim_first }")"
+else
+    printf 'first screen, 160 x 50, %d lines: kez %d ms\n' "$lines" "$kez_first"
+fi
 
 first_screen "ESC/ENTER" "cd $work && ./kez base.txt changed.txt" >/dev/null
 space=()

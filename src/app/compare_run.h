@@ -7,6 +7,7 @@
 
 #include "compare/align.h"
 #include "compare/encoding.h"
+#include "compare/equality.h"
 #include "compare/lines.h"
 #include "console/window_size.h"
 #include "platform/chars.h"
@@ -30,6 +31,13 @@ struct CompareRun {
     FileText files[2];
     Table<LineRecord> leftLines;
     Table<LineRecord> rightLines;
+    // The hashes of the lines that the last split made, under hashOptions,
+    // for the alignment that follows it; the alignment uses them up.
+    Table<uint64_t> hashes[2];
+    LineTestOptions hashOptions{false, false, false};
+    // The line tables were made before the main loop began (text mode), so
+    // its first split is done already.
+    bool splitAhead = false;
     Table<AlignedRow> rows;
     uint32_t rowCount = 0;
     uint32_t scrollLimit = 0;

@@ -115,15 +115,18 @@ bool recompute(CompareRun& run, bool& similar) {
         run.leftLines.reset();
         run.rightLines.reset();
         run.recomputeMask &= ~kRecomputeDecode;
+        run.splitAhead = false;
         if (!redecodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
             outOfMemory(run);
             return false;
         }
     }
-    if ((run.recomputeMask & kRecomputeSplit) && !splitFiles(run)) {
+    // The first split may have been made with the decoding already.
+    if ((run.recomputeMask & kRecomputeSplit) && !run.splitAhead && !splitFiles(run)) {
         outOfMemory(run);
         return false;
     }
+    run.splitAhead = false;
     const ConsoleSize& size = run.windowSizes.requestedSize;
     if (compareOutcome(run) == 0) {
         layOut(run);

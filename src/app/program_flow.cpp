@@ -11,6 +11,7 @@
 #include "console/sizing.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "platform/threads.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 
@@ -26,6 +27,44 @@ SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
     return splitOptionsFor((run.encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit);
 }
 
+bool sameOptions(const LineTestOptions& a, const LineTestOptions& b) {
+    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide;
+}
+
+void dropLineTables(CompareRun& run) {
+    run.leftLines.reset();
+    run.rightLines.reset();
+    run.hashes[0].reset();
+    run.hashes[1].reset();
+}
+
+// The record length of line tables split now: that of the hex records, 0 for
+// lines of text.
+int32_t recordLengthOfSplit(const CompareRun& run) {
+    if (!settings.hexMode) {
+        return 0;
+    }
+    return run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
+}
+
+// Splits one file (0 left, 1 right) as the settings and the encoding flags
+// say: the raw bytes into hex records, or the decoded text into lines; every
+// line is hashed as its end is found. False when memory runs out.
+bool splitSide(CompareRun& run, int side, const LineTestOptions& options) {
+    FileText& file = run.files[side];
+    Table<LineRecord>& lines = side == 0 ? run.leftLines : run.rightLines;
+    Table<uint64_t>& hashes = run.hashes[side];
+    if (settings.hexMode) {
+        lines = splitAndHashLines(file.raw.get(), file.rawSize,
+                                  splitOptionsFor(-recordLengthOfSplit(run)), options, hashes);
+    } else {
+        unsigned bits = side == 0 ? kLeftEncodingBits : kRightEncodingBits;
+        lines = splitAndHashLines(file.decoded, file.decodedSize, textSplitFor(run, bits), options,
+                                  hashes);
+    }
+    return static_cast<bool>(lines);
+}
+
 bool filesIdentical(const CompareRun& run) {
     const FileText& a = run.files[0];
     const FileText& b = run.files[1];
@@ -37,13 +76,26 @@ const Char* displayName(const std::basic_string<Char>& name) {
 }
 
 // Loads both files; prints the load error and sets the result on failure.
+// Regular files are read at the same time; anything else (a pipe may block
+// until its writer is ready) one after the other, the second only when the
+// first could be loaded. An error of the first file is reported before one of
+// the second.
 bool loadBothFiles(CompareRun& run) {
-    if (!loadFile(run.firstName.c_str(), run.files[0])) {
+    const Char* names[2] = {run.firstName.c_str(), run.secondName.c_str()};
+    bool loaded[2] = {false, false};
+    if (isRegularFile(names[0]) && isRegularFile(names[1])) {
+        auto load = [&](int side) { loaded[side] = loadFile(names[side], run.files[side]); };
+        forBothFiles(load);
+    } else {
+        loaded[0] = loadFile(names[0], run.files[0]);
+        loaded[1] = loaded[0] && loadFile(names[1], run.files[1]);
+    }
+    if (!loaded[0]) {
         printMessage("\nCan't load file 1 (%S)\n", displayName(run.firstName));
         run.result = 2;
         return false;
     }
-    if (!loadFile(run.secondName.c_str(), run.files[1])) {
+    if (!loaded[1]) {
         printMessage("\nCan't load file 2 (%S)\n", displayName(run.secondName));
         run.result = 2;
         return false;
@@ -55,9 +107,49 @@ bool loadBothFiles(CompareRun& run) {
     return true;
 }
 
+// Decodes both files at the same time and, where the split does not wait for
+// the layout (text mode, and batch mode where hex records have a fixed
+// length), splits them on the same threads. False when memory runs out.
+bool decodeAndSplit(CompareRun& run, bool batch) {
+    bool decoded[2] = {false, false};
+    unsigned bits[2] = {0, 0};
+    auto decodeOwn = [&](int side) {
+        decoded[side] = decodeOwnEncoding(run.files[side], side, settings.ansiCharset, bits[side]);
+    };
+    forBothFiles(decodeOwn);
+    unsigned flags = bits[0] | bits[1];
+    if (!decoded[0] || !decoded[1]) {
+        return false;
+    }
+    bool splitNow = batch || settings.hexMode == 0;
+    if (batch) {
+        run.hexRecordLength = kBatchHexRecordLength;
+    }
+    // The split reads the final flags of both files, so they are set before
+    // the threads start.
+    run.encodingFlags = flags | widenedBits(flags);
+    LineTestOptions options = lineTestOptionsFor(run.encodingFlags);
+    bool ready[2] = {false, false};
+    unsigned widened[2] = {0, 0};
+    auto widenAndSplit = [&](int side) {
+        ready[side] =
+            widenBesideOther(run.files[side], side, flags, settings.ansiCharset, widened[side]) &&
+            (!splitNow || splitSide(run, side, options));
+    };
+    forBothFiles(widenAndSplit);
+    if (!ready[0] || !ready[1]) {
+        dropLineTables(run);
+        return false;
+    }
+    run.hashOptions = options;
+    run.splitAhead = splitNow;
+    run.splitRecordLength = splitNow ? recordLengthOfSplit(run) : 0;
+    return true;
+}
+
 void runBatch(CompareRun& run) {
     run.hexRecordLength = kBatchHexRecordLength;
-    if (!splitFiles(run)) {
+    if (!run.splitAhead && !splitFiles(run)) {
         printMessage("\nOut of memory\n");
         run.result = 3;
         return;
@@ -91,7 +183,7 @@ void compareFiles(CompareRun& run) {
         return;
     }
     run.result = 1;
-    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
+    if (!decodeAndSplit(run, batch)) {
         printMessage("\nOut of memory\n");
         run.result = 3;
         return;
@@ -122,28 +214,18 @@ int decimalDigitCount(uint32_t value) {
 }
 
 bool splitFiles(CompareRun& run) {
-    run.leftLines.reset();
-    run.rightLines.reset();
-    FileText& left = run.files[0];
-    FileText& right = run.files[1];
-    run.splitRecordLength = 0;
-    if (settings.hexMode) {
-        int32_t length = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
-        SplitOptions records = splitOptionsFor(-length);
-        run.splitRecordLength = length;
-        run.leftLines = splitLines(left.raw.get(), left.rawSize, records);
-        if (run.leftLines) {
-            run.rightLines = splitLines(right.raw.get(), right.rawSize, records);
-        }
-    } else {
-        run.leftLines =
-            splitLines(left.decoded, left.decodedSize, textSplitFor(run, kLeftEncodingBits));
-        if (run.leftLines) {
-            run.rightLines =
-                splitLines(right.decoded, right.decodedSize, textSplitFor(run, kRightEncodingBits));
-        }
+    dropLineTables(run);
+    LineTestOptions options = lineTestOptionsFor(run.encodingFlags);
+    bool split[2] = {false, false};
+    auto splitOne = [&](int side) { split[side] = splitSide(run, side, options); };
+    forBothFiles(splitOne);
+    if (!split[0] || !split[1]) {
+        dropLineTables(run);
+        return false;
     }
-    return run.leftLines && run.rightLines;
+    run.hashOptions = options;
+    run.splitRecordLength = recordLengthOfSplit(run);
+    return true;
 }
 
 int compareOutcome(const CompareRun& run) {
@@ -159,8 +241,13 @@ int compareOutcome(const CompareRun& run) {
 bool alignFiles(CompareRun& run) {
     run.rows.reset();
     run.rowCount = 0;
-    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(),
-                          alignOptionsFor(run.encodingFlags), run.rowCount);
+    AlignOptions options = alignOptionsFor(run.encodingFlags);
+    bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
+    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), options, run.rowCount,
+                          hashed ? run.hashes : nullptr);
+    // Used up by the alignment, or made under other options.
+    run.hashes[0].reset();
+    run.hashes[1].reset();
     if (!run.rows) {
         return false;
     }

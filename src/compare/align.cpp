@@ -526,11 +526,21 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOp
 }
 
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
-                             const AlignOptions& options, uint32_t& rowCount) {
+                             const AlignOptions& options, uint32_t& rowCount,
+                             Table<uint64_t>* made) {
     rowCount = 0;
     Table<AlignedRow> rows = allocateRows(left, right);
     LineIndex index;
-    if (!rows || !indexLines(left, right, options, rows.get(), index)) {
+    LineHashes hashes;
+    if (made != nullptr) {
+        hashes = LineHashes{made[0].get(), made[1].get()};
+    }
+    bool indexed = rows && indexLines(left, right, options, rows.get(), index, hashes);
+    if (made != nullptr) {
+        made[0].reset();
+        made[1].reset();
+    }
+    if (!indexed) {
         return Table<AlignedRow>();
     }
     rowCount = fillRows(left, right, options, index, rows.get());

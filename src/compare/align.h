@@ -36,10 +36,21 @@ struct AlignOptions {
     bool hexRecords = false;
 };
 
+// The hashes of the lines that the split made (splitAndHashLines) under the
+// line test of the options, both or neither; the alignment then need not make
+// them. They are used up: they hold other values afterwards.
+struct LineHashes {
+    uint64_t* left = nullptr;
+    uint64_t* right = nullptr;
+};
+
 // Aligns the tables. Returns an empty table and a count of 0 when memory runs
-// out (or a table is missing).
+// out (or a table is missing). With `made` (the left and the right table of
+// hashes) the split's hashes are taken and freed as soon as the index is
+// made, before the rows are written.
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
-                             const AlignOptions& options, uint32_t& rowCount);
+                             const AlignOptions& options, uint32_t& rowCount,
+                             Table<uint64_t>* made = nullptr);
 
 // What the searches look lines up in, made once per alignment from the hashes
 // of the lines under the options in force.
@@ -69,7 +80,7 @@ Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
 // serves as scratch space. False when memory runs out; nothing is then left
 // allocated.
 bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                AlignedRow* rows, LineIndex& index);
+                AlignedRow* rows, LineIndex& index, LineHashes made = {});
 
 // 3. The rows and the terminator, under the same options; returns the count.
 // Uses up the index.

@@ -147,7 +147,7 @@ Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right) 
 }
 
 bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                AlignedRow* rows, LineIndex& index) {
+                AlignedRow* rows, LineIndex& index, LineHashes made) {
     index = LineIndex();
     if (left == nullptr || right == nullptr || rows == nullptr) {
         return false;
@@ -162,28 +162,37 @@ bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOpti
     if (!marks) {
         return false;
     }
-    // Scratch space: one hash per line (left lines first), then the set; 20
-    // bytes per line where the row table has 40. The rows written later
-    // cover it, so it costs no memory of its own.
-    uint64_t* hashes = reinterpret_cast<uint64_t*>(static_cast<void*>(rows));
+    // Scratch space: one hash per line unless the split made them, then the
+    // set; at most 20 bytes per line where the row table has 40. The rows
+    // written later cover it, so it costs no memory of its own.
+    uint64_t* scratch = reinterpret_cast<uint64_t*>(static_cast<void*>(rows));
+    bool hashed = made.left != nullptr && made.right != nullptr;
+    uint64_t* leftHashes = hashed ? made.left : scratch;
+    uint64_t* rightHashes = hashed ? made.right : scratch + leftCount;
     uint64_t capacity = total + total / 2 + 1;
-    HashSet set{hashes + total, capacity};
+    HashSet set{hashed ? scratch : scratch + total, capacity};
     std::memset(set.slots, 0, capacity * sizeof(uint64_t));
 
+    if (!hashed) {
+        for (uint32_t k = 0; k < leftCount; ++k) {
+            leftHashes[k] = lineHash(options.lineTest, left[k]);
+        }
+        for (uint32_t k = 0; k < rightCount; ++k) {
+            rightHashes[k] = lineHash(options.lineTest, right[k]);
+        }
+    }
     for (uint32_t k = 0; k < leftCount; ++k) {
-        hashes[k] = lineHash(options.lineTest, left[k]);
-        marks[k] = sharedMark(hashes[k]);
+        marks[k] = sharedMark(leftHashes[k]);
     }
     for (uint32_t k = 0; k < rightCount; ++k) {
-        hashes[leftCount + k] = lineHash(options.lineTest, right[k]);
-        marks[leftCount + k] = sharedMark(hashes[leftCount + k]);
+        marks[leftCount + k] = sharedMark(rightHashes[k]);
     }
     // The left file first; the right file's lines then learn at once whether
     // the left one has them, the left file's lines afterwards.
-    insertHashes(set, hashes, leftCount, kInLeft, 0, kOnlyLeft, marks.get());
-    insertHashes(set, hashes + leftCount, rightCount, kInRight, kInLeft, kOnlyRight,
+    insertHashes(set, leftHashes, leftCount, kInLeft, 0, kOnlyLeft, marks.get());
+    insertHashes(set, rightHashes, rightCount, kInRight, kInLeft, kOnlyRight,
                  marks.get() + leftCount);
-    markOnly(set, hashes, leftCount, kInRight, kOnlyLeft, marks.get());
+    markOnly(set, leftHashes, leftCount, kInRight, kOnlyLeft, marks.get());
 
     index.leftCount = leftCount;
     index.rightCount = rightCount;
@@ -196,9 +205,9 @@ bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOpti
         }
         index.classCount = classCount;
         Occurrences o = occurrencesOf(index);
-        chainFile(set, hashes, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
+        chainFile(set, leftHashes, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
                   classCount);
-        chainFile(set, hashes + leftCount, rightCount, o.rightClass, o.rightNext, o.rightFirst,
+        chainFile(set, rightHashes, rightCount, o.rightClass, o.rightNext, o.rightFirst,
                   o.rightClassSize, classCount);
     }
     index.marks = std::move(marks);

@@ -44,6 +44,10 @@ uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, 
 
 namespace {
 
+constexpr unsigned kUtf16Bits[2] = {leftUtf16, rightUtf16};
+constexpr unsigned kUtf8Bits[2] = {leftUtf8, rightUtf8};
+constexpr unsigned kWidenedBits[2] = {leftWidened, rightWidened};
+
 bool hasUtf8Signature(const uint8_t* raw, uint32_t size) {
     return size >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF;
 }
@@ -113,7 +117,7 @@ bool decodeSide(FileText& file, int ansiCharset, unsigned utf16Bit, unsigned utf
     return true;
 }
 
-bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset, unsigned& flags) {
+bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset, unsigned& bits) {
     if (static_cast<uint64_t>(file.rawSize) * 2 > 0xFFFFFFFFull) {
         return false;
     }
@@ -124,35 +128,58 @@ bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset, unsigned& f
     uint32_t units = widenText(file.raw.get(), file.rawSize, file.converted.get(), ansiCharset);
     file.decoded = reinterpret_cast<const uint8_t*>(file.converted.get());
     file.decodedSize = units * 2;
-    flags |= widenedBit;
+    bits |= widenedBit;
     return true;
+}
+
+void startDecoding(FileText& file) {
+    file.decoded = file.raw.get();
+    file.decodedSize = file.rawSize;
 }
 
 }  // namespace
 
-bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags) {
-    flags = 0;
-    left.decoded = left.raw.get();
-    left.decodedSize = left.rawSize;
-    right.decoded = right.raw.get();
-    right.decodedSize = right.rawSize;
+bool decodeOwnEncoding(FileText& file, int side, int ansiCharset, unsigned& bits) {
+    startDecoding(file);
     if (!kWideBuild) {
         return true;
     }
-    if (!decodeSide(left, ansiCharset, leftUtf16, leftUtf8, flags) ||
-        !decodeSide(right, ansiCharset, rightUtf16, rightUtf8, flags)) {
-        return false;
+    return decodeSide(file, ansiCharset, kUtf16Bits[side], kUtf8Bits[side], bits);
+}
+
+unsigned widenedBits(unsigned flags) {
+    if (!kWideBuild || flags == 0) {
+        return 0;
     }
-    if (flags == 0) {
+    unsigned widened = 0;
+    if ((flags & kLeftEncodingBits) == 0) {
+        widened |= leftWidened;
+    }
+    if ((flags & kRightEncodingBits) == 0) {
+        widened |= rightWidened;
+    }
+    return widened;
+}
+
+bool widenBesideOther(FileText& file, int side, unsigned flags, int ansiCharset, unsigned& bits) {
+    if ((widenedBits(flags) & kWidenedBits[side]) == 0) {
         return true;
     }
-    if ((flags & kLeftEncodingBits) == 0 && !widenSide(left, leftWidened, ansiCharset, flags)) {
-        return false;
+    return widenSide(file, kWidenedBits[side], ansiCharset, bits);
+}
+
+bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags) {
+    flags = 0;
+    startDecoding(left);
+    startDecoding(right);
+    bool decoded = decodeOwnEncoding(left, 0, ansiCharset, flags) &&
+                   decodeOwnEncoding(right, 1, ansiCharset, flags);
+    if (decoded) {
+        unsigned known = flags;
+        decoded = widenBesideOther(left, 0, known, ansiCharset, flags) &&
+                  widenBesideOther(right, 1, known, ansiCharset, flags);
     }
-    if ((flags & kRightEncodingBits) == 0 && !widenSide(right, rightWidened, ansiCharset, flags)) {
-        return false;
-    }
-    return true;
+    return decoded;
 }
 
 bool decodingChanges(const FileText& left, const FileText& right, unsigned flags, int ansiCharset) {

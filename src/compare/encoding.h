@@ -43,6 +43,17 @@ bool isZeroExtendedAscii(const uint8_t* bytes, uint32_t size);
 // False when a converted buffer cannot be allocated.
 bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags);
 
+// decodeTexts in two steps for one file each (side 0 left, 1 right), so that
+// the two files can be decoded at the same time; the bits found are added to
+// `bits`. First each file's own encoding (UTF-16, or
+// UTF-8 converted); then, with the flags of both files known, the widening of
+// an 8-bit file beside a UTF-16 or UTF-8 one. False when a converted buffer
+// cannot be allocated.
+bool decodeOwnEncoding(FileText& file, int side, int ansiCharset, unsigned& bits);
+// The widened bits that the flags of the two files' own encodings call for.
+unsigned widenedBits(unsigned flags);
+bool widenBesideOther(FileText& file, int side, unsigned flags, int ansiCharset, unsigned& bits);
+
 // Widens 8-bit bytes to UTF-16 with the ANSI (1252) or OEM (437) code page;
 // in OEM mode control bytes other than tab, LF and CR show as glyphs.
 uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, int ansiCharset);

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "compare/equality.h"
 #include "platform/codepages.h"
 
 namespace {
@@ -134,23 +135,25 @@ bool isBlankLine(const uint8_t* text, uint32_t length, int32_t mode) {
     return true;
 }
 
-}  // namespace
-
-Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
-    int32_t splitMode = options.mode;
-    uint64_t count = 0;
+uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode) {
     if (splitMode < 0) {
-        count = size / static_cast<uint64_t>(-static_cast<int64_t>(splitMode)) + 1;
-    } else {
-        for (uint64_t position = 0; position < size;) {
-            position = findLine(text, size, static_cast<uint32_t>(position), splitMode).next;
-            ++count;
-        }
+        return size / static_cast<uint64_t>(-static_cast<int64_t>(splitMode)) + 1;
     }
-    Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);
-    if (!table) {
-        return table;
+    uint64_t count = 0;
+    for (uint64_t position = 0; position < size;) {
+        position = findLine(text, size, static_cast<uint32_t>(position), splitMode).next;
+        ++count;
     }
+    return count;
+}
+
+// The filling pass: writes the records into `table` (sized by countLines)
+// and hands each record that stays in the table to `kept` with its index,
+// while its text is still at hand.
+template <typename Kept>
+void fillLines(const uint8_t* text, uint32_t size, SplitOptions options, LineRecord* table,
+               Kept kept) {
+    int32_t splitMode = options.mode;
     bool suppress = options.suppressBlankLines && splitMode > 0;
     uint32_t lineNumber = 1;
     uint32_t used = 0;
@@ -161,11 +164,41 @@ Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions op
         record.length = line.length;
         record.lineNumber = lineNumber++;
         if (!(suppress && isBlankLine(record.text, record.length, splitMode))) {
+            kept(record, used);
             ++used;
         }
         position = line.next;
     }
     std::memset(&table[used], 0, sizeof(LineRecord));
+}
+
+}  // namespace
+
+Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
+    uint64_t count = countLines(text, size, options.mode);
+    Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);
+    if (table) {
+        fillLines(text, size, options, table.get(), [](const LineRecord&, uint32_t) {});
+    }
+    return table;
+}
+
+Table<LineRecord> splitAndHashLines(const uint8_t* text, uint32_t size, SplitOptions options,
+                                    const LineTestOptions& lineTest, Table<uint64_t>& hashes) {
+    hashes.reset();
+    uint64_t count = countLines(text, size, options.mode);
+    Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);
+    if (!table) {
+        return table;
+    }
+    hashes = allocateRecords<uint64_t>(count == 0 ? 1 : count);
+    if (!hashes) {
+        return Table<LineRecord>();
+    }
+    uint64_t* into = hashes.get();
+    fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
+        into[index] = lineHash(lineTest, line);
+    });
     return table;
 }
 

@@ -26,5 +26,13 @@ struct SplitOptions {
 // A line table ends with an all-zero record. Empty when memory runs out.
 Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options);
 
+struct LineTestOptions;
+
+// splitLines that also hashes every line of the table as its end is found:
+// hashes[k] is lineHash(lineTest, record k). Both tables are empty when
+// memory runs out.
+Table<LineRecord> splitAndHashLines(const uint8_t* text, uint32_t size, SplitOptions options,
+                                    const LineTestOptions& lineTest, Table<uint64_t>& hashes);
+
 // Number of records before the terminator.
 uint32_t countRecords(const LineRecord* table);

@@ -134,6 +134,11 @@ int openRegularFile(const std::string& path) {
     return open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 }
 
+bool isRegularFile(const Char* name) {
+    struct stat info;
+    return stat(systemName(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 int compareFileContents(const Char* first, const Char* second) {
     FileDescriptor a(openRegularFile(systemName(first)));
     FileDescriptor b(openRegularFile(systemName(second)));

@@ -23,6 +23,10 @@ bool loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
 // this way (not both regular files, or one cannot be opened or read).
 int compareFileContents(const Char* first, const Char* second);
 
+// True when the name is a regular file now (not a pipe, device or
+// directory): reading it can never block. Looks at the name only.
+bool isRegularFile(const Char* name);
+
 // True when the name can be opened for reading as an existing file that is
 // not a directory. Never consumes from or blocks on a pipe.
 bool canOpenAsFile(const Char* name);

@@ -2,9 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
+
 namespace {
 
-long failureCountdown = -1;
+// Shared by the threads that load and split the two files at once.
+std::atomic<long> failureCountdown{-1};
 
 // Tables of many megabytes (file buffers, line tables, aligned rows) are
 // placed on 2 MiB boundaries and offered to the kernel for huge pages: the
@@ -25,6 +28,18 @@ void* allocateLarge(size_t bytes) {
     return table;
 }
 
+// Counts one allocation down; true for the one that is to fail.
+bool failureDue() {
+    long countdown = failureCountdown.load(std::memory_order_relaxed);
+    while (countdown >= 0) {
+        long next = countdown == 0 ? -1 : countdown - 1;
+        if (failureCountdown.compare_exchange_weak(countdown, next, std::memory_order_relaxed)) {
+            return countdown == 0;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void setAllocationFailureCountdown(long countdown) {
@@ -32,12 +47,8 @@ void setAllocationFailureCountdown(long countdown) {
 }
 
 void* allocateTable(size_t bytes) {
-    if (failureCountdown == 0) {
-        failureCountdown = -1;
+    if (failureDue()) {
         return nullptr;
-    }
-    if (failureCountdown > 0) {
-        --failureCountdown;
     }
     if (bytes >= kLargeTable && bytes <= static_cast<size_t>(-1) - kHugePage) {
         return allocateLarge(bytes);

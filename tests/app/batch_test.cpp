@@ -249,6 +249,15 @@ TEST_F(BatchTest, NamedPipesAreReadToTheirEnd) {
     EXPECT_EQ(result.output, "\none and two are similar \n\n");
 }
 
+TEST_F(BatchTest, FirstFileErrorDoesNotWaitForTheSecond) {
+    // A named pipe without a writer would block whoever opens it: the second
+    // file is not opened at all when the first cannot be loaded.
+    ASSERT_EQ(mkfifo(dir.file("waiting").c_str(), 0600), 0);
+    ProgramResult result = run({"-b", "missing", "waiting"});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "\nCan't load file 1 (missing)\n");
+}
+
 TEST_F(BatchTest, FilesOfFourGibibytesAreALoadError) {
     dir.write("small", "x\n");
     int fd = open(dir.file("huge").c_str(), O_WRONLY | O_CREAT, 0600);
