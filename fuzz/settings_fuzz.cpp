@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(settings.badOption == 0);
     FUZZ_CHECK(settings.tabWidth >= 1 && settings.tabWidth <= 9);
     FUZZ_CHECK(settings.matchBlockSize >= 0 && settings.matchBlockSize <= 9);
-    FUZZ_CHECK(settings.requestedHeight >= -1 && settings.requestedHeight <= 32767);
+    // A size request is -1 (-y), 0 (none) or a height of 12 and more (-a).
+    FUZZ_CHECK(settings.requestedHeight >= 12 || settings.requestedHeight == 0 ||
+               settings.requestedHeight == -1);
     unlink(path.c_str());
     resetProgramState();
     return 0;

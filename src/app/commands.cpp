@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "console/sizing.h"
+#include "platform/keyboard.h"
 #include "screen/colour_setup.h"
 #include "screen/help.h"
 #include "settings/settings_block.h"
@@ -13,6 +14,23 @@ constexpr uint32_t kWideStep = 20;
 
 bool isMatch(const CompareRun& run, uint32_t t) {
     return t < run.rowCount && run.rows[t].match != 0;
+}
+
+// Moves the top row; the panes are drawn again when it changed.
+void moveTopRow(CompareRun& run, uint32_t row) {
+    if (row != run.topRow) {
+        run.topRow = row;
+        run.repaintMask = kRepaintNumbers | kRepaintText;
+    }
+}
+
+// Moves the column offset of the texts (never in hex mode, where the
+// records fit the panes).
+void moveColumnOffset(CompareRun& run, uint32_t offset) {
+    if (settings.hexMode == 0 && offset != run.columnOffset) {
+        run.columnOffset = offset;
+        run.repaintMask = kRepaintText;
+    }
 }
 
 void nextDifference(CompareRun& run) {
@@ -34,10 +52,7 @@ void nextDifference(CompareRun& run) {
             break;
         }
     }
-    if (t != run.topRow) {
-        run.topRow = t;
-        run.repaintMask = 3;
-    }
+    moveTopRow(run, t);
 }
 
 void previousDifference(CompareRun& run) {
@@ -54,10 +69,7 @@ void previousDifference(CompareRun& run) {
             break;
         }
     }
-    if (t != run.topRow) {
-        run.topRow = t;
-        run.repaintMask = 3;
-    }
+    moveTopRow(run, t);
 }
 
 // Rows a page moves: the pane's text rows less one, so one row stays visible.
@@ -68,7 +80,7 @@ uint32_t pageStep(const CompareRun& run) {
 
 void switchHexMode(CompareRun& run) {
     settings.hexMode ^= 1;
-    run.recomputeMask = 3;
+    run.recomputeMask = kRecomputeSplit | kRecomputeAlign;
     if (!run.rows || run.rowCount == 0) {
         return;
     }
@@ -102,22 +114,9 @@ void switchPaneArrangement(CompareRun& run) {
     if (settings.hexMode) {
         // The records take the new pane width; the next comparison finds the
         // top row's byte offset again.
-        run.recomputeMask = 3;
+        run.recomputeMask = kRecomputeSplit | kRecomputeAlign;
     }
     run.relayoutPending = true;
-}
-
-// A side read as UTF-8 under one character set and as 8-bit text under the
-// other is decoded, split and aligned again; otherwise only the widened
-// files change their characters, in place.
-void switchCharacterSet(CompareRun& run) {
-    settings.ansiCharset ^= 1;
-    if (decodingChanges(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset)) {
-        run.recomputeMask = kRecomputeDecode | kRecomputeStatus | kRecomputeAlign | kRecomputeSplit;
-        return;
-    }
-    rewidenTexts(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset);
-    run.repaintMask = 6;
 }
 
 void switchPersistentMode(CompareRun& run) {
@@ -125,7 +124,7 @@ void switchPersistentMode(CompareRun& run) {
         storeColourFile(colourFileWrite);
     }
     settings.persistentMode ^= 1;
-    run.repaintMask = 4;
+    run.repaintMask = kRepaintStatus;
 }
 
 // The help and the colour setup answer a terminal resize themselves; the
@@ -140,127 +139,167 @@ void followResizeDuring(CompareRun& run, ConsoleSize before) {
 void requestResize(CompareRun& run, bool recompute) {
     run.windowSizes.resizePending = true;
     if (recompute) {
-        run.recomputeMask = settings.hexMode ? 1 : 2;
+        run.recomputeMask = settings.hexMode ? kRecomputeSplit : kRecomputeAlign;
     }
 }
 
 bool scrollCommand(int code, CompareRun& run) {
-    bool text = settings.hexMode == 0;
+    uint32_t top = run.topRow;
+    uint32_t offset = run.columnOffset;
     switch (code) {
-        case 32:
-        case 43:
+        case ' ':
+        case '+':
             nextDifference(run);
             return true;
-        case 45:
+        case '-':
             previousDifference(run);
             return true;
-        case 294:
-            if (run.topRow > 0) {
-                --run.topRow;
-                run.repaintMask = 3;
+        case kKeyUp:
+            moveTopRow(run, top > 0 ? top - 1 : 0);
+            return true;
+        case kKeyDown:
+            moveTopRow(run, top < run.scrollLimit ? top + 1 : top);
+            return true;
+        case kKeyPageUp:
+            moveTopRow(run, top > pageStep(run) ? top - pageStep(run) : 0);
+            return true;
+        case kKeyPageDown:
+            if (top < run.scrollLimit) {
+                uint64_t t = uint64_t{top} + pageStep(run);
+                moveTopRow(run, t > run.scrollLimit ? run.scrollLimit : static_cast<uint32_t>(t));
             }
             return true;
-        case 296:
-            if (run.topRow < run.scrollLimit) {
-                ++run.topRow;
-                run.repaintMask = 3;
-            }
+        case kKeyEnd:
+            moveTopRow(run, top < run.scrollLimit ? run.scrollLimit : top);
             return true;
-        case 289:
-            if (run.topRow > 0) {
-                run.topRow = run.topRow > pageStep(run) ? run.topRow - pageStep(run) : 0;
-                run.repaintMask = 3;
-            }
-            return true;
-        case 290:
-            if (run.topRow < run.scrollLimit) {
-                uint64_t t = uint64_t{run.topRow} + pageStep(run);
-                run.topRow = t > run.scrollLimit ? run.scrollLimit : static_cast<uint32_t>(t);
-                run.repaintMask = 3;
-            }
-            return true;
-        case 291:
-            if (run.topRow < run.scrollLimit) {
-                run.topRow = run.scrollLimit;
-                run.repaintMask = 3;
-            }
-            return true;
-        case 292:
-            if (run.columnOffset != 0) {
+        case kKeyHome:
+            // The start of the lines first, then the first row.
+            if (offset != 0) {
                 run.columnOffset = 0;
-                run.repaintMask = 3;
-            } else if (run.topRow != 0) {
-                run.topRow = 0;
-                run.repaintMask = 3;
+                run.repaintMask = kRepaintNumbers | kRepaintText;
+            } else {
+                moveTopRow(run, 0);
             }
             return true;
-        case 293:
-            if (text && run.columnOffset > 0) {
-                --run.columnOffset;
-                run.repaintMask = 2;
+        case kKeyLeft:
+            moveColumnOffset(run, offset > 0 ? offset - 1 : 0);
+            return true;
+        case kKeyRight:
+            moveColumnOffset(run, offset < kMaximumColumnOffset ? offset + 1 : offset);
+            return true;
+        case kKeyCtrl + kKeyLeft:
+            if (settings.hexMode == 0) {
+                run.columnOffset = offset > kWideStep ? offset - kWideStep : 0;
+                run.repaintMask = kRepaintText;
             }
             return true;
-        case 295:
-            if (text && run.columnOffset < kMaximumColumnOffset) {
-                ++run.columnOffset;
-                run.repaintMask = 2;
-            }
-            return true;
-        case 2341:
-            if (text) {
-                run.columnOffset = run.columnOffset > kWideStep ? run.columnOffset - kWideStep : 0;
-                run.repaintMask = 2;
-            }
-            return true;
-        case 2343:
-            if (text && run.columnOffset < kMaximumColumnOffset + kWideStep) {
-                run.columnOffset += kWideStep;
-                run.repaintMask = 2;
-            }
+        case kKeyCtrl + kKeyRight:
+            moveColumnOffset(
+                run, offset < kMaximumColumnOffset + kWideStep ? offset + kWideStep : offset);
             return true;
         default:
             return false;
     }
 }
 
+// A key that flips one field of the settings, and what follows from it: the
+// new recompute and repaint masks (when not 0) and a step of its own.
+struct OptionKey {
+    int code;  // an upper-case letter stands for the lower-case one too
+    int32_t SettingsBlock::*field;
+    bool textModeOnly;  // ignored in hex mode
+    unsigned recompute;
+    unsigned repaint;
+    void (*then)(CompareRun& run);
+};
+
+void redoLayout(CompareRun& run) {
+    run.windowSizes.resizePending = true;
+}
+
+// After the character set changed: a side read as UTF-8 under one character
+// set and as 8-bit text under the other is decoded, split and aligned again;
+// otherwise only the widened files change their characters, in place.
+void followCharacterSet(CompareRun& run) {
+    if (decodingChanges(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset)) {
+        run.recomputeMask = kRecomputeDecode | kRecomputeSplit | kRecomputeAlign | kRecomputeStatus;
+        return;
+    }
+    rewidenTexts(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset);
+    run.repaintMask = kRepaintText | kRepaintStatus;
+}
+
+constexpr unsigned kRealign = kRecomputeAlign | kRecomputeStatus;
+constexpr unsigned kSplitAgain = kRecomputeSplit | kRecomputeAlign | kRecomputeStatus;
+constexpr unsigned kRows = kRepaintNumbers | kRepaintText;
+constexpr unsigned kTextsAndStatus = kRepaintText | kRepaintStatus;
+
+const OptionKey kOptionKeys[] = {
+    {'C', &SettingsBlock::ignoreCase, false, kRealign, 0, nullptr},
+    {'D', &SettingsBlock::highlightDiffChars, false, 0, kTextsAndStatus, nullptr},
+    {'E', &SettingsBlock::suppressEmptyLines, false, kSplitAgain, 0, nullptr},
+    {'L', &SettingsBlock::hideLineNumbers, true, 0, kRows, nullptr},
+    {'N', &SettingsBlock::hideLineNumbers, true, 0, kRows, nullptr},
+    {'M', &SettingsBlock::menuHidden, false, 0, 0, redoLayout},
+    {'O', &SettingsBlock::ansiCharset, false, 0, 0, followCharacterSet},
+    {'W', &SettingsBlock::compressWhiteSpace, false, kRealign, 0, nullptr},
+    {kKeyAlt + 's', &SettingsBlock::wideSyncScan, false, kRealign, 0, nullptr},
+};
+
+bool isKeyOf(const OptionKey& key, int code) {
+    bool letter = key.code >= 'A' && key.code <= 'Z';
+    return code == key.code || (letter && code == key.code - 'A' + 'a');
+}
+
+// Carries out an option key of the table; false for other keys.
+bool toggleOption(int code, CompareRun& run) {
+    for (const OptionKey& key : kOptionKeys) {
+        if (!isKeyOf(key, code)) {
+            continue;
+        }
+        if (key.textModeOnly && settings.hexMode != 0) {
+            return true;
+        }
+        settings.*key.field ^= 1;
+        if (key.then != nullptr) {
+            key.then(run);
+        }
+        if (key.recompute != 0) {
+            run.recomputeMask = key.recompute;
+        }
+        if (key.repaint != 0) {
+            run.repaintMask = key.repaint;
+        }
+        return true;
+    }
+    return false;
+}
+
+void showMainHelp(CompareRun& run) {
+    ConsoleSize before = largestWindowSize();
+    showHelp(mainHelpPages, run.windowSizes.requestedSize.rows);
+    run.relayoutPending = true;
+    followResizeDuring(run, before);
+}
+
+void runColourSetup(CompareRun& run) {
+    ConsoleSize before = largestWindowSize();
+    int action = colourSetup();
+    if (action != colourFileNothing) {
+        storeColourFile(action);
+    }
+    run.relayoutPending = true;
+    followResizeDuring(run, before);
+}
+
 void optionCommand(int code, CompareRun& run) {
+    if (toggleOption(code, run)) {
+        return;
+    }
     switch (code) {
-        case 'C':
-        case 'c':
-            settings.ignoreCase ^= 1;
-            run.recomputeMask = 6;
-            break;
-        case 'D':
-        case 'd':
-            settings.highlightDiffChars ^= 1;
-            run.repaintMask = 6;
-            break;
-        case 'E':
-        case 'e':
-            settings.suppressEmptyLines ^= 1;
-            run.recomputeMask = 7;
-            break;
         case 'H':
         case 'h':
             switchHexMode(run);
-            break;
-        case 'L':
-        case 'N':
-        case 'l':
-        case 'n':
-            if (settings.hexMode == 0) {
-                settings.hideLineNumbers ^= 1;
-                run.repaintMask = 3;
-            }
-            break;
-        case 'M':
-        case 'm':
-            settings.menuHidden ^= 1;
-            run.windowSizes.resizePending = true;
-            break;
-        case 'O':
-        case 'o':
-            switchCharacterSet(run);
             break;
         case 'P':
         case 'p':
@@ -275,54 +314,34 @@ void optionCommand(int code, CompareRun& run) {
             toggleTallDisplay(run.windowSizes);
             run.windowSizes.resizePending = true;
             break;
-        case 'W':
-        case 'w':
-            settings.compressWhiteSpace ^= 1;
-            run.recomputeMask = 6;
+        case kKeyF1:
+            showMainHelp(run);
             break;
-        case 368: {
-            ConsoleSize before = largestWindowSize();
-            showHelp(mainHelpPages, run.windowSizes.requestedSize.rows);
-            run.relayoutPending = true;
-            followResizeDuring(run, before);
-            break;
-        }
-        case 374:
-        case 1398:
+        case kKeyF7:
+        case kKeyAlt + kKeyF7:
             toggleMaximumSize(run.windowSizes);
             requestResize(run, true);
             break;
-        case 375:
-        case 1399:
+        case kKeyF8:
+        case kKeyAlt + kKeyF8:
             cycleWidth(run.windowSizes);
             requestResize(run, true);
             break;
-        case 376:
-        case 1400:
+        case kKeyF9:
+        case kKeyAlt + kKeyF9:
             cycleHeight(run.windowSizes);
             requestResize(run, false);
             break;
-        case 1139:
-            settings.wideSyncScan ^= 1;
-            run.recomputeMask = 6;
+        case kKeyAlt + kKeyF10:
+            runColourSetup(run);
             break;
-        case 1401: {
-            ConsoleSize before = largestWindowSize();
-            int action = colourSetup();
-            if (action != colourFileNothing) {
-                storeColourFile(action);
-            }
-            run.relayoutPending = true;
-            followResizeDuring(run, before);
-            break;
-        }
         default:
             if (code >= '1' && code <= '9') {
                 settings.tabWidth = code - '0';
-                run.repaintMask = 2;
-            } else if (code >= 1073 && code <= 1081) {
-                settings.matchBlockSize = code & 0x4F;
-                run.recomputeMask = 6;
+                run.repaintMask = kRepaintText;
+            } else if (code >= kKeyAlt + '1' && code <= kKeyAlt + '9') {
+                settings.matchBlockSize = code - kKeyAlt - '0';
+                run.recomputeMask = kRealign;
             }
             break;
     }
@@ -340,8 +359,7 @@ void followTerminalSize(CompareRun& run) {
 
 int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags) {
     int base = paneWidth - offsetDigits - 3;
-    bool bothUtf16 = (encodingFlags & leftUtf16) && (encodingFlags & rightUtf16);
-    base = bothUtf16 ? base / 3 : base / 4;
+    base = bothUtf16(encodingFlags) ? base / 3 : base / 4;
     int step = paneWidth < 80 ? 4 : 8;
     int length = base - base % step;
     // Panes too narrow for one group still split into records that are shown
@@ -350,7 +368,7 @@ int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFla
 }
 
 bool dispatchKey(int code, CompareRun& run) {
-    if (code == 13 || code == 27 || code == 'Q' || code == 'q') {
+    if (code == kKeyEnter || code == kKeyEscape || code == 'Q' || code == 'q') {
         return true;
     }
     if (!scrollCommand(code, run)) {

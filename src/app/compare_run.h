@@ -13,6 +13,7 @@
 #include "platform/chars.h"
 #include "platform/memory.h"
 #include "screen/geometry.h"
+#include "screen/rows.h"
 
 // RecomputeMask bits.
 inline constexpr unsigned kRecomputeSplit = 1;
@@ -20,10 +21,7 @@ inline constexpr unsigned kRecomputeAlign = 2;
 inline constexpr unsigned kRecomputeStatus = 4;
 // Decode both files again first (the character set changed how one is read).
 inline constexpr unsigned kRecomputeDecode = 8;
-// RepaintMask bits.
-inline constexpr unsigned kRepaintNumbers = 1;
-inline constexpr unsigned kRepaintText = 2;
-inline constexpr unsigned kRepaintStatus = 4;
+// RepaintMask bits: kRepaintNumbers, kRepaintText, kRepaintStatus (screen/rows.h).
 
 struct CompareRun {
     std::basic_string<Char> firstName;
@@ -53,8 +51,8 @@ struct CompareRun {
     uint32_t largestFileSize = 0;  // bytes of the larger file
     PaneGeometry geometry{0, 0, 0, 0, 0, 0};
     WindowSizeState windowSizes;
-    unsigned recomputeMask = 3;
-    unsigned repaintMask = 3;
+    unsigned recomputeMask = kRecomputeSplit | kRecomputeAlign;
+    unsigned repaintMask = kRepaintNumbers | kRepaintText;
     bool relayoutPending = true;
     bool screenDrawn = false;
     uint32_t textRowBeforeHex = 0;
@@ -87,5 +85,7 @@ HexPosition hexPositionToKeep(const CompareRun& run);
 // within the scroll limit.
 void returnToHexPosition(CompareRun& run, const HexPosition& position);
 
-// Every program-wide record back to its start value (tests start from here).
+// The program's own state back to its start values: the settings block, the
+// window placement, the status row and what kez.ini was loaded from. The
+// switches tests set (tests/support/program_state.h) are not touched.
 void resetProgramState();

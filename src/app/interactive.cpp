@@ -14,6 +14,7 @@
 #include "platform/terminal_console.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
+#include "screen/product.h"
 #include "screen/rows.h"
 #include "screen/scroll_indicator.h"
 #include "settings/settings_block.h"
@@ -45,7 +46,7 @@ void layOut(CompareRun& run) {
                      shownName(run.firstName).c_str(), shownName(run.secondName).c_str());
     run.screenDrawn = true;
     run.relayoutPending = false;
-    run.repaintMask = 3;
+    run.repaintMask = kRepaintNumbers | kRepaintText;
     run.hexRecordLength =
         hexRecordLengthFor(run.geometry.paneWidth, run.offsetDigits, run.encodingFlags);
     if (run.rows && run.recomputeMask == 0) {
@@ -151,7 +152,7 @@ bool recompute(CompareRun& run, bool& similar) {
     }
     returnToLine(run, keep);
     returnToHexPosition(run, position);
-    run.repaintMask = (run.recomputeMask & kRecomputeStatus) | 3;
+    run.repaintMask = (run.recomputeMask & kRecomputeStatus) | kRepaintNumbers | kRepaintText;
     run.recomputeMask = 0;
     return true;
 }
@@ -183,7 +184,6 @@ bool openInteractive(CompareRun& run) {
         writeStandardError(kNoTerminalMessage);
         return false;
     }
-    openConsoleOutput();
     initialWindowSize(run.windowSizes, {settings.requestedWidth, settings.requestedHeight});
     return true;
 }
@@ -196,7 +196,7 @@ void announceNames(const CompareRun& run) {
         first = first.substr(0, 255);
         second = second.substr(0, 255);
     }
-    std::basic_string<Char> title = KEZ_TEXT("Varnel's File Compare 3.8   - ");
+    std::basic_string<Char> title = KEZ_TEXT(KEZ_PRODUCT_TITLE "   - ");
     title += first;
     title += ' ';
     title += second;

@@ -5,8 +5,10 @@
 
 #include "app/program_flow.h"
 #include "platform/codepages.h"
+#include "platform/system.h"
 
 int main(int argc, char** argv) {
+    ignoreBrokenPipe();
 #ifdef KEZ_NARROW
     return runProgram(argc, argv);
 #else

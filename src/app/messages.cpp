@@ -58,3 +58,16 @@ void printAlways(const char* format, ...) {
     va_end(args);
     writeStandardOutput(text.data(), text.size());
 }
+
+const char* programName() {
+    return kWideBuild ? "kez" : "kez8";
+}
+
+void printFileError(const Char* name, int error) {
+    if (settings.recoverNames) {
+        return;
+    }
+    std::string text =
+        formatMessage("%s: %S: %s\n", programName(), name, systemErrorText(error).c_str());
+    writeStandardError(text.data(), text.size());
+}

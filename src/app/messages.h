@@ -14,3 +14,10 @@ void printMessage(const char* format, ...);
 
 // Prints to standard output always.
 void printAlways(const char* format, ...);
+
+// The name the program goes by in its messages: kez or kez8.
+const char* programName();
+
+// Prints "kez: NAME: REASON" to standard error, with the system's text for the
+// error number, unless recoverNames is set.
+void printFileError(const Char* name, int error);

@@ -3,12 +3,14 @@
 #include <climits>
 
 #include "app/messages.h"
+#include "screen/product.h"
 #include "settings/settings_block.h"
 
 namespace {
 
 const char* const kUsage =
-    "  Varnel's File Compare 3.8\n"
+    "  " KEZ_PRODUCT_TITLE
+    "\n"
     "  Two-pane file comparer for the terminal: kez reads UTF-16, UTF-8 and 8-bit\n"
     "  text, kez8 compares 8-bit bytes. Made by the kez developers.\n"
     "\n"
@@ -143,6 +145,15 @@ bool applyOption(const Char* argument) {
     }
 }
 
+bool sameText(const Char* text, const char* ascii) {
+    for (; *ascii != 0; ++text, ++ascii) {
+        if (*text != static_cast<Char>(*ascii)) {
+            return false;
+        }
+    }
+    return *text == 0;
+}
+
 }  // namespace
 
 // Only '-' starts an option: a '/' starts an absolute file name here.
@@ -165,4 +176,24 @@ void applyOptions(int argumentCount, const Char* const* arguments) {
 
 void printUsage() {
     printMessage("%s", kUsage);
+}
+
+InformationRequest informationRequest(int argumentCount, const Char* const* arguments) {
+    for (int k = 1; k < argumentCount; ++k) {
+        if (sameText(arguments[k], "--help")) {
+            return helpRequested;
+        }
+        if (sameText(arguments[k], "--version")) {
+            return versionRequested;
+        }
+    }
+    return nothingRequested;
+}
+
+void printHelp() {
+    printAlways("%s", kUsage);
+}
+
+void printVersion() {
+    printAlways("%s (Varnel's File Compare) 3.8\n", programName());
 }

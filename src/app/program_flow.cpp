@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/system.h"
 #include "platform/threads.h"
+#include "screen/frame.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 
@@ -71,10 +72,6 @@ bool filesIdentical(const CompareRun& run) {
     return a.rawSize == b.rawSize && std::memcmp(a.raw.get(), b.raw.get(), a.rawSize) == 0;
 }
 
-const Char* displayName(const std::basic_string<Char>& name) {
-    return name.c_str();
-}
-
 // Loads both files; prints the load error and sets the result on failure.
 // Regular files are read at the same time; anything else (a pipe may block
 // until its writer is ready) one after the other, the second only when the
@@ -91,12 +88,14 @@ bool loadBothFiles(CompareRun& run) {
         loaded[1] = loaded[0] && loadFile(names[1], run.files[1]);
     }
     if (!loaded[0]) {
-        printMessage("\nCan't load file 1 (%S)\n", displayName(run.firstName));
+        printMessage("\nCan't load file 1 (%S)\n", run.firstName.c_str());
+        printFileError(run.firstName.c_str(), run.files[0].loadError);
         run.result = 2;
         return false;
     }
     if (!loaded[1]) {
-        printMessage("\nCan't load file 2 (%S)\n", displayName(run.secondName));
+        printMessage("\nCan't load file 2 (%S)\n", run.secondName.c_str());
+        printFileError(run.secondName.c_str(), run.files[1].loadError);
         run.result = 2;
         return false;
     }
@@ -155,7 +154,7 @@ void runBatch(CompareRun& run) {
         return;
     }
     run.result = compareOutcome(run);
-    printMessage("\n%S and %S are %s \n\n", displayName(run.firstName), displayName(run.secondName),
+    printMessage("\n%S and %S are %s \n\n", run.firstName.c_str(), run.secondName.c_str(),
                  run.result == 0 ? "similar" : "different");
 }
 
@@ -173,8 +172,8 @@ void compareFiles(CompareRun& run) {
         return;
     }
     if (identical || filesIdentical(run)) {
-        printMessage("\n%S and %S are identical\n\n", displayName(run.firstName),
-                     displayName(run.secondName));
+        printMessage("\n%S and %S are identical\n\n", run.firstName.c_str(),
+                     run.secondName.c_str());
         run.result = 0;
         if (!batch) {
             printMessage("\nPress any key to exit!\n");
@@ -331,6 +330,7 @@ void returnToHexPosition(CompareRun& run, const HexPosition& position) {
 void resetProgramState() {
     resetSettingsBlock();
     resetConsoleSizing();
+    resetStatusPlacement();
     loadedChecksum = 0;
     programDirectory.clear();
 }
@@ -348,6 +348,17 @@ int runProgram(int argumentCount, Char** arguments) {
         return 2;
     }
     resetProgramState();
+    // --help and --version answer before anything else is looked at.
+    switch (informationRequest(argumentCount, arguments)) {
+        case helpRequested:
+            printHelp();
+            return 0;
+        case versionRequested:
+            printVersion();
+            return 0;
+        case nothingRequested:
+            break;
+    }
     programDirectory =
         programDirectoryForTest.empty() ? executableDirectory() : programDirectoryForTest;
     loadSettings();

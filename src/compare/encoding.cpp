@@ -5,7 +5,8 @@
 
 bool loadFile(const Char* name, FileText& file) {
     file = FileText();
-    if (!loadWholeFile(name, file.raw, file.rawSize)) {
+    file.loadError = loadWholeFile(name, file.raw, file.rawSize);
+    if (file.loadError != 0) {
         return false;
     }
     file.decoded = file.raw.get();

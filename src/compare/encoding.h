@@ -22,6 +22,11 @@ enum EncodingFlag : unsigned {
 inline constexpr unsigned kLeftEncodingBits = 0x07;
 inline constexpr unsigned kRightEncodingBits = 0x70;
 
+// Both files are UTF-16 files (not converted ones): their hex dumps show units.
+inline bool bothUtf16(unsigned flags) {
+    return (flags & leftUtf16) && (flags & rightUtf16);
+}
+
 // One file of the run: its bytes as read, and the text that is split into
 // lines (the raw bytes, the bytes after a UTF-16 mark, or a converted buffer).
 struct FileText {
@@ -30,8 +35,10 @@ struct FileText {
     const uint8_t* decoded = nullptr;
     uint32_t decodedSize = 0;
     Table<char16_t> converted;
+    int loadError = 0;  // the system's error number when loading failed
 };
 
+// Loads the file whole; false (with loadError set) when it cannot be loaded.
 bool loadFile(const Char* name, FileText& file);
 
 // The two questions of the UTF-16 test: starts with FF FE; consists only of

@@ -4,6 +4,7 @@
 
 #include "platform/chars.h"
 #include "platform/codepages.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Text8 {
 
 struct Text16 {
     const uint8_t* p;
-    char16_t at(uint32_t i) const { return static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8)); }
+    char16_t at(uint32_t i) const { return utf16UnitAt(p, i); }
     static bool space(char16_t c) { return isSpaceUnit(c); }
     static char16_t lower(char16_t c) { return lowerUnit(c); }
     static constexpr bool skipsLeadingSpace = false;

@@ -8,6 +8,7 @@
 
 #include "compare/equality.h"
 #include "platform/codepages.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ uint32_t findBreak(const uint8_t* p, uint32_t count) {
         }
     }
     for (; k < count; ++k) {
-        uint16_t c =
-            Lanes::width == 1 ? p[k] : static_cast<uint16_t>(p[2 * k] | (p[2 * k + 1] << 8));
+        uint16_t c = Lanes::width == 1 ? p[k] : static_cast<uint16_t>(utf16UnitAt(p, k));
         if (c == '\n' || c == '\r') {
             break;
         }
@@ -94,10 +94,6 @@ LineExtent findLine8(const uint8_t* text, uint32_t size, uint32_t position) {
     return {k, position + k + breakLength};
 }
 
-inline uint16_t unitAt(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 LineExtent findLine16(const uint8_t* text, uint32_t size, uint32_t position) {
     const uint8_t* start = text + position;
     uint32_t units = (size - position) / 2;
@@ -108,10 +104,10 @@ LineExtent findLine16(const uint8_t* text, uint32_t size, uint32_t position) {
         // line.
         return {units, uint64_t{size} + 1};
     }
-    if (unitAt(start + 2 * k) == '\n') {
+    if (utf16UnitAt(start, k) == '\n') {
         return {k, position + 2 * k + 2};
     }
-    uint32_t breakBytes = (k + 1 < units && unitAt(start + 2 * k + 2) == '\n') ? 4 : 2;
+    uint32_t breakBytes = (k + 1 < units && utf16UnitAt(start, k + 1) == '\n') ? 4 : 2;
     return {k, position + 2 * k + breakBytes};
 }
 
@@ -127,7 +123,7 @@ LineExtent findLine(const uint8_t* text, uint32_t size, uint32_t position, int32
 
 bool isBlankLine(const uint8_t* text, uint32_t length, int32_t mode) {
     for (uint32_t k = 0; k < length; ++k) {
-        bool space = mode == kSplitUtf16 ? isSpaceUnit(unitAt(text + 2 * k)) : isSpaceByte(text[k]);
+        bool space = mode == kSplitUtf16 ? isSpaceUnit(utf16UnitAt(text, k)) : isSpaceByte(text[k]);
         if (!space) {
             return false;
         }

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/utf16.h"
+
 namespace {
 
 const char16_t kAnsiHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -312,14 +314,12 @@ std::string nameToBytes(const char16_t* name, size_t count) {
     std::string out;
     for (size_t i = 0; i < count; ++i) {
         char16_t u = name[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < count && name[i + 1] >= 0xDC00 &&
-            name[i + 1] <= 0xDFFF) {
-            uint32_t cp = 0x10000 + ((u - 0xD800) << 10) + (name[i + 1] - 0xDC00);
-            appendUtf8(out, cp);
+        if (isHighSurrogate(u) && i + 1 < count && isLowSurrogate(name[i + 1])) {
+            appendUtf8(out, joinSurrogates(u, name[i + 1]));
             ++i;
         } else if (u >= 0xDC80 && u <= 0xDCFF) {
             out += static_cast<char>(u - 0xDC00);  // a byte that was not UTF-8
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
+        } else if (isSurrogate(u)) {
             appendUtf8(out, 0xFFFD);
         } else {
             appendUtf8(out, u);

@@ -10,6 +10,7 @@
 
 #include "platform/codepages.h"
 #include "platform/files.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ size_t characterLength(const Char* name, size_t nameLength, size_t n) {
     (void)n;
     return 1;
 #else
-    bool pair = name[n] >= 0xD800 && name[n] <= 0xDBFF && n + 1 < nameLength &&
-                name[n + 1] >= 0xDC00 && name[n + 1] <= 0xDFFF;
+    bool pair = isHighSurrogate(name[n]) && n + 1 < nameLength && isLowSurrogate(name[n + 1]);
     return pair ? 2 : 1;
 #endif
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;
-
 // Reads until `size` bytes are in or the file ends; returns the count read.
 size_t readFully(int fd, uint8_t* into, size_t size) {
     size_t done = 0;
@@ -31,22 +29,22 @@ size_t readFully(int fd, uint8_t* into, size_t size) {
 }
 
 // Reads to the end of the input into a table of `capacity` bytes at first,
-// doubled whenever it fills up.
-bool loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t capacity) {
+// doubled whenever it fills up. Returns 0 or the reason it failed.
+int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t capacity) {
     size_t used = 0;
     Table<uint8_t> data(static_cast<uint8_t*>(allocateTable(capacity)));
     if (!data) {
-        return false;
+        return ENOMEM;
     }
     for (;;) {
         if (used == capacity) {
             if (capacity > kMaximumFileSize) {
-                return false;
+                return EFBIG;
             }
             size_t grown = capacity * 2;
             Table<uint8_t> bigger(static_cast<uint8_t*>(allocateTable(grown)));
             if (!bigger) {
-                return false;
+                return ENOMEM;
             }
             std::memcpy(bigger.get(), data.get(), used);
             data = std::move(bigger);
@@ -57,19 +55,19 @@ bool loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t capacity)
             continue;
         }
         if (n < 0) {
-            return false;
+            return errno;
         }
         if (n == 0) {
             break;
         }
         used += static_cast<size_t>(n);
     }
-    if (used > kMaximumFileSize - 1) {
-        return false;
+    if (used > kMaximumFileSize) {
+        return EFBIG;
     }
     buffer = std::move(data);
     size = static_cast<uint32_t>(used);
-    return true;
+    return 0;
 }
 
 class FileDescriptor {
@@ -98,24 +96,27 @@ std::string systemName(const Char* name) {
 #endif
 }
 
-bool loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
+int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
     std::string path = systemName(name);
     if (path.empty()) {
-        return false;
+        return ENOENT;
     }
     FileDescriptor file(open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
-        return false;
+        return errno;
     }
     struct stat info;
-    if (fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        return false;
+    if (fstat(file.get(), &info) != 0) {
+        return errno;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EISDIR;
     }
     if (!S_ISREG(info.st_mode)) {
         return loadStream(file.get(), buffer, size, 65536);
     }
-    if (static_cast<uint64_t>(info.st_size) >= kMaximumFileSize) {
-        return false;
+    if (static_cast<uint64_t>(info.st_size) > kMaximumFileSize) {
+        return EFBIG;
     }
     // The size is only a hint: files of the proc and sys file systems report
     // 0 and have contents, and a file may grow or shrink while it is read.
@@ -148,7 +149,13 @@ int compareFileContents(const Char* first, const Char* second) {
         !S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode)) {
         return -1;
     }
-    if (infoA.st_size != infoB.st_size) {
+    // Files too large to load give the load error whatever their partner.
+    uint64_t sizeA = static_cast<uint64_t>(infoA.st_size);
+    uint64_t sizeB = static_cast<uint64_t>(infoB.st_size);
+    if (sizeA > kMaximumFileSize || sizeB > kMaximumFileSize) {
+        return -1;
+    }
+    if (sizeA != sizeB) {
         return 0;
     }
     posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -198,28 +205,133 @@ long readFilePrefix(const Char* name, void* destination, size_t capacity) {
     return static_cast<long>(readFully(file.get(), static_cast<uint8_t*>(destination), capacity));
 }
 
-bool replaceFile(const Char* name, const void* data, size_t size) {
-    std::string path = systemName(name);
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return false;
+namespace {
+
+// The directory part of a path, ending with '/'; empty for a bare name.
+std::string directoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The path a chain of symbolic links ends in (which need not exist); empty
+// when the links loop.
+std::string followLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return path;
+        }
+        std::string target(4096, '\0');
+        ssize_t n;
+        while ((n = readlink(path.c_str(), target.data(), target.size())) >= 0 &&
+               static_cast<size_t>(n) == target.size()) {
+            target.resize(target.size() * 2);
+        }
+        if (n <= 0) {
+            return std::string();
+        }
+        target.resize(static_cast<size_t>(n));
+        path = target[0] == '/' ? target : directoryOf(path) + target;
     }
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    return std::string();
+}
+
+// Write permission as the user sees it; root is held to the permission bits,
+// so a file or directory made read-only stays untouched by root as well.
+bool userMayWrite(const std::string& path, const struct stat& info) {
+    return (info.st_mode & 0222) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+bool directoryPathWritable(const std::string& directory) {
+    std::string path = directory.empty() ? std::string(".") : directory;
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && userMayWrite(path, info);
+}
+
+// A new file next to `path` that no other run uses, created with `mode`
+// (which the umask limits); -1 when none can be made.
+int createTemporaryBeside(const std::string& path, mode_t mode, std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = path + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t size) {
     size_t done = 0;
-    bool ok = true;
     while (done < size) {
         ssize_t n = write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            ok = false;
-            break;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    fchmod(fd, 0644);
+    return true;
+}
+
+}  // namespace
+
+bool pathExists(const Char* name) {
+    struct stat info;
+    return lstat(systemName(name).c_str(), &info) == 0;
+}
+
+bool directoryWritable(const Char* directory) {
+    return directoryPathWritable(systemName(directory));
+}
+
+bool makeDirectories(const Char* directory) {
+    std::string path = systemName(directory);
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    struct stat info;
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string step = path.substr(0, slash);
+        // A directory made read-only gets nothing new, also from root.
+        if (stat(step.c_str(), &info) != 0 &&
+            (!directoryPathWritable(directoryOf(step)) || mkdir(step.c_str(), 0700) != 0)) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool replaceFile(const Char* name, const void* data, size_t size) {
+    std::string path = followLinks(systemName(name));
+    if (path.empty() || !directoryPathWritable(directoryOf(path))) {
+        return false;
+    }
+    struct stat info;
+    bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && (!S_ISREG(info.st_mode) || !userMayWrite(path, info))) {
+        return false;
+    }
+    std::string temporary;
+    int fd = createTemporaryBeside(path, exists ? (info.st_mode & 07777) : 0666, temporary);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size);
+    if (exists) {
+        // The replacement keeps what the old file had: its permissions and,
+        // where the user may give them, its owner and group.
+        if (fchown(fd, info.st_uid, info.st_gid) != 0) {
+            // Not the user's to give: the replacement is the user's own.
+        }
+        fchmod(fd, info.st_mode & 07777);
+    }
+    ok = ok && fsync(fd) == 0;
     if (close(fd) != 0) {
         ok = false;
     }
@@ -231,5 +343,11 @@ bool replaceFile(const Char* name, const void* data, size_t size) {
 }
 
 bool deleteFile(const Char* name) {
-    return unlink(systemName(name).c_str()) == 0;
+    std::string path = followLinks(systemName(name));
+    struct stat info;
+    if (path.empty() || lstat(path.c_str(), &info) != 0 || !userMayWrite(path, info) ||
+        !directoryPathWritable(directoryOf(path))) {
+        return false;
+    }
+    return unlink(path.c_str()) == 0;
 }

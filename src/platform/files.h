@@ -12,15 +12,20 @@
 // The system's bytes for a name of the build.
 std::string systemName(const Char* name);
 
-// Reads a whole file into one new buffer. A regular file is read to the size
-// it had when opened (a file that shrinks meanwhile keeps what was read); a
-// pipe or device is read to its end. Fails for directories, unreadable files,
-// files of 4 GiB or more and when the buffer cannot be had.
-bool loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
+// Largest file that can be loaded: sizes are 32-bit byte counts.
+inline constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;
+
+// Reads a whole file into one new buffer. A regular file is read to its end
+// (a file that shrinks meanwhile keeps what was read); so is a pipe or device.
+// Returns 0, or the system's error number of the reason it failed: the
+// open's own, EISDIR for a directory, EFBIG for more than kMaximumFileSize
+// bytes, ENOMEM when the buffer cannot be had.
+int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
 
 // Whether two regular files hold the same bytes, compared in small blocks
 // without loading them: 1 identical, 0 different, -1 when it cannot be told
-// this way (not both regular files, or one cannot be opened or read).
+// this way (not both regular files, one cannot be opened or read, or one is
+// too large to load).
 int compareFileContents(const Char* first, const Char* second);
 
 // True when the name is a regular file now (not a pipe, device or
@@ -35,9 +40,28 @@ bool canOpenAsFile(const Char* name);
 // opened.
 long readFilePrefix(const Char* name, void* destination, size_t capacity);
 
+// Whether something of that name exists (a symbolic link, even one that
+// leads nowhere, counts).
+bool pathExists(const Char* name);
+
+// Whether the user may create files in the directory. A directory without any
+// write permission bit counts as read-only also for root.
+bool directoryWritable(const Char* directory);
+
+// Creates the directory and any missing parent, for the user alone (0700),
+// never inside a directory without write permission bits; true when it exists
+// afterwards.
+bool makeDirectories(const Char* directory);
+
 // Replaces the file with the given bytes through a temporary file in the same
-// directory renamed over it, so a crash never leaves a half-written file.
+// directory renamed over it, so a crash never leaves a half-written file. A
+// symbolic link is followed and the file it leads to replaced, keeping its
+// permissions. A file the user may not write (also one without any write
+// permission bit when the user is root), or one in a directory where the
+// temporary file cannot be made, is left as it is: false.
 bool replaceFile(const Char* name, const void* data, size_t size);
 
-// Deletes the file; a missing file is not an error worth reporting.
+// Deletes the file a name leads to (following symbolic links, which stay);
+// a file the user may not write is left. A missing file is not an error worth
+// reporting.
 bool deleteFile(const Char* name);

@@ -3,22 +3,6 @@
 #include "platform/codepages.h"
 
 namespace {
-constexpr uint8_t kHeld = 128;
-constexpr int kVkShift = 16;
-constexpr int kVkControl = 17;
-constexpr int kVkMenu = 18;
-constexpr int kVkCapital = 20;
-
-// The keyboard state handed to the translation; only the four modifier
-// entries are ever written.
-uint8_t keyboardState[256];
-
-void fillKeyboardState(uint32_t flags) {
-    keyboardState[kVkShift] = (flags & shiftPressed) ? kHeld : 0;
-    keyboardState[kVkControl] = (flags & (leftCtrlPressed | rightCtrlPressed)) ? kHeld : 0;
-    keyboardState[kVkMenu] = (flags & (leftAltPressed | rightAltPressed)) ? kHeld : 0;
-    keyboardState[kVkCapital] = (flags & capsLockOn) ? kHeld : 0;
-}
 
 // The character the key produces in the ANSI code page: the number of
 // characters (0 or 1) and the character. The terminal has already applied
@@ -27,6 +11,8 @@ void fillKeyboardState(uint32_t flags) {
 // character for Ctrl with a letter, as a layout would, and nothing else.
 // A character that the ANSI code page lacks becomes '?'.
 int translateKey(int virtualKey, const KeyEvent& key, uint8_t& ansi) {
+    bool ctrl = (key.controlKeyState & (leftCtrlPressed | rightCtrlPressed)) != 0;
+    bool alt = (key.controlKeyState & (leftAltPressed | rightAltPressed)) != 0;
 #ifdef KEZ_NARROW
     char16_t produced = oemToUnicode(static_cast<uint8_t>(key.character), false);
 #else
@@ -34,7 +20,7 @@ int translateKey(int virtualKey, const KeyEvent& key, uint8_t& ansi) {
 #endif
     if (produced == 0) {
         bool letter = virtualKey >= 'A' && virtualKey <= 'Z';
-        if (letter && keyboardState[kVkControl] == kHeld && keyboardState[kVkMenu] == 0) {
+        if (letter && ctrl && !alt) {
             ansi = static_cast<uint8_t>(virtualKey - '@');
             return 1;
         }
@@ -50,7 +36,6 @@ int keyCodeFor(const KeyEvent& key) {
     int virtualKey = key.virtualKey & 0xFF;
     int characterByte = key.character & 0xFF;
     uint32_t flags = key.controlKeyState;
-    fillKeyboardState(flags);
     uint8_t ansi = 0;
     int produced = translateKey(virtualKey, key, ansi);
     int code;
@@ -59,16 +44,16 @@ int keyCodeFor(const KeyEvent& key) {
     } else if (characterByte != 0 && characterByte != 0xE0) {
         code = characterByte;
     } else {
-        code = 256 + virtualKey;
+        code = kVirtualKeyBase + virtualKey;
     }
     if (flags & (leftCtrlPressed | rightCtrlPressed)) {
-        code += 2048;
+        code += kKeyCtrl;
     }
     if (flags & (leftAltPressed | rightAltPressed)) {
-        code += 1024;
+        code += kKeyAlt;
     }
     if ((flags & shiftPressed) && produced == 0) {
-        code += 512;
+        code += kKeyShift;
     }
     return code;
 }

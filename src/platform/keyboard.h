@@ -6,6 +6,8 @@
 
 #include "platform/console.h"
 
+// Keys without a character: kVirtualKeyBase + the virtual-key code.
+inline constexpr int kVirtualKeyBase = 256;
 inline constexpr int kKeyEnter = 13;
 inline constexpr int kKeyEscape = 27;
 inline constexpr int kKeyPageUp = 289;
@@ -17,6 +19,14 @@ inline constexpr int kKeyUp = 294;
 inline constexpr int kKeyRight = 295;
 inline constexpr int kKeyDown = 296;
 inline constexpr int kKeyF1 = 368;
+inline constexpr int kKeyF7 = 374;
+inline constexpr int kKeyF8 = 375;
+inline constexpr int kKeyF9 = 376;
+inline constexpr int kKeyF10 = 377;
+// Added to the code of a key pressed with a modifier.
+inline constexpr int kKeyShift = 512;
+inline constexpr int kKeyAlt = 1024;
+inline constexpr int kKeyCtrl = 2048;
 // Not a key: the terminal changed its size (from readKeyOrResize only).
 inline constexpr int kResizeEvent = -2;
 

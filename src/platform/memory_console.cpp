@@ -4,6 +4,7 @@
 
 #include "platform/codepages.h"
 #include "platform/key_decoder.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -20,12 +21,10 @@ std::string charsToUtf8(const Char* text, size_t count) {
         appendUtf8(out, oemToUnicode(static_cast<uint8_t>(text[k]), true));
 #else
         char16_t u = text[k];
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < count && text[k + 1] >= 0xDC00 &&
-            text[k + 1] <= 0xDFFF) {
-            appendUtf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
-                                (text[k + 1] - 0xDC00));
+        if (isHighSurrogate(u) && k + 1 < count && isLowSurrogate(text[k + 1])) {
+            appendUtf8(out, joinSurrogates(u, text[k + 1]));
             ++k;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
+        } else if (isSurrogate(u)) {
             appendUtf8(out, 0xFFFD);
         } else {
             appendUtf8(out, u);

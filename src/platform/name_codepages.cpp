@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/codepages.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -11,8 +12,7 @@ bool isByteUnit(char16_t unit) {
 }
 
 bool startsPair(const char16_t* name, size_t count, size_t i) {
-    return name[i] >= 0xD800 && name[i] <= 0xDBFF && i + 1 < count && name[i + 1] >= 0xDC00 &&
-           name[i + 1] <= 0xDFFF;
+    return isHighSurrogate(name[i]) && i + 1 < count && isLowSurrogate(name[i + 1]);
 }
 
 // Converts character by character; `toByte` answers -1 for a character the
@@ -29,7 +29,7 @@ std::string convertName(const char16_t* name, size_t count, ToByte toByte, FromB
             out += '?';
             ++i;
         } else {
-            int byte = unit >= 0xD800 && unit <= 0xDFFF ? -1 : toByte(unit);
+            int byte = isSurrogate(unit) ? -1 : toByte(unit);
             out += byte < 0 ? '?' : static_cast<char>(byte);
         }
     }

@@ -1,8 +1,12 @@
 #include "platform/system.h"
 
+#include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -11,6 +15,7 @@
 namespace {
 bool outputHeld = false;
 std::string heldOutput;
+std::string heldErrors;
 bool unicodeSupported = true;
 bool sleepSkipped = false;
 }  // namespace
@@ -52,6 +57,33 @@ std::basic_string<Char> executableDirectory() {
 #endif
 }
 
+std::basic_string<Char> userConfigDirectory() {
+    std::string directory;
+    const char* configHome = getenv("XDG_CONFIG_HOME");
+    if (configHome != nullptr && configHome[0] == '/') {
+        directory = configHome;
+    } else {
+        const char* home = getenv("HOME");
+        if (home == nullptr || home[0] != '/') {
+            const struct passwd* user = getpwuid(getuid());
+            home = user != nullptr ? user->pw_dir : nullptr;
+        }
+        if (home == nullptr || home[0] != '/') {
+            return std::basic_string<Char>();
+        }
+        directory = std::string(home) +
+                    (home[std::char_traits<char>::length(home) - 1] == '/' ? "" : "/") + ".config";
+    }
+    if (directory.back() != '/') {
+        directory += '/';
+    }
+#ifdef KEZ_NARROW
+    return directory;
+#else
+    return bytesToName(directory.data(), directory.size());
+#endif
+}
+
 void writeStandardOutput(const char* bytes, size_t count) {
     if (outputHeld) {
         heldOutput.append(bytes, count);
@@ -60,12 +92,43 @@ void writeStandardOutput(const char* bytes, size_t count) {
     writeAllBytes(STDOUT_FILENO, bytes, count);
 }
 
+void writeStandardError(const char* bytes, size_t count) {
+    if (outputHeld) {
+        heldErrors.append(bytes, count);
+        return;
+    }
+    writeAllBytes(STDERR_FILENO, bytes, count);
+}
+
 void holdStandardOutput(bool hold) {
     outputHeld = hold;
-    if (!hold && !heldOutput.empty()) {
-        writeAllBytes(STDOUT_FILENO, heldOutput.data(), heldOutput.size());
-        heldOutput.clear();
+    if (hold) {
+        return;
     }
+    writeAllBytes(STDOUT_FILENO, heldOutput.data(), heldOutput.size());
+    heldOutput.clear();
+    writeAllBytes(STDERR_FILENO, heldErrors.data(), heldErrors.size());
+    heldErrors.clear();
+}
+
+namespace {
+// strerror_r comes in two forms: the GNU one returns the text (which need not
+// be in the buffer), the POSIX one fills the buffer and returns 0.
+[[maybe_unused]] std::string errorTextFrom(const char* text, const char*) {
+    return text;
+}
+[[maybe_unused]] std::string errorTextFrom(int result, const char* buffer) {
+    return result == 0 ? buffer : "Unknown error";
+}
+}  // namespace
+
+std::string systemErrorText(int error) {
+    char buffer[256] = {};
+    return errorTextFrom(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+void ignoreBrokenPipe() {
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void sleepMilliseconds(unsigned milliseconds) {
@@ -88,4 +151,11 @@ void setSleepSkippedForTest(bool skipped) {
 
 void setSystemSupportsUnicodeForTest(bool supported) {
     unicodeSupported = supported;
+}
+
+void resetSystemForTest() {
+    outputHeld = false;
+    heldOutput.clear();
+    unicodeSupported = true;
+    sleepSkipped = false;
 }

@@ -10,14 +10,28 @@
 // Directory of the running executable, ending with '/'.
 std::basic_string<Char> executableDirectory();
 
+// The user's configuration directory, ending with '/': $XDG_CONFIG_HOME when
+// it is an absolute path, else ~/.config (home from $HOME, else the user
+// database). Empty when there is no home to be found.
+std::basic_string<Char> userConfigDirectory();
+
 // Writes all the bytes to the descriptor, resuming after interruptions;
 // stops early on an error. Safe to call from a signal handler.
 void writeAllBytes(int fd, const char* bytes, size_t count);
 
-// Writes bytes to standard output. While the full-screen display owns the
-// terminal the bytes are held back and written when it is given back.
+// Writes bytes to standard output or standard error. While the full-screen
+// display owns the terminal the bytes are held back and written when it is
+// given back, standard output's first.
 void writeStandardOutput(const char* bytes, size_t count);
+void writeStandardError(const char* bytes, size_t count);
 void holdStandardOutput(bool hold);
+
+// The system's text for an error number ("No such file or directory").
+std::string systemErrorText(int error);
+
+// Writing to a closed pipe fails with an error instead of ending the program
+// by its signal, so a run always ends with its own exit code.
+void ignoreBrokenPipe();
 
 void sleepMilliseconds(unsigned milliseconds);
 // Tests: sleeps return at once (the program's pauses only wait for a window
@@ -28,3 +42,7 @@ void setSleepSkippedForTest(bool skipped);
 // make it refuse to reach the refusal path.
 bool systemSupportsUnicode();
 void setSystemSupportsUnicodeForTest(bool supported);
+
+// Tests: the process services as at start (output not held and nothing held
+// back, sleeps that sleep, Unicode supported).
+void resetSystemForTest();

@@ -31,6 +31,7 @@
 #include "platform/codepages.h"
 #include "platform/key_decoder.h"
 #include "platform/system.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -129,14 +130,6 @@ void onResize(int) {
 
 // --- Characters -------------------------------------------------------------
 
-bool isHighSurrogate(char32_t u) {
-    return u >= 0xD800 && u <= 0xDBFF;
-}
-
-bool isLowSurrogate(char32_t u) {
-    return u >= 0xDC00 && u <= 0xDFFF;
-}
-
 // The Unicode character a cell shows (kez8: its byte through code page 437).
 char32_t cellCharacter(Char c) {
 #ifdef KEZ_NARROW
@@ -169,7 +162,7 @@ Glyph glyphAt(const Char* row, int k, int count) {
     char32_t c = cellCharacter(row[k]);
     if (kWideBuild && isHighSurrogate(c) && k + 1 < count && isLowSurrogate(row[k + 1])) {
         char32_t joined =
-            0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(row[k + 1]) - 0xDC00);
+            joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(row[k + 1]));
         int width = wcwidth(static_cast<wchar_t>(joined));
         if (width == 2 || width == 1) {
             return {static_cast<wchar_t>(joined), 2, width == 1};
@@ -342,9 +335,9 @@ void TerminalConsole::sendTitle() {
 #endif
         if (kWideBuild && isHighSurrogate(c) && k + 1 < title_.size() &&
             isLowSurrogate(title_[k + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(title_[k + 1]) - 0xDC00);
+            c = joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(title_[k + 1]));
             ++k;
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF)) {
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || isSurrogate(c)) {
             c = '?';
         }
         appendUtf8(sequence, c);

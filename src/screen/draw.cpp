@@ -50,10 +50,6 @@ uint32_t cellsInRow(uint32_t count, int row, int column) {
 }
 }  // namespace
 
-bool openConsoleOutput() {
-    return hasConsole();
-}
-
 Char* fillChars(Char* buffer, Char value, uint32_t count) {
     for (uint32_t k = 0; k < count; ++k) {
         buffer[k] = value;

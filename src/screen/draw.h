@@ -7,7 +7,6 @@
 
 #include "platform/chars.h"
 
-bool openConsoleOutput();
 Char* fillChars(Char* buffer, Char value, uint32_t count);
 // 0 written, 1 refused (more than 7998 cells).
 int writeMarkup(const Char* markup, int row, int column);

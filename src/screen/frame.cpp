@@ -280,3 +280,8 @@ void drawStatusToggles() {
     console().writeAttributes(attributes, static_cast<uint32_t>(width), statusPosition.row,
                               statusPosition.column);
 }
+
+void resetStatusPlacement() {
+    statusPosition = StatusPosition{0, 0};
+    statusWidth = kMenuWidth;
+}

@@ -38,3 +38,6 @@ struct StatusPosition {
     int column;
 };
 extern StatusPosition statusPosition;
+
+// The status row's place and width back to their start values.
+void resetStatusPlacement();

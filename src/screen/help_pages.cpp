@@ -3,11 +3,13 @@
 // exactly 80 characters long (the first page's last row 79). The texts are
 // 8-bit in both builds.
 #include "screen/help.h"
+#include "screen/product.h"
 
 namespace {
 
 const char kMainPage0[] =
-    "                           Varnel's File Compare 3.8                            "
+    "                           " KEZ_PRODUCT_TITLE
+    "                            "
     "                           =========================                            "
     "                                                                                "
     "  KEY            DESCRIPTION                                                    "
@@ -66,9 +68,9 @@ const char kMainPage3[] =
     "  kez shows file1 in the upper pane and file2 in the lower one, each with its   "
     "  name on the top border. The three rows below the panes are the menu; its      "
     "  middle row shows the first letter of every option that is on in the colour    "
-    "  of differing lines. The colours come from kez.ini beside the kez program,     "
-    "  else from crv.ini of the file manager Corvi in that directory, else from      "
-    "  built-in defaults; the colour setup (Alt-F10) changes them.                   "
+    "  of differing lines. The colours come from kez.ini (beside the kez program,    "
+    "  or in ~/.config/kez), else from crv.ini of the file manager Corvi there,      "
+    "  else from built-in defaults; the colour setup (Alt-F10) changes them.         "
     "  Files with identical bytes are not shown: kez says that they are identical,   "
     "  waits for one key and ends with exit code 0.                                  "
     "                                                                                "
@@ -133,7 +135,7 @@ const char kMainPage6[] =
     "  1..9          tab width on the screen (default 4); the compare ignores it     "
     "  m             menu on and off; without it the panes take its three rows       "
     "  p             persistent mode: at exit all settings are saved in kez.ini      "
-    "                beside the kez program, and the next run starts with them       "
+    "                (see FILES in \"man kez\"), and the next run starts with them     "
     "  Alt-1..Alt-9  how many lines the compare matches as one block when it looks   "
     "                for the place where the files agree again (default 4)           "
     "  Alt-s         sync scan: look 200 or 2400 lines ahead for that place          "
@@ -152,8 +154,8 @@ const char kColourPage0[] =
     "                   Colour Setup                                                 "
     "                                                                                "
     "  The colour setup changes the colours of the comparison screen. kez keeps      "
-    "  them in kez.ini in the directory of the kez program, which is not always      "
-    "  the current directory.                                                        "
+    "  them in kez.ini beside the kez program, or in ~/.config/kez when the user     "
+    "  cannot write there; never in the current directory.                           "
     "  The two sample files show every colour. In real use the colour of differing   "
     "  characters shows only while \"Diff chars\" is on (key d).                       "
     "                                                                                "
@@ -175,7 +177,7 @@ const char kColourPage1[] =
     "  k      (lower case only) delete kez.ini when the setup is left with ESC, and  "
     "         undo the changes made so far. From the next run on, kez takes its      "
     "         colours from crv.ini of the file manager Corvi when that file lies     "
-    "         beside the kez program, else from its built-in defaults.               "
+    "         beside the kez program or in ~/.config/kez, else from its defaults.    "
     "  ESC    leave and discard all changes, except the deletion asked for with k    "
     "  ENTER  leave and write the colours shown to kez.ini, whatever their source;   "
     "         the file then holds the colours only, and a k before is forgotten      "

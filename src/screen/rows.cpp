@@ -5,6 +5,7 @@
 
 #include "compare/encoding.h"
 #include "platform/codepages.h"
+#include "platform/utf16.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "settings/settings_block.h"
@@ -12,10 +13,6 @@
 namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
-
-inline char16_t unitAt(const uint8_t* p, int64_t index) {
-    return static_cast<char16_t>(p[2 * index] | (p[2 * index + 1] << 8));
-}
 
 template <typename C, typename Get>
 C* expandTabs(C* destination, int width, Get sourceAt, int64_t n, int tabWidth, bool compress) {
@@ -89,9 +86,9 @@ Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
         layout.numberWidth = settings.hideLineNumbers ? 0 : format.lineNumberDigits + 1;
     }
     layout.textWidth = g.paneWidth - layout.numberWidth - 2;
-    bool bothUtf16 = (format.encodingFlags & leftUtf16) && (format.encodingFlags & rightUtf16);
-    if (layout.hex && (layout.textWidth == 4 * layout.recordLength ||
-                       (bothUtf16 && layout.textWidth == 3 * layout.recordLength))) {
+    if (layout.hex &&
+        (layout.textWidth == 4 * layout.recordLength ||
+         (bothUtf16(format.encodingFlags) && layout.textWidth == 3 * layout.recordLength))) {
         // One column short of a whole record. The offset column gives up a
         // digit when every offset shown fits in one digit less; otherwise
         // the hex line gives up the blank before its characters, so that an
@@ -231,11 +228,11 @@ void drawBlankRow(const Side sides[2], unsigned mask, const Layout& layout, int 
     std::fill(blanks, blanks + kDisplayLineCapacity, ' ');
     for (int s = 0; s < 2; ++s) {
         int screenRow = sides[s].row + 1 + offsetRow;
-        if ((mask & 1) && layout.numberWidth > 0) {
+        if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             writeText8(blanks, static_cast<uint32_t>(layout.numberWidth), screenRow,
                        sides[s].column + 1, settings.colourWords[colourLineNumbers]);
         }
-        if ((mask & 2) && layout.textWidth > 0) {
+        if ((mask & kRepaintText) && layout.textWidth > 0) {
             writeText8(blanks, static_cast<uint32_t>(layout.textWidth), screenRow,
                        sides[s].column + 1 + layout.numberWidth,
                        settings.colourWords[colourIdentical]);
@@ -255,7 +252,8 @@ char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t s
 char16_t* expandTabs16(char16_t* destination, int width, const uint8_t* source,
                        int64_t sourceLength, int tabWidth, bool compress) {
     return expandTabs(
-        destination, width, [source](int64_t j) { return unitAt(source, j); }, sourceLength,
+        destination, width,
+        [source](int64_t j) { return utf16UnitAt(source, static_cast<size_t>(j)); }, sourceLength,
         tabWidth, compress);
 }
 
@@ -280,14 +278,14 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
         destination[5 * k + 1] = kHexDigits[low & 15];
         destination[5 * k + 2] = kHexDigits[high >> 4];
         destination[5 * k + 3] = kHexDigits[high & 15];
-        destination[5 * m + 1 + k] = unitAt(units, k);
+        destination[5 * m + 1 + k] = utf16UnitAt(units, k);
     }
     return destination;
 }
 
 void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnOffset,
                 unsigned mask, const RowFormat& format) {
-    if (mask & 4) {
+    if (mask & kRepaintStatus) {
         drawStatusToggles();
     }
     Layout layout = computeLayout(g, format);
@@ -316,12 +314,12 @@ void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnO
         sides[1].text = row->rightText;
         sides[1].length = row->rightLength;
         sides[1].lineNumber = row->rightLineNumber;
-        if ((mask & 1) && layout.numberWidth > 0) {
+        if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             for (const Side& side : sides) {
                 drawNumber(side, side.row + 1 + i, layout);
             }
         }
-        if (mask & 2) {
+        if (mask & kRepaintText) {
             drawTexts(sides, row->match, columnOffset, layout, i);
         }
     }

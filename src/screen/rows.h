@@ -12,6 +12,11 @@
 // Work buffers hold this many characters; a text area is at most 316 wide.
 inline constexpr int kDisplayLineCapacity = 320;
 
+// What renderRows draws (the RepaintMask bits).
+inline constexpr unsigned kRepaintNumbers = 1;  // the line-number or offset columns
+inline constexpr unsigned kRepaintText = 2;     // the texts or hex dumps
+inline constexpr unsigned kRepaintStatus = 4;   // the status toggles, first
+
 // What the rows of one run look like besides their texts.
 struct RowFormat {
     unsigned encodingFlags;    // the EncodingFlag bits of the two loaded texts
@@ -21,8 +26,7 @@ struct RowFormat {
     uint32_t largestFileSize;  // bytes of the larger file
 };
 
-// Draws the rows from `first` on; `mask` 1 number columns, 2 texts, 4 the
-// status toggles first.
+// Draws the rows from `first` on, the parts that `mask` names.
 void renderRows(const PaneGeometry& geometry, const AlignedRow* first, uint32_t columnOffset,
                 unsigned mask, const RowFormat& format);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/system.h"
 #include "settings/settings_block.h"
 
 std::basic_string<Char> programDirectory;
@@ -10,12 +11,41 @@ uint16_t loadedChecksum = 0;
 
 namespace {
 
-std::basic_string<Char> inProgramDirectory(const char* fileName) {
-    std::basic_string<Char> path = programDirectory;
+std::basic_string<Char> inDirectory(const std::basic_string<Char>& directory,
+                                    const char* fileName) {
+    std::basic_string<Char> path = directory;
     for (const char* p = fileName; *p; ++p) {
         path += static_cast<Char>(*p);
     }
     return path;
+}
+
+// $XDG_CONFIG_HOME/kez/ (by default ~/.config/kez/); empty without a home.
+std::basic_string<Char> userSettingsDirectory() {
+    std::basic_string<Char> config = userConfigDirectory();
+    return config.empty() ? config : inDirectory(config, "kez/");
+}
+
+// Where kez.ini is read and written: beside the program when a kez.ini is
+// already there or the user may write that directory (a portable copy, a
+// build directory); otherwise, as for an installed program, in the user's
+// configuration directory.
+std::basic_string<Char> settingsDirectory() {
+    if (pathExists(inDirectory(programDirectory, "kez.ini").c_str()) ||
+        directoryWritable(programDirectory.c_str())) {
+        return programDirectory;
+    }
+    std::basic_string<Char> user = userSettingsDirectory();
+    return user.empty() ? programDirectory : user;
+}
+
+// Writes kez.ini, creating the user's settings directory the first time.
+void writeSettingsFile(size_t size) {
+    std::basic_string<Char> directory = settingsDirectory();
+    if (directory != programDirectory) {
+        makeDirectories(directory.c_str());
+    }
+    replaceFile(inDirectory(directory, "kez.ini").c_str(), &settings, size);
 }
 
 void setHostColours(const uint8_t* host) {
@@ -56,8 +86,9 @@ bool optionsPlausible() {
             return false;
         }
     }
-    bool sizesPlausible = s.requestedHeight >= -1 && s.requestedHeight <= 32767 &&
-                          s.requestedWidth >= -1 && s.requestedWidth <= 32767;
+    // -a stores a height of 0 or of 12 and more and any width; -y stores -1.
+    bool sizesPlausible =
+        s.requestedHeight >= 12 || s.requestedHeight == 0 || s.requestedHeight == -1;
     return s.persistentMode <= 1 && s.unlimitedSyncScan <= 1 && s.tabWidth >= 1 &&
            s.tabWidth <= 9 && s.matchBlockSize >= 0 && s.matchBlockSize <= 9 && sizesPlausible;
 }
@@ -80,11 +111,16 @@ void repairLoadedBlock() {
 }  // namespace
 
 std::basic_string<Char> settingsFilePath() {
-    return inProgramDirectory("kez.ini");
+    return inDirectory(settingsDirectory(), "kez.ini");
 }
 
 std::basic_string<Char> hostColourFilePath() {
-    return inProgramDirectory("crv.ini");
+    std::basic_string<Char> besideProgram = inDirectory(programDirectory, "crv.ini");
+    std::basic_string<Char> user = userSettingsDirectory();
+    if (user.empty() || pathExists(besideProgram.c_str())) {
+        return besideProgram;
+    }
+    return inDirectory(user, "crv.ini");
 }
 
 uint16_t settingsChecksum(const void* bytes, size_t length) {
@@ -138,12 +174,12 @@ void saveSettingsIfChanged() {
     if (settingsChecksum(&settings, kSettingsBlockSize) == loadedChecksum) {
         return;
     }
-    replaceFile(settingsFilePath().c_str(), &settings, kSettingsBlockSize);
+    writeSettingsFile(kSettingsBlockSize);
 }
 
 void storeColourFile(int action) {
     if (action == colourFileWrite) {
-        replaceFile(settingsFilePath().c_str(), &settings, kColourBytes);
+        writeSettingsFile(kColourBytes);
     } else if (action != colourFileNothing) {
         deleteFile(settingsFilePath().c_str());
     }

@@ -1,6 +1,7 @@
-// kez.ini in the program's directory: the 88-byte image of the settings block
-// or its first 14 bytes (the colour words), and crv.ini, the host file
-// manager's settings, from which colours can be inherited.
+// kez.ini, the 88-byte image of the settings block or its first 14 bytes (the
+// colour words), and crv.ini, the host file manager's settings, from which
+// colours can be inherited. Both lie beside the program, or, when it is
+// installed where the user cannot write, in ~/.config/kez/.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,10 @@ extern uint16_t loadedChecksum;
 
 enum ColourFileAction { colourFileNothing = 0, colourFileDelete = 1, colourFileWrite = 2 };
 
+// kez.ini beside the program when one is there or the user may write that
+// directory, else in $XDG_CONFIG_HOME/kez/ (by default ~/.config/kez/).
 std::basic_string<Char> settingsFilePath();
+// crv.ini beside the program when one is there, else in the user's directory.
 std::basic_string<Char> hostColourFilePath();
 
 // CRC-16/XMODEM.

@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
 // A run whose rows have the given match flags ('=' equal, 'x' differing).
 class CommandsTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
+    void SetUp() override { resetAllProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 
     void makeRows(const std::string& flags) {
         run.rowCount = static_cast<uint32_t>(flags.size());

@@ -8,6 +8,7 @@
 
 #include "app/compare_run.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -15,12 +16,12 @@ namespace {
 class FileNamesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         dir.write("config.sys", "x");
         mkdir(dir.file("backup").c_str(), 0700);
         dir.write("backup.txt", "y");
     }
-    void TearDown() override { resetProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 
     // Resolves the words as a command line; returns the two names as bytes.
     std::pair<std::string, std::string> resolve(const std::vector<std::string>& words) {

@@ -9,6 +9,7 @@
 #include "app/program_flow.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -35,7 +36,7 @@ class InteractiveTest : public ::testing::Test {
     void TearDown() override {
         setConsole(nullptr);
         setProgramDirectoryForTest({});
-        resetProgramState();
+        resetAllProgramState();
     }
 
     int run(RecordingConsole& screen, const std::vector<std::string>& words) {

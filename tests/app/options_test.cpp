@@ -7,14 +7,15 @@
 
 #include "app/compare_run.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
 
 class OptionsTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
+    void SetUp() override { resetAllProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 
     void apply(const std::vector<std::string>& words) {
         std::vector<std::basic_string<Char>> names;

@@ -16,16 +16,17 @@
 #include "platform/memory.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
 
 class AlignMemoryTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramState(); }
+    void SetUp() override { resetAllProgramState(); }
     void TearDown() override {
         setAllocationFailureCountdown(-1);
-        resetProgramState();
+        resetAllProgramState();
     }
 };
 

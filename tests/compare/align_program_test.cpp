@@ -9,13 +9,14 @@
 #include "app/program_flow.h"
 #include "compare/align_support.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
 class AlignProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
+    void SetUp() override { resetAllProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 
     // Splits the texts into the run's tables (the texts must outlive the run's
     // use of them) and aligns them.

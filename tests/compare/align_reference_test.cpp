@@ -17,6 +17,7 @@
 #include "compare/equality.h"
 #include "platform/chars.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
@@ -335,8 +336,8 @@ void applyWindow(int window) {
 
 class AlignReferenceTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
+    void SetUp() override { resetAllProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 
     // Runs one pair under the options for each block size and window; stops
     // at the first disagreement.

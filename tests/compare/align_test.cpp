@@ -13,13 +13,14 @@
 #include "compare/encoding.h"
 #include "platform/chars.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
 class AlignTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
+    void SetUp() override { resetAllProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 };
 
 struct Example {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "app/compare_run.h"
 #include "platform/chars.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -30,12 +32,12 @@ std::u16string decodedUnits(const FileText& file) {
 class EncodingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         if (!kWideBuild) {
             GTEST_SKIP() << "kez8 never decodes";
         }
     }
-    void TearDown() override { resetProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 };
 
 TEST_F(EncodingTest, Detection) {
@@ -216,9 +218,28 @@ TEST(LoadFile, ReadsWholeFilesAndRefusesDirectories) {
     dir.write("empty", "");
     ASSERT_TRUE(loadFile(toName(dir.file("empty")).c_str(), file));
     EXPECT_EQ(file.rawSize, 0u);
-    EXPECT_FALSE(loadFile(toName(dir.path()).c_str(), file));
-    EXPECT_FALSE(loadFile(toName(dir.file("missing")).c_str(), file));
-    EXPECT_FALSE(loadFile(toName("").c_str(), file));
+    EXPECT_EQ(file.loadError, 0);
+}
+
+TEST(LoadFile, FailuresKeepTheSystemsReason) {
+    TempDir dir;
+    dir.write("a.txt", "abc");
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {dir.path(), EISDIR},
+        {dir.file("missing"), ENOENT},
+        {"", ENOENT},
+        {dir.file("a.txt/x"), ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        FileText file;
+        EXPECT_FALSE(loadFile(toName(c.name).c_str(), file)) << c.name;
+        EXPECT_EQ(file.loadError, c.error) << c.name;
+        EXPECT_EQ(file.raw.get(), nullptr);
+    }
 }
 
 }  // namespace

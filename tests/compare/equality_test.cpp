@@ -8,6 +8,7 @@
 #include "compare/encoding.h"
 #include "platform/chars.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ std::u16string widen(const std::string& ascii) {
 
 class EqualityTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
+    void SetUp() override { resetAllProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 };
 
 // Equal results of both variants, unless the case says otherwise.

@@ -7,6 +7,7 @@
 
 #include "app/compare_run.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ void PrintTo(const Line& line, std::ostream* os) {
 
 class LinesTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetProgramState(); }
-    void TearDown() override { resetProgramState(); }
+    void SetUp() override { resetAllProgramState(); }
+    void TearDown() override { resetAllProgramState(); }
 };
 
 TEST_F(LinesTest, EightBitLineBreaks) {

@@ -8,13 +8,14 @@
 #include "platform/memory_console.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
 class SizingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         resetConsoleSizing();
         setConsole(&screen);
     }

@@ -17,18 +17,6 @@ class ScreenSizesTmuxTest : public ::testing::Test {
         }
     }
 
-    static std::string row(const std::string& screen, int index) {
-        size_t start = 0;
-        for (int k = 0; k < index; ++k) {
-            start = screen.find('\n', start);
-            if (start == std::string::npos) {
-                return "";
-            }
-            ++start;
-        }
-        return screen.substr(start, screen.find('\n', start) - start);
-    }
-
     TempDir dir;
 };
 
@@ -39,13 +27,13 @@ TEST_F(ScreenSizesTmuxTest, SmallTerminalShowsBothPanesAndTheMenu) {
     ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
     std::string screen = session.screen();
     // Stacked panes of four rows each, the menu on the last three rows.
-    EXPECT_NE(row(screen, 0).find("left.txt"), std::string::npos) << screen;
-    EXPECT_NE(row(screen, 1).find("1 alpha"), std::string::npos) << screen;
-    EXPECT_NE(row(screen, 3).find("right.txt"), std::string::npos) << screen;
-    EXPECT_NE(row(screen, 5).find("2 BETA"), std::string::npos) << screen;
-    EXPECT_EQ(row(screen, 7).rfind(" TOGGLES  Splitting", 0), 0u) << screen;
-    EXPECT_EQ(row(screen, 8).rfind("          Case sensitive", 0), 0u) << screen;
-    EXPECT_EQ(row(screen, 9).rfind("  SPACE next difference", 0), 0u) << screen;
+    EXPECT_NE(screenRow(screen, 0).find("left.txt"), std::string::npos) << screen;
+    EXPECT_NE(screenRow(screen, 1).find("1 alpha"), std::string::npos) << screen;
+    EXPECT_NE(screenRow(screen, 3).find("right.txt"), std::string::npos) << screen;
+    EXPECT_NE(screenRow(screen, 5).find("2 BETA"), std::string::npos) << screen;
+    EXPECT_EQ(screenRow(screen, 7).rfind(" TOGGLES  Splitting", 0), 0u) << screen;
+    EXPECT_EQ(screenRow(screen, 8).rfind("          Case sensitive", 0), 0u) << screen;
+    EXPECT_EQ(screenRow(screen, 9).rfind("  SPACE next difference", 0), 0u) << screen;
 
     // Side by side, and t keeps the menu in view.
     session.sendKeys({"s"});
@@ -54,10 +42,10 @@ TEST_F(ScreenSizesTmuxTest, SmallTerminalShowsBothPanesAndTheMenu) {
     session.sendKeys({"F7"});
     ASSERT_TRUE(session.waitFor("┬"));
     screen = session.screen();
-    size_t left = row(screen, 0).find("left.txt");
+    size_t left = screenRow(screen, 0).find("left.txt");
     EXPECT_NE(left, std::string::npos) << screen;
-    EXPECT_NE(row(screen, 0).find("right.txt", left), std::string::npos) << screen;
-    EXPECT_EQ(row(screen, 7).rfind(" TOGGLES", 0), 0u) << screen;
+    EXPECT_NE(screenRow(screen, 0).find("right.txt", left), std::string::npos) << screen;
+    EXPECT_EQ(screenRow(screen, 7).rfind(" TOGGLES", 0), 0u) << screen;
     session.sendKeys({"q"});
     EXPECT_EQ(session.waitForExit(), 1);
     EXPECT_EQ(session.terminalModes(), "alternate=0 cursor=1 keypad=0 mouse=0\n");

@@ -25,18 +25,6 @@ class TerminalTest : public ::testing::Test {
         dir.write("right.txt", right);
     }
 
-    static std::string row(const std::string& screen, int index) {
-        size_t start = 0;
-        for (int k = 0; k < index; ++k) {
-            start = screen.find('\n', start);
-            if (start == std::string::npos) {
-                return "";
-            }
-            ++start;
-        }
-        return screen.substr(start, screen.find('\n', start) - start);
-    }
-
     TempDir dir;
 };
 
@@ -44,15 +32,15 @@ TEST_F(TerminalTest, FirstScreenJumpsAndQuit) {
     TmuxSession session(dir, {"left.txt", "right.txt"}, 80, 25);
     ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
     std::string screen = session.screen();
-    EXPECT_NE(row(screen, 0).find("left.txt"), std::string::npos) << screen;
-    EXPECT_NE(row(screen, 1).find(" 1 line 1"), std::string::npos) << screen;
-    EXPECT_NE(row(screen, 23).find("Case sensitive"), std::string::npos);
+    EXPECT_NE(screenRow(screen, 0).find("left.txt"), std::string::npos) << screen;
+    EXPECT_NE(screenRow(screen, 1).find(" 1 line 1"), std::string::npos) << screen;
+    EXPECT_NE(screenRow(screen, 23).find("Case sensitive"), std::string::npos);
     // Colours reach the terminal: the frame's blue background at least.
     EXPECT_NE(session.screenWithColours().find("\x1b["), std::string::npos);
 
     session.sendKeys({"Space"});
     ASSERT_TRUE(session.waitFor("20 line 20"));
-    EXPECT_NE(row(session.screen(), 1).find("20 line 20"), std::string::npos);
+    EXPECT_NE(screenRow(session.screen(), 1).find("20 line 20"), std::string::npos);
     session.sendKeys({"+"});
     ASSERT_TRUE(session.waitFor("40 line 40"));
     session.sendKeys({"-"});
@@ -95,7 +83,7 @@ TEST_F(TerminalTest, ResizeLaysTheScreenOutAgain) {
     session.resize(100, 30);
     ASSERT_TRUE(session.waitFor("TOGGLES"));
     std::string screen = session.screen();
-    EXPECT_NE(row(screen, 27).find("TOGGLES"), std::string::npos) << screen;
+    EXPECT_NE(screenRow(screen, 27).find("TOGGLES"), std::string::npos) << screen;
     session.resize(20, 5);
     session.resize(1, 1);
     session.resize(80, 25);

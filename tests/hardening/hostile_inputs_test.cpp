@@ -26,6 +26,7 @@
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 #include "support/tmux_session.h"
 
@@ -42,7 +43,7 @@ class HostileInputTest : public ::testing::Test {
     void TearDown() override {
         setConsole(nullptr);
         setProgramDirectoryForTest({});
-        resetProgramState();
+        resetAllProgramState();
     }
 
     // Keeps the screen as it was at the last key read, before the exit

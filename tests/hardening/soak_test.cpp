@@ -23,6 +23,7 @@
 #include "screen/frame.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -492,7 +493,7 @@ class SoakTest : public ::testing::TestWithParam<Scenario> {
         observing = nullptr;
         setConsole(nullptr);
         setProgramDirectoryForTest({});
-        resetProgramState();
+        resetAllProgramState();
     }
 
     TempDir dir;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "support/test_files.h"
@@ -34,6 +38,107 @@ TEST(CompareFileContents, AnswersOnlyForRegularFiles) {
                   c.answer)
             << c.first << " " << c.second;
     }
+}
+
+// Sizes are 32-bit: a file of 4 GiB or more is never loaded, nor compared
+// with its partner byte by byte (sparse files: nothing is read).
+TEST(FileSizeLimit, FourGibibytesAreTooLarge) {
+    TempDir dir;
+    for (const char* name : {"huge1", "huge2"}) {
+        dir.write(name, "");
+        ASSERT_EQ(truncate(dir.file(name).c_str(), 4294967296LL), 0);
+    }
+    Table<uint8_t> buffer;
+    uint32_t size = 0;
+    EXPECT_EQ(loadWholeFile(toName(dir.file("huge1")).c_str(), buffer, size), EFBIG);
+    EXPECT_EQ(
+        compareFileContents(toName(dir.file("huge1")).c_str(), toName(dir.file("huge2")).c_str()),
+        -1);
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool replaceWith(const TempDir& dir, const std::string& name, const std::string& bytes) {
+    return replaceFile(toName(dir.file(name)).c_str(), bytes.data(), bytes.size());
+}
+
+TEST(ReplaceFile, WritesThroughATemporaryFileKeepingThePermissions) {
+    TempDir dir;
+    ASSERT_TRUE(replaceWith(dir, "new", "first"));
+    EXPECT_EQ(dir.read("new"), "first");
+    dir.write("private", "old");
+    chmod(dir.file("private").c_str(), 0600);
+    ASSERT_TRUE(replaceWith(dir, "private", "second"));
+    EXPECT_EQ(dir.read("private"), "second");
+    EXPECT_EQ(modeOf(dir.file("private")), 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              2);  // no temporary file left
+}
+
+// Read-only means read-only also for root: no write permission bit at all.
+TEST(ReplaceFile, LeavesWhatTheUserMayNotWrite) {
+    TempDir dir;
+    dir.write("locked", "keep");
+    chmod(dir.file("locked").c_str(), 0444);
+    EXPECT_FALSE(replaceWith(dir, "locked", "lost"));
+    EXPECT_FALSE(deleteFile(toName(dir.file("locked")).c_str()));
+    EXPECT_EQ(dir.read("locked"), "keep");
+
+    std::filesystem::create_directory(dir.file("shut"));
+    dir.write("shut/inside", "keep");
+    chmod(dir.file("shut").c_str(), 0555);
+    EXPECT_FALSE(replaceWith(dir, "shut/inside", "lost"));
+    EXPECT_FALSE(replaceWith(dir, "shut/new", "lost"));
+    EXPECT_FALSE(deleteFile(toName(dir.file("shut/inside")).c_str()));
+    EXPECT_EQ(dir.read("shut/inside"), "keep");
+    EXPECT_FALSE(dir.exists("shut/new"));
+    chmod(dir.file("shut").c_str(), 0755);
+
+    std::filesystem::create_directory(dir.file("folder"));
+    EXPECT_FALSE(replaceWith(dir, "folder", "lost"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder")));
+}
+
+TEST(ReplaceFile, FollowsSymbolicLinks) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    dir.write("real/target", "old");
+    std::filesystem::create_symlink("real/target", dir.file("hop"));
+    std::filesystem::create_symlink(dir.file("hop"), dir.file("link"));  // absolute, two hops
+    ASSERT_TRUE(replaceWith(dir, "link", "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));
+    EXPECT_EQ(dir.read("real/target"), "new");
+
+    ASSERT_TRUE(deleteFile(toName(dir.file("link")).c_str()));
+    EXPECT_FALSE(dir.exists("real/target"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link")));  // the link stays
+    EXPECT_TRUE(pathExists(toName(dir.file("link")).c_str()));
+    ASSERT_TRUE(replaceWith(dir, "link", "again"));  // a dangling link gets its target
+    EXPECT_EQ(dir.read("real/target"), "again");
+
+    std::filesystem::create_symlink("loop2", dir.file("loop1"));
+    std::filesystem::create_symlink("loop1", dir.file("loop2"));
+    EXPECT_FALSE(replaceWith(dir, "loop1", "lost"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("loop1")));
+}
+
+TEST(MakeDirectories, CreatesMissingParentsForTheUserAlone) {
+    TempDir dir;
+    std::string deep = dir.file("one/two/three/");
+    EXPECT_TRUE(makeDirectories(toName(deep).c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(deep));
+    EXPECT_EQ(modeOf(dir.file("one/two/three")), 0700u);
+    EXPECT_TRUE(makeDirectories(toName(deep).c_str()));  // already there
+    dir.write("file", "");
+    EXPECT_FALSE(makeDirectories(toName(dir.file("file/sub/")).c_str()));
+    EXPECT_TRUE(directoryWritable(toName(deep).c_str()));
+    chmod(deep.c_str(), 0500);
+    EXPECT_FALSE(directoryWritable(toName(deep).c_str()));
+    chmod(deep.c_str(), 0700);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "screen/help_screen_recorder.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -129,14 +130,14 @@ void expectSetupScreen(const ScreenCopy& shown, const Colours& words) {
 class ColourSetupTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         programDirectory = toName(dir.path() + "/");
         setColours(kStart);
         open(80, 25);
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetProgramState();
+        resetAllProgramState();
     }
 
     RecordingConsole& open(int columns, int rows) {

@@ -7,6 +7,7 @@
 #include "app/compare_run.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ std::basic_string<Char> text(const std::string& ascii) {
 class DrawTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         for (int k = 0; k < 7; ++k) {
             settings.colourWords[k] = static_cast<uint16_t>(0x10 + k);
         }
@@ -125,11 +126,8 @@ TEST_F(DrawTest, CursorVisibilityKeepsItsSize) {
     EXPECT_EQ(screen.cursorSize(), 70u);
 }
 
-TEST_F(DrawTest, OpenConsoleOutputTellsWhetherAConsoleIsThere) {
-    EXPECT_TRUE(openConsoleOutput());
+TEST_F(DrawTest, DrawingWithoutAConsoleGoesNowhere) {
     setConsole(nullptr);
-    EXPECT_FALSE(openConsoleOutput());
-    // Drawing without a console goes nowhere and does not crash.
     EXPECT_EQ(writeMarkup(text("%1x").c_str(), 0, 0), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "app/compare_run.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -14,14 +15,14 @@ namespace {
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         settings.colourWords[colourFrame] = 0x1B;
         settings.colourWords[colourIdentical] = 0x1E;
         settings.colourWords[colourDiffering] = 0x4E;
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetProgramState();
+        resetAllProgramState();
     }
 
     PaneGeometry layout(MemoryConsole& screen, int width, int height, bool stacked,

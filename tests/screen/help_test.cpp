@@ -14,6 +14,7 @@
 #include "screen/help_screen_recorder.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "support/program_state.h"
 
 namespace {
 
@@ -136,14 +137,14 @@ TEST(HelpPages, NoWordIsCutBetweenRows) {
 class HelpViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         loadColours(true);
         frame = settings.colourWords[colourFrame];
         text = settings.colourWords[colourIdentical];
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetProgramState();
+        resetAllProgramState();
     }
 
     RecordingConsole& open(int columns, int rows) {

@@ -9,6 +9,7 @@
 #include "compare/encoding.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ struct Line {
 class RowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         settings.colourWords[colourIdentical] = kText;
         settings.colourWords[colourMatchChars] = kMatch;
         settings.colourWords[colourDiffering] = kDiffer;
@@ -34,7 +35,7 @@ class RowsTest : public ::testing::Test {
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetProgramState();
+        resetAllProgramState();
     }
 
     // Rows of (left, right, match), texts kept alive by the fixture.

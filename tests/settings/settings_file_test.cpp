@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "app/compare_run.h"
 #include "settings/settings_block.h"
+#include "support/program_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -15,10 +17,15 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetProgramState();
+        resetAllProgramState();
         programDirectory = toName(dir.path() + "/");
+        // Never the real user's settings.
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     }
-    void TearDown() override { resetProgramState(); }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        resetAllProgramState();
+    }
 
     std::string colours(std::initializer_list<uint16_t> words) {
         std::string bytes;
@@ -175,6 +182,36 @@ TEST_F(SettingsFileTest, DamagedFilesAreRepaired) {
     }
 }
 
+// Damage is told only by values the program never stores: -a stores a height
+// of 0 or of 12 and more and any width, -y stores -1 for both.
+TEST_F(SettingsFileTest, EveryStoredSizeRequestLoadsBack) {
+    struct Case {
+        int32_t height;
+        int32_t width;
+        bool kept;
+    };
+    const Case cases[] = {
+        {40000, 0, true}, {50, -5, true},
+        {0, 132, true},   {12, 0, true},
+        {-1, -1, true},   {2147483647, -2147483647 - 1, true},
+        {11, 0, false},   {1, 80, false},
+        {-2, 0, false},   {-2147483647 - 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::string image(88, '\0');
+        image[20] = 1;  // ignoreCase
+        image[24] = 4;  // tabWidth
+        image[28] = 1;  // horizontalSplit
+        std::memcpy(&image[76], &c.height, 4);
+        std::memcpy(&image[80], &c.width, 4);
+        dir.write("kez.ini", image);
+        loadSettings();
+        EXPECT_EQ(settings.ignoreCase, c.kept ? 1 : 0) << c.height << "," << c.width;
+        EXPECT_EQ(settings.requestedHeight, c.kept ? c.height : 0) << c.height;
+        EXPECT_EQ(settings.requestedWidth, c.kept ? c.width : 0) << c.width;
+    }
+}
+
 TEST_F(SettingsFileTest, SavesOnlyWhenTheBlockChanged) {
     loadSettings();
     settings.persistentMode = 1;
@@ -222,14 +259,24 @@ TEST_F(SettingsFileTest, LoadColoursDefaultsOnlyReadsNoFile) {
     EXPECT_EQ(settings.colourWords[3], 4);
 }
 
-TEST_F(SettingsFileTest, UnwritableDirectoryIsIgnored) {
+TEST_F(SettingsFileTest, UnwritableProgramDirectoryMovesToTheUserDirectory) {
     loadSettings();
     programDirectory = toName(dir.path() + "/missing/");
+    EXPECT_EQ(settingsFilePath(), toName(dir.file("config/kez/kez.ini")));
     settings.ignoreCase = 1;
+    saveSettingsIfChanged();
+    EXPECT_FALSE(dir.exists("missing"));
+    EXPECT_EQ(dir.read("config/kez/kez.ini").size(), 88u);
+    storeColourFile(colourFileDelete);
+    EXPECT_FALSE(dir.exists("config/kez/kez.ini"));
+
+    // Nowhere to write: nothing is written and nothing is said.
+    mkdir(dir.file("shut").c_str(), 0555);
+    setenv("XDG_CONFIG_HOME", dir.file("shut").c_str(), 1);
     saveSettingsIfChanged();
     storeColourFile(colourFileWrite);
     storeColourFile(colourFileDelete);
-    EXPECT_FALSE(dir.exists("missing"));
+    EXPECT_FALSE(dir.exists("shut/kez"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "support/test_files.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,23 +75,65 @@ std::string readAll(int fd) {
 }  // namespace
 
 ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& arguments) {
-    std::string program = installProgram(dir);
-    std::string outPath = dir.path() + "/.stdout";
-    std::string errPath = dir.path() + "/.stderr";
-    pid_t pid = fork();
-    if (pid == 0) {
-        setsid();  // no controlling terminal
-        if (chdir(dir.path().c_str()) != 0) {
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    return runProgramFile(installProgram(dir), arguments, options);
+}
+
+namespace {
+
+// In the child: the environment, the output and the user the options ask for.
+void prepareChild(const RunOptions& options, int out, int err) {
+    for (const std::string& entry : options.environment) {
+        size_t equals = entry.find('=');
+        if (equals == std::string::npos) {
+            unsetenv(entry.c_str());
+        } else {
+            setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+        }
+    }
+    if (options.outputToClosedPipe) {
+        int ends[2];
+        if (pipe(ends) != 0) {
             _exit(126);
         }
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
+        close(ends[0]);
+        out = ends[1];
+    }
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
+        _exit(126);
+    }
+    if (options.userId >= 0) {
+        gid_t group = static_cast<gid_t>(options.userId);
+        if (setgroups(0, nullptr) != 0 || setgid(group) != 0 ||
+            setuid(static_cast<uid_t>(options.userId)) != 0) {
+            _exit(126);
+        }
+    }
+}
+
+}  // namespace
+
+ProgramResult runProgramFile(const std::string& program, const std::vector<std::string>& arguments,
+                             const RunOptions& options) {
+    char outPath[] = "/tmp/kez-out-XXXXXX";
+    char errPath[] = "/tmp/kez-err-XXXXXX";
+    int out = mkostemp(outPath, O_CLOEXEC);
+    int err = mkostemp(errPath, O_CLOEXEC);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();  // no controlling terminal, unless one is asked for
+        if (options.terminal >= 0) {
+            ioctl(options.terminal, TIOCSCTTY, 0);
+        }
+        prepareChild(options, out, err);
         std::vector<char*> argv;
-        argv.push_back(program.data());
+        std::string name = program;
+        argv.push_back(name.data());
         std::vector<std::string> copies(arguments);
         for (auto& a : copies) {
             argv.push_back(a.data());
@@ -102,15 +146,19 @@ ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& a
     waitpid(pid, &status, 0);
     ProgramResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    int out = open(outPath.c_str(), O_RDONLY);
+    lseek(out, 0, SEEK_SET);
     result.output = readAll(out);
-    close(out);
-    int err = open(errPath.c_str(), O_RDONLY);
+    lseek(err, 0, SEEK_SET);
     result.errors = readAll(err);
+    close(out);
     close(err);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
+    unlink(outPath);
+    unlink(errPath);
     return result;
+}
+
+bool canRunAsOtherUser() {
+    return geteuid() == 0;
 }
 
 bool narrowBuildUnderTest() {

@@ -33,6 +33,26 @@ struct ProgramResult {
 // Copies the program under test into the directory (once) and returns its path.
 std::string installProgram(const TempDir& dir);
 
+// How runProgramFile starts a program.
+struct RunOptions {
+    std::string workingDirectory;          // empty: the test's own
+    std::vector<std::string> environment;  // "NAME=value" set, "NAME" removed
+    int userId = -1;                       // run under this user and group id
+    bool outputToClosedPipe = false;       // standard output a pipe nobody reads
+    int terminal = -1;                     // a terminal (the slave of a pseudo-terminal) to control
+};
+
+// Runs a program with standard input from /dev/null and no controlling
+// terminal unless the options give one; standard output and error are
+// captured through files in /tmp.
+ProgramResult runProgramFile(const std::string& program, const std::vector<std::string>& arguments,
+                             const RunOptions& options);
+
+// Whether tests can run a program under another user (they run as root).
+bool canRunAsOtherUser();
+// The unprivileged user id that such tests run as.
+inline constexpr int kOtherUserId = 65534;
+
 // Runs the copy in `dir` with the arguments, the working directory being
 // `dir`, standard input from /dev/null and no controlling terminal.
 ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& arguments);

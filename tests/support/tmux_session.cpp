@@ -147,3 +147,15 @@ std::string TmuxSession::terminalModes() {
         "'alternate=#{alternate_on} cursor=#{cursor_flag} keypad=#{keypad_flag} "
         "mouse=#{mouse_any_flag}'");
 }
+
+std::string screenRow(const std::string& screen, int index) {
+    size_t start = 0;
+    for (int k = 0; k < index; ++k) {
+        start = screen.find('\n', start);
+        if (start == std::string::npos) {
+            return "";
+        }
+        ++start;
+    }
+    return screen.substr(start, screen.find('\n', start) - start);
+}

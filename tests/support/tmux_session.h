@@ -9,6 +9,10 @@
 
 bool tmuxAvailable();
 
+// Row `index` (from 0) of a screen read back by TmuxSession::screen; empty
+// past the last row.
+std::string screenRow(const std::string& screen, int index);
+
 class TmuxSession {
   public:
     // Starts `arguments` with the installed program of `dir` in a terminal of

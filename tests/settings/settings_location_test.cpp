@@ -1,0 +1,247 @@
+// Whole-program tests of where kez.ini lives and how it is written: beside a
+// program the user may write, else in the user's configuration directory;
+// a read-only or symbolically linked kez.ini is never replaced by a stray
+// file; every value the program stores comes back in the next run.
+//
+// The persistent runs are interactive runs that end with a load error: they
+// need a terminal (a pseudo-terminal) but draw nothing, and save at exit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/pseudo_terminal.h"
+#include "support/test_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int32_t fieldAt(const std::string& image, size_t offset) {
+    int32_t value = 0;
+    if (image.size() >= offset + 4) {
+        std::memcpy(&value, image.data() + offset, 4);
+    }
+    return value;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+// Names of the directory's entries, sorted.
+std::vector<std::string> entriesOf(const std::string& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SettingsLocationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir.write("a.txt", "alpha\n");
+        dir.write("A.txt", "ALPHA\n");
+        fs::create_directory(dir.file("bin"));
+        fs::create_directory(dir.file("home"));
+        program = dir.file("bin") + "/" + fs::path(KEZ_PROGRAM).filename().string();
+        fs::copy_file(KEZ_PROGRAM, program);
+        options.workingDirectory = dir.path();
+        options.environment = {"HOME=" + dir.file("home"), "XDG_CONFIG_HOME", "TERM=xterm"};
+    }
+
+    // An interactive run in persistent mode that ends with a load error: the
+    // settings are saved on its way out.
+    ProgramResult persistentRun(const std::vector<std::string>& options_) {
+        PseudoTerminal terminal(80, 25);
+        RunOptions withTerminal = options;
+        withTerminal.terminal = terminal.slave();
+        std::vector<std::string> arguments = options_;
+        arguments.push_back("a.txt");
+        arguments.push_back("missing");
+        return runProgramFile(program, arguments, withTerminal);
+    }
+
+    // 0 when the saved settings make a.txt and A.txt similar (ignoreCase).
+    int batchCaseRun() {
+        return runProgramFile(program, {"-b", "a.txt", "A.txt"}, options).exitCode;
+    }
+
+    std::string userIni() const { return dir.file("home") + "/.config/kez/kez.ini"; }
+
+    TempDir dir;
+    std::string program;
+    RunOptions options;
+};
+
+TEST_F(SettingsLocationTest, WritableProgramDirectoryKeepsKezIniBesideTheProgram) {
+    EXPECT_EQ(persistentRun({"-p", "-c"}).exitCode, 2);
+    std::string saved = dir.read("bin/kez.ini");
+    ASSERT_EQ(saved.size(), 88u);
+    EXPECT_EQ(saved[14], 1);  // persistentMode
+    EXPECT_FALSE(fs::exists(dir.file("home/.config")));
+    EXPECT_EQ(batchCaseRun(), 0);
+}
+
+TEST_F(SettingsLocationTest, ReadOnlyProgramDirectoryUsesTheUserConfigDirectory) {
+    chmod(dir.file("bin").c_str(), 0555);
+    EXPECT_EQ(persistentRun({"-p", "-c"}).exitCode, 2);
+    EXPECT_FALSE(fs::exists(dir.file("bin/kez.ini")));
+    ASSERT_TRUE(fs::exists(userIni()));
+    EXPECT_EQ(fs::file_size(userIni()), 88u);
+    EXPECT_EQ(modeOf(dir.file("home/.config/kez")) & 0777, 0700u);
+    EXPECT_EQ(batchCaseRun(), 0);
+
+    // $XDG_CONFIG_HOME moves it; a relative one is ignored.
+    options.environment.push_back("XDG_CONFIG_HOME=" + dir.file("xdg"));
+    EXPECT_EQ(batchCaseRun(), 1);
+    persistentRun({"-p", "-c"});
+    EXPECT_TRUE(fs::exists(dir.file("xdg/kez/kez.ini")));
+    EXPECT_EQ(batchCaseRun(), 0);
+    options.environment.back() = "XDG_CONFIG_HOME=xdg";
+    fs::remove(userIni());
+    persistentRun({"-p", "-w"});
+    EXPECT_EQ(fieldAt(dir.read("home/.config/kez/kez.ini"), 48), 1);  // compressWhiteSpace
+    EXPECT_FALSE(fs::exists(dir.file("xdg/kez/crv.ini")));
+}
+
+TEST_F(SettingsLocationTest, CrvIniIsFoundInEitherPlace) {
+    std::string host(38, '\0');
+    host[32] = 0x2E;  // identical lines
+    host[33] = 0x1F;  // frame
+    host[37] = 0x13;  // line numbers
+    chmod(dir.file("bin").c_str(), 0555);
+    fs::create_directories(dir.file("home/.config/kez"));
+    dir.write("home/.config/kez/crv.ini", host);
+    persistentRun({"-p"});
+    std::string saved = dir.read("home/.config/kez/kez.ini");
+    ASSERT_EQ(saved.size(), 88u);
+    EXPECT_EQ(saved[2], 0x1F);
+    EXPECT_EQ(saved[4], 0x2E);
+    EXPECT_EQ(saved[12], 0x13);
+
+    // One beside the program comes first.
+    chmod(dir.file("bin").c_str(), 0755);
+    host[33] = 0x70;
+    dir.write("bin/crv.ini", host);
+    persistentRun({"-p"});
+    EXPECT_EQ(dir.read("bin/kez.ini")[2], 0x70);
+}
+
+TEST_F(SettingsLocationTest, KezIniInAReadOnlyProgramDirectoryIsUsedAndLeftAlone) {
+    std::string image(88, '\0');
+    image[14] = 1;  // persistentMode
+    image[20] = 1;  // ignoreCase
+    image[24] = 4;  // tabWidth
+    image[28] = 1;  // horizontalSplit
+    dir.write("bin/kez.ini", image);
+    chmod(dir.file("bin").c_str(), 0555);
+    EXPECT_EQ(batchCaseRun(), 0);
+    persistentRun({"-w"});  // changes the block: a save is attempted
+    EXPECT_EQ(dir.read("bin/kez.ini"), image);
+    EXPECT_EQ(entriesOf(dir.file("bin")).size(), 2u);
+    EXPECT_FALSE(fs::exists(dir.file("home/.config")));
+}
+
+TEST_F(SettingsLocationTest, ReadOnlyKezIniIsNeverReplaced) {
+    std::string colours("\x1B\x00\x1C\x00\x1E\x00\x00\x00\x4F\x00\x4E\x00\x17\x00", 14);
+    dir.write("bin/kez.ini", colours);
+    chmod(dir.file("bin/kez.ini").c_str(), 0444);
+    persistentRun({"-p", "-c"});
+    EXPECT_EQ(dir.read("bin/kez.ini"), colours);
+    EXPECT_EQ(modeOf(dir.file("bin/kez.ini")) & 0777, 0444u);
+    EXPECT_EQ(entriesOf(dir.file("bin")).size(), 2u);  // no temporary file left
+}
+
+TEST_F(SettingsLocationTest, SymbolicLinkIsFollowedAndItsTargetReplaced) {
+    fs::create_directory(dir.file("dotfiles"));
+    dir.write("dotfiles/kez-settings", std::string(14, '\x07'));
+    chmod(dir.file("dotfiles/kez-settings").c_str(), 0600);
+    fs::create_symlink("../dotfiles/kez-settings", dir.file("bin/kez.ini"));
+    persistentRun({"-p", "-c"});
+    EXPECT_TRUE(fs::is_symlink(dir.file("bin/kez.ini")));
+    EXPECT_EQ(fs::read_symlink(dir.file("bin/kez.ini")), "../dotfiles/kez-settings");
+    std::string saved = dir.read("dotfiles/kez-settings");
+    ASSERT_EQ(saved.size(), 88u);
+    EXPECT_EQ(saved[2], 0x07);  // the colours it held
+    EXPECT_EQ(saved[20], 1);    // ignoreCase
+    EXPECT_EQ(modeOf(dir.file("dotfiles/kez-settings")) & 0777, 0600u);
+    EXPECT_EQ(entriesOf(dir.file("dotfiles")), std::vector<std::string>{"kez-settings"});
+    EXPECT_EQ(batchCaseRun(), 0);
+
+    // A link whose target is missing gets its target written.
+    fs::remove(dir.file("dotfiles/kez-settings"));
+    persistentRun({"-p", "-w"});
+    EXPECT_TRUE(fs::is_symlink(dir.file("bin/kez.ini")));
+    EXPECT_EQ(fs::file_size(dir.file("dotfiles/kez-settings")), 88u);
+}
+
+// Every value that a command line can store loads back as stored.
+TEST_F(SettingsLocationTest, StoredSizeRequestsLoadBack) {
+    struct Case {
+        std::string option;
+        int32_t height;
+        int32_t width;
+    };
+    std::vector<Case> cases = {
+        {"-a40000", 40000, 0},
+        {"-a50,-5", 50, -5},
+        {"-a,132", 0, 132},
+        {"-a99999999999,-99999999999", 2147483647, -2147483647 - 1},
+    };
+    if (!narrowBuildUnderTest()) {
+        cases.push_back({"-y", -1, -1});
+    }
+    for (const Case& c : cases) {
+        fs::remove(dir.file("bin/kez.ini"));
+        persistentRun({"-p", "-c", c.option});
+        std::string saved = dir.read("bin/kez.ini");
+        ASSERT_EQ(saved.size(), 88u) << c.option;
+        EXPECT_EQ(fieldAt(saved, 76), c.height) << c.option;
+        EXPECT_EQ(fieldAt(saved, 80), c.width) << c.option;
+        // The next run keeps every option: persistent mode and the case.
+        EXPECT_EQ(batchCaseRun(), 0) << c.option;
+        persistentRun({"-w"});
+        std::string again = dir.read("bin/kez.ini");
+        EXPECT_EQ(again[14], 1) << c.option;
+        EXPECT_EQ(fieldAt(again, 76), c.height) << c.option;
+        EXPECT_EQ(fieldAt(again, 80), c.width) << c.option;
+    }
+}
+
+// The same rule for an ordinary user, who may not write a directory of root's.
+TEST_F(SettingsLocationTest, OrdinaryUserOfAnInstalledProgram) {
+    if (!canRunAsOtherUser()) {
+        GTEST_SKIP() << "needs root to run the program as another user";
+    }
+    chmod(dir.path().c_str(), 0755);
+    ASSERT_EQ(chown(dir.file("home").c_str(), kOtherUserId, kOtherUserId), 0);
+    options.userId = kOtherUserId;
+    persistentRun({"-p", "-c"});
+    EXPECT_FALSE(fs::exists(dir.file("bin/kez.ini")));
+    ASSERT_TRUE(fs::exists(userIni()));
+    struct stat info;
+    ASSERT_EQ(stat(userIni().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, static_cast<uid_t>(kOtherUserId));
+    EXPECT_EQ(batchCaseRun(), 0);
+
+    // A kez.ini of root's beside the program is read but never replaced.
+    std::string image(88, '\0');
+    image[24] = 4;
+    image[28] = 1;
+    dir.write("bin/kez.ini", image);
+    EXPECT_EQ(batchCaseRun(), 1);
+    persistentRun({"-p", "-c"});
+    EXPECT_EQ(dir.read("bin/kez.ini"), image);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+#include "support/program_state.h"
+
+#include "app/compare_run.h"
+#include "app/interactive.h"
+#include "app/program_flow.h"
+#include "platform/memory.h"
+#include "platform/system.h"
+
+void resetAllProgramState() {
+    resetProgramState();
+    setAllocationFailureCountdown(-1);
+    resetSystemForTest();
+    setMainLoopObserver(nullptr);
+    setProgramDirectoryForTest({});
+}
