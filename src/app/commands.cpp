@@ -217,8 +217,16 @@ void redoLayout(CompareRun& run) {
     run.windowSizes.resizePending = true;
 }
 
-void rewidenForCharacterSet(CompareRun& run) {
+// After the character set changed: a side read as UTF-8 under one character
+// set and as 8-bit text under the other is decoded, split and aligned again;
+// otherwise only the widened files change their characters, in place.
+void followCharacterSet(CompareRun& run) {
+    if (decodingChanges(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset)) {
+        run.recomputeMask = kRecomputeDecode | kRecomputeSplit | kRecomputeAlign | kRecomputeStatus;
+        return;
+    }
     rewidenTexts(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset);
+    run.repaintMask = kRepaintText | kRepaintStatus;
 }
 
 constexpr unsigned kRealign = kRecomputeAlign | kRecomputeStatus;
@@ -233,7 +241,7 @@ const OptionKey kOptionKeys[] = {
     {'L', &SettingsBlock::hideLineNumbers, true, 0, kRows, nullptr},
     {'N', &SettingsBlock::hideLineNumbers, true, 0, kRows, nullptr},
     {'M', &SettingsBlock::menuHidden, false, 0, 0, redoLayout},
-    {'O', &SettingsBlock::ansiCharset, false, 0, kTextsAndStatus, rewidenForCharacterSet},
+    {'O', &SettingsBlock::ansiCharset, false, 0, 0, followCharacterSet},
     {'W', &SettingsBlock::compressWhiteSpace, false, kRealign, 0, nullptr},
     {kKeyAlt + 's', &SettingsBlock::wideSyncScan, false, kRealign, 0, nullptr},
 };

@@ -19,6 +19,8 @@
 inline constexpr unsigned kRecomputeSplit = 1;
 inline constexpr unsigned kRecomputeAlign = 2;
 inline constexpr unsigned kRecomputeStatus = 4;
+// Decode both files again first (the character set changed how one is read).
+inline constexpr unsigned kRecomputeDecode = 8;
 // RepaintMask bits: kRepaintNumbers, kRepaintText, kRepaintStatus (screen/rows.h).
 
 struct CompareRun {

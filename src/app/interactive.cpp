@@ -68,6 +68,37 @@ void showNotice(const CompareRun& run, const Char* markup, int row, int column) 
     writeNotice(markup, row, column, run.geometry, visible);
 }
 
+// The line shown in the top row, by side and line number.
+struct TopLine {
+    int side;  // 0 left, 1 right, -1 none
+    uint32_t lineNumber;
+};
+
+TopLine topLineOf(const CompareRun& run) {
+    if (!run.rows || run.topRow >= run.rowCount) {
+        return {-1, 0};
+    }
+    const AlignedRow& row = run.rows[run.topRow];
+    if (row.leftLineNumber != 0) {
+        return {0, row.leftLineNumber};
+    }
+    return {1, row.rightLineNumber};
+}
+
+// Scrolls to the first row that shows the line (or the next one of its side).
+void returnToLine(CompareRun& run, TopLine line) {
+    if (line.side < 0) {
+        return;
+    }
+    for (uint32_t r = 0; r < run.rowCount; ++r) {
+        uint32_t number = line.side == 0 ? run.rows[r].leftLineNumber : run.rows[r].rightLineNumber;
+        if (number >= line.lineNumber) {
+            run.topRow = std::min(r, run.scrollLimit);
+            return;
+        }
+    }
+}
+
 // Returns false when the loop must end (out of memory); sets `similar` when
 // the files are found similar and the notice is up.
 bool recompute(CompareRun& run, bool& similar) {
@@ -75,11 +106,26 @@ bool recompute(CompareRun& run, bool& similar) {
     HexPosition position;
     if (run.recomputeMask & kRecomputeSplit) {
         position = hexPositionToKeep(run);
-        // The first split may have been made with the decoding already.
-        if (!run.splitAhead && !splitFiles(run)) {
+    }
+    TopLine keep{-1, 0};
+    if (run.recomputeMask & kRecomputeDecode) {
+        keep = topLineOf(run);
+        // The tables point into the texts that are replaced.
+        run.rows.reset();
+        run.rowCount = 0;
+        run.leftLines.reset();
+        run.rightLines.reset();
+        run.recomputeMask &= ~kRecomputeDecode;
+        run.splitAhead = false;
+        if (!redecodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
             outOfMemory(run);
             return false;
         }
+    }
+    // The first split may have been made with the decoding already.
+    if ((run.recomputeMask & kRecomputeSplit) && !run.splitAhead && !splitFiles(run)) {
+        outOfMemory(run);
+        return false;
     }
     run.splitAhead = false;
     const ConsoleSize& size = run.windowSizes.requestedSize;
@@ -104,6 +150,7 @@ bool recompute(CompareRun& run, bool& similar) {
         outOfMemory(run);
         return false;
     }
+    returnToLine(run, keep);
     returnToHexPosition(run, position);
     run.repaintMask = (run.recomputeMask & kRecomputeStatus) | kRepaintNumbers | kRepaintText;
     run.recomputeMask = 0;

@@ -113,7 +113,7 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     bool decoded[2] = {false, false};
     unsigned bits[2] = {0, 0};
     auto decodeOwn = [&](int side) {
-        decoded[side] = decodeOwnEncoding(run.files[side], side, bits[side]);
+        decoded[side] = decodeOwnEncoding(run.files[side], side, settings.ansiCharset, bits[side]);
     };
     forBothFiles(decodeOwn);
     unsigned flags = bits[0] | bits[1];

@@ -49,31 +49,71 @@ constexpr unsigned kUtf16Bits[2] = {leftUtf16, rightUtf16};
 constexpr unsigned kUtf8Bits[2] = {leftUtf8, rightUtf8};
 constexpr unsigned kWidenedBits[2] = {leftWidened, rightWidened};
 
-bool decodeSide(FileText& file, unsigned utf16Bit, unsigned utf8Bit, unsigned& bits) {
+bool hasUtf8Signature(const uint8_t* raw, uint32_t size) {
+    return size >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF;
+}
+
+// How one file's bytes are read before any widening.
+enum class SideKind { utf16, utf8, eightBit };
+
+// The UTF-16 mark or zero-extended ASCII first, then the UTF-8 signature.
+// Under the ANSI character set the system's 8-bit encoding is UTF-8, so a
+// file that is valid UTF-8 with a multi-byte character is read as UTF-8 too.
+SideKind sideKind(const FileText& file, int ansiCharset) {
     const uint8_t* raw = file.raw.get();
-    bool mark = startsWithUtf16Mark(raw, file.rawSize);
-    if (mark || isZeroExtendedAscii(raw, file.rawSize)) {
-        bits |= utf16Bit;
-        if (mark) {
-            file.decoded = raw + 2;
-            file.decodedSize = file.rawSize - 2;
-        }
-        return true;
+    if (startsWithUtf16Mark(raw, file.rawSize) || isZeroExtendedAscii(raw, file.rawSize)) {
+        return SideKind::utf16;
     }
-    if (file.rawSize >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
-        bits |= utf8Bit;
-        size_t units = utf8ToUtf16(raw + 3, file.rawSize - 3, nullptr);
-        file.converted = allocateRecords<char16_t>(units);
-        if (!file.converted) {
-            return false;
-        }
-        utf8ToUtf16(raw + 3, file.rawSize - 3, file.converted.get());
-        file.decoded = reinterpret_cast<const uint8_t*>(file.converted.get());
-        // A file of 4 GiB can convert to more bytes than a 32-bit size holds.
-        if (units * 2 > 0xFFFFFFFFull) {
-            return false;
-        }
-        file.decodedSize = static_cast<uint32_t>(units * 2);
+    if (hasUtf8Signature(raw, file.rawSize)) {
+        return SideKind::utf8;
+    }
+    if (ansiCharset && classifyUtf8(raw, file.rawSize) == Utf8Text::multiByte) {
+        return SideKind::utf8;
+    }
+    return SideKind::eightBit;
+}
+
+SideKind currentKind(unsigned sideFlags, unsigned utf16Bit, unsigned utf8Bit) {
+    if (sideFlags & utf16Bit) {
+        return SideKind::utf16;
+    }
+    return (sideFlags & utf8Bit) ? SideKind::utf8 : SideKind::eightBit;
+}
+
+bool convertUtf8(FileText& file, uint32_t skip) {
+    const uint8_t* start = file.raw.get() + skip;
+    uint32_t count = file.rawSize - skip;
+    size_t units = utf8ToUtf16(start, count, nullptr);
+    // A file of 4 GiB can convert to more bytes than a 32-bit size holds.
+    if (units * 2 > 0xFFFFFFFFull) {
+        return false;
+    }
+    file.converted = allocateRecords<char16_t>(units);
+    if (!file.converted) {
+        return false;
+    }
+    utf8ToUtf16(start, count, file.converted.get());
+    file.decoded = reinterpret_cast<const uint8_t*>(file.converted.get());
+    file.decodedSize = static_cast<uint32_t>(units * 2);
+    return true;
+}
+
+bool decodeSide(FileText& file, int ansiCharset, unsigned utf16Bit, unsigned utf8Bit,
+                unsigned& flags) {
+    const uint8_t* raw = file.raw.get();
+    switch (sideKind(file, ansiCharset)) {
+        case SideKind::utf16:
+            flags |= utf16Bit;
+            if (startsWithUtf16Mark(raw, file.rawSize)) {
+                file.decoded = raw + 2;
+                file.decodedSize = file.rawSize - 2;
+            }
+            return true;
+        case SideKind::utf8:
+            flags |= utf8Bit;
+            return convertUtf8(file, hasUtf8Signature(raw, file.rawSize) ? 3 : 0);
+        case SideKind::eightBit:
+            break;
     }
     return true;
 }
@@ -100,12 +140,12 @@ void startDecoding(FileText& file) {
 
 }  // namespace
 
-bool decodeOwnEncoding(FileText& file, int side, unsigned& bits) {
+bool decodeOwnEncoding(FileText& file, int side, int ansiCharset, unsigned& bits) {
     startDecoding(file);
     if (!kWideBuild) {
         return true;
     }
-    return decodeSide(file, kUtf16Bits[side], kUtf8Bits[side], bits);
+    return decodeSide(file, ansiCharset, kUtf16Bits[side], kUtf8Bits[side], bits);
 }
 
 unsigned widenedBits(unsigned flags) {
@@ -133,13 +173,28 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& fla
     flags = 0;
     startDecoding(left);
     startDecoding(right);
-    bool decoded = decodeOwnEncoding(left, 0, flags) && decodeOwnEncoding(right, 1, flags);
+    bool decoded = decodeOwnEncoding(left, 0, ansiCharset, flags) &&
+                   decodeOwnEncoding(right, 1, ansiCharset, flags);
     if (decoded) {
         unsigned known = flags;
         decoded = widenBesideOther(left, 0, known, ansiCharset, flags) &&
                   widenBesideOther(right, 1, known, ansiCharset, flags);
     }
     return decoded;
+}
+
+bool decodingChanges(const FileText& left, const FileText& right, unsigned flags, int ansiCharset) {
+    if (!kWideBuild) {
+        return false;
+    }
+    return sideKind(left, ansiCharset) != currentKind(flags, leftUtf16, leftUtf8) ||
+           sideKind(right, ansiCharset) != currentKind(flags >> 4, leftUtf16, leftUtf8);
+}
+
+bool redecodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags) {
+    left.converted.reset();
+    right.converted.reset();
+    return decodeTexts(left, right, ansiCharset, flags);
 }
 
 void rewidenTexts(FileText& left, FileText& right, unsigned flags, int ansiCharset) {

@@ -1,6 +1,7 @@
 // Loading the two files and deciding how their bytes become text: UTF-16
-// files are used in place, UTF-8 files with a signature are converted to
-// UTF-16, and an 8-bit file compared with either is widened to UTF-16 through
+// files are used in place, UTF-8 files with a signature (and, under the ANSI
+// character set, files that are valid UTF-8 with a multi-byte character) are
+// converted to UTF-16, and an 8-bit file compared with either is widened to UTF-16 through
 // the OEM or ANSI code page. Two 8-bit files stay bytes. kez8 never decodes.
 #pragma once
 
@@ -55,7 +56,7 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& fla
 // UTF-8 converted); then, with the flags of both files known, the widening of
 // an 8-bit file beside a UTF-16 or UTF-8 one. False when a converted buffer
 // cannot be allocated.
-bool decodeOwnEncoding(FileText& file, int side, unsigned& bits);
+bool decodeOwnEncoding(FileText& file, int side, int ansiCharset, unsigned& bits);
 // The widened bits that the flags of the two files' own encodings call for.
 unsigned widenedBits(unsigned flags);
 bool widenBesideOther(FileText& file, int side, unsigned flags, int ansiCharset, unsigned& bits);
@@ -63,6 +64,14 @@ bool widenBesideOther(FileText& file, int side, unsigned flags, int ansiCharset,
 // Widens 8-bit bytes to UTF-16 with the ANSI (1252) or OEM (437) code page;
 // in OEM mode control bytes other than tab, LF and CR show as glyphs.
 uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, int ansiCharset);
+
+// Whether switching to `ansiCharset` changes how a side is read (UTF-8 or
+// 8-bit text) from what `flags` says; the files must then be decoded, split
+// and aligned again.
+bool decodingChanges(const FileText& left, const FileText& right, unsigned flags, int ansiCharset);
+// Decodes both files anew (`flags` and the converted buffers replaced).
+// False when a converted buffer cannot be allocated.
+bool redecodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags);
 
 // After the character-set toggle: widens the widened files (as `flags` says)
 // again in place.

@@ -3,6 +3,8 @@
 #include <locale.h>
 
 #include <clocale>
+#include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <mutex>
 #include <vector>
@@ -54,6 +56,29 @@ struct UnitTables {
         if (utf8) {
             freelocale(utf8);
         }
+    }
+};
+
+// wcwidth() under C.UTF-8, whatever the program's own locale is.
+int utf8Wcwidth(char32_t c) {
+    static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    locale_t previous = utf8 ? uselocale(utf8) : static_cast<locale_t>(0);
+    int width = wcwidth(static_cast<wchar_t>(c));
+    if (utf8) {
+        uselocale(previous);
+    }
+    return width;
+}
+
+// Columns of every BMP character, built once.
+struct WidthTable {
+    int8_t columns[65536];
+    WidthTable() {
+        for (unsigned u = 0; u < 65536; ++u) {
+            bool surrogate = u >= 0xD800 && u <= 0xDFFF;
+            columns[u] = static_cast<int8_t>(surrogate ? -1 : utf8Wcwidth(u));
+        }
+        columns[0] = -1;  // NUL is no zero-width character
     }
 };
 
@@ -121,6 +146,13 @@ size_t decodeUtf8(const uint8_t* bytes, size_t count, size_t i, uint32_t& cp) {
     return length;
 }
 
+// Whether the eight bytes at `p` are all ASCII.
+inline bool asciiWord(const uint8_t* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
 
 char16_t ansiToUnicode(uint8_t byte) {
@@ -181,6 +213,17 @@ char16_t lowerUnit(char16_t unit) {
     return unitTables().lower[unit];
 }
 
+int characterColumns(char32_t c) {
+    if (c < 0x10000) {
+        static const WidthTable table;
+        return table.columns[c];
+    }
+    if (c > 0x10FFFF) {
+        return -1;
+    }
+    return utf8Wcwidth(c);
+}
+
 bool isSpaceUnit(char16_t unit) {
     return unitTables().space[unit] != 0;
 }
@@ -188,6 +231,33 @@ bool isSpaceUnit(char16_t unit) {
 uint8_t lowerAnsiByte(uint8_t byte) {
     int lowered = unicodeToAnsi(lowerUnit(ansiToUnicode(byte)));
     return lowered < 0 ? byte : static_cast<uint8_t>(lowered);
+}
+
+Utf8Text classifyUtf8(const uint8_t* bytes, size_t count) {
+    bool multiByte = false;
+    size_t i = 0;
+    while (i < count) {
+        // Text is mostly ASCII: skip it 32 bytes at a time.
+        while (i + 32 <= count && asciiWord(bytes + i) && asciiWord(bytes + i + 8) &&
+               asciiWord(bytes + i + 16) && asciiWord(bytes + i + 24)) {
+            i += 32;
+        }
+        if (i >= count) {
+            break;
+        }
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        uint32_t cp;
+        size_t length = decodeUtf8(bytes, count, i, cp);
+        if (length == 0) {
+            return Utf8Text::invalid;
+        }
+        multiByte = true;
+        i += length;
+    }
+    return multiByte ? Utf8Text::multiByte : Utf8Text::asciiOnly;
 }
 
 size_t utf8ToUtf16(const uint8_t* bytes, size_t count, char16_t* destination) {

@@ -24,12 +24,25 @@ uint8_t oemByteToAnsi(uint8_t byte);
 // as the C library answers them under C.UTF-8.
 char16_t lowerUnit(char16_t unit);
 bool isSpaceUnit(char16_t unit);
+// Terminal columns of one Unicode character, as the C library's wcwidth()
+// answers under C.UTF-8: 2 for East Asian Wide and Fullwidth characters and
+// most emoji, 1 for other printable characters, 0 for combining marks and
+// other zero-width characters (U+0301, variation selectors, zero-width
+// joiner), -1 for what no cell can show (control characters, surrogates).
+int characterColumns(char32_t c);
+
 // isspace() of the C locale: blank, tab, LF, VT, FF, CR.
 inline bool isSpaceByte(uint8_t byte) {
     return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
 }
 // A byte lower-cased as a Windows-1252 character.
 uint8_t lowerAnsiByte(uint8_t byte);
+
+// What a byte text is as UTF-8: not UTF-8 at all (a malformed, overlong,
+// surrogate or cut sequence anywhere), ASCII only, or valid UTF-8 with at
+// least one multi-byte character. Runs at memory speed on ASCII stretches.
+enum class Utf8Text { invalid, asciiOnly, multiByte };
+Utf8Text classifyUtf8(const uint8_t* bytes, size_t count);
 
 // UTF-8 to UTF-16; malformed sequences become U+FFFD and characters beyond
 // the BMP surrogate pairs. With a null destination only counts the units.

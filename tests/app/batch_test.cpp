@@ -156,15 +156,31 @@ TEST_F(BatchTest, EncodingsCompareByText) {
               "e\nline two\n");  // code page 437
     dir.write("ansi.txt",
               "Gr\xFC\xDF"
-              "e\nline two\n");  // Windows-1252
+              "e\nline two\n");     // Windows-1252
+    dir.write("plain8.txt", text);  // UTF-8 without the signature
+    dir.write("upper.txt",
+              "\xC3\x89"
+              "mile\n");
+    dir.write("lower.txt",
+              "\xC3\xA9"
+              "mile\n");
     struct Case {
         std::vector<std::string> arguments;
         int wide, narrow;  // exit codes of kez and kez8
     };
     const Case cases[] = {
-        {{"-b", "utf16.txt", "utf8.txt"}, 0, 1},      {{"-b", "ascii16.txt", "ascii8.txt"}, 0, 1},
-        {{"-b", "utf8.txt", "oem.txt"}, 0, 1},        {{"-b", "utf8.txt", "ansi.txt"}, 1, 1},
-        {{"-b", "-o", "utf8.txt", "ansi.txt"}, 0, 1}, {{"-b", "-o", "utf16.txt", "oem.txt"}, 1, 1},
+        {{"-b", "utf16.txt", "utf8.txt"}, 0, 1},
+        {{"-b", "ascii16.txt", "ascii8.txt"}, 0, 1},
+        {{"-b", "utf8.txt", "oem.txt"}, 0, 1},
+        {{"-b", "utf8.txt", "ansi.txt"}, 1, 1},
+        {{"-b", "-o", "utf8.txt", "ansi.txt"}, 0, 1},
+        {{"-b", "-o", "utf16.txt", "oem.txt"}, 1, 1},
+        // Under -o, UTF-8 without a signature is read as UTF-8 in kez.
+        {{"-b", "-o", "plain8.txt", "utf16.txt"}, 0, 1},
+        {{"-b", "plain8.txt", "utf16.txt"}, 1, 1},
+        {{"-b", "-o", "plain8.txt", "ansi.txt"}, 0, 1},
+        {{"-b", "-o", "-c", "upper.txt", "lower.txt"}, 0, 1},
+        {{"-b", "-c", "upper.txt", "lower.txt"}, 1, 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.arguments).exitCode, narrowBuildUnderTest() ? c.narrow : c.wide)

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
+#include "support/program_runner.h"
 #include "support/program_state.h"
 #include "support/test_files.h"
 
@@ -41,20 +42,7 @@ class InteractiveTest : public ::testing::Test {
     }
 
     int run(RecordingConsole& screen, const std::vector<std::string>& words) {
-        setConsole(&screen);
-        std::vector<std::basic_string<Char>> storage;
-        storage.push_back(toName("kez"));
-        for (const auto& w : words) {
-            storage.push_back(toName(w[0] == '-' ? w : dir.file(w)));
-        }
-        std::vector<Char*> argv;
-        for (auto& s : storage) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        int code = runProgram(static_cast<int>(storage.size()), argv.data());
-        setConsole(nullptr);
-        return code;
+        return runProgramInProcess(&screen, filesIn(dir, words));
     }
 
     // Writes made while handling the key read at index k.
@@ -120,6 +108,41 @@ TEST_F(InteractiveTest, JumpsBetweenDifferences) {
     EXPECT_EQ(firstNumber(2), "40 ");
     EXPECT_EQ(firstNumber(3), "20 ");
     EXPECT_EQ(firstNumber(4), "40 ");
+}
+
+// The o key reads a UTF-8 file without a signature as UTF-8 and back as
+// 8-bit text: the files are decoded and aligned again, and the top row keeps
+// its line. A file that is 8-bit text under both settings is only re-widened.
+TEST_F(InteractiveTest, CharacterSetSwitchDecodesAgainAndKeepsTheTopLine) {
+    std::vector<std::string> items;
+    for (int k = 1; k <= 80; ++k) {
+        items.push_back("caf\xC3\xA9 " + std::to_string(k));
+    }
+    dir.write("utf8", lines(items));
+    items[59] = "changed";
+    items.insert(items.begin(), {"new", "new", "new", "new", "new", "new", "new"});
+    dir.write("utf16", utf16Bytes(lines(items), true));
+    RecordingConsole screen(80, 25);
+    for (int k = 0; k < 4; ++k) {
+        screen.pushVirtualKey(34);  // page down
+    }
+    screen.pushCharacter('o');
+    screen.pushCharacter('o');
+    screen.pushVirtualKey(27);
+    EXPECT_EQ(run(screen, {"utf8", "utf16"}), 1);
+    ASSERT_EQ(screen.screens.size(), 7u);
+    auto topLine = [&](size_t k) { return textColumns(screen.screens[k].rowText(1), 1, 6); };
+    std::string before = topLine(4);
+    ASSERT_NE(before.substr(0, 2), "  ");
+    if (!kWideBuild) {
+        EXPECT_EQ(topLine(5), before);  // kez8 only redraws
+        return;
+    }
+    EXPECT_EQ(textColumns(screen.screens[4].rowText(1), 1, 8),
+              before.substr(0, 3) + "caf\u251C\u2310");
+    EXPECT_EQ(topLine(5), before.substr(0, 3) + "caf");
+    EXPECT_EQ(textColumns(screen.screens[5].rowText(1), 4, 5), "caf\u00E9 ");
+    EXPECT_EQ(topLine(6), topLine(4));
 }
 
 TEST_F(InteractiveTest, NothingIsRedrawnWhenNothingChanged) {

@@ -66,6 +66,97 @@ TEST_F(EncodingTest, Detection) {
     }
 }
 
+// Under the ANSI character set a file without mark or signature that is valid
+// UTF-8 with a multi-byte character is read as UTF-8; the OEM default keeps it
+// 8-bit. Marks and signatures win in both.
+TEST_F(EncodingTest, Utf8WithoutSignatureUnderEachCharacterSet) {
+    struct Case {
+        const char* what;
+        std::string left;
+        unsigned oemFlags, ansiFlags;
+    };
+    const Case cases[] = {
+        {"two-byte", "caf\xC3\xA9", 0, leftUtf8 | rightWidened},
+        {"three-byte CJK", "\xE4\xB8\xAD\xE6\x96\x87", 0, leftUtf8 | rightWidened},
+        {"four-byte emoji", "\xF0\x9F\x98\x80", 0, leftUtf8 | rightWidened},
+        {"ASCII only", "plain text\n", 0, 0},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         0, 0},
+        {"Windows-1252 e-acute", "caf\xE9", 0, 0},
+        {"cut at the end", "ok \xE4\xB8", 0, 0},
+        {"overlong slash", "\xC0\xAF", 0, 0},
+        {"overlong three-byte", "\xE0\x80\xAF", 0, 0},
+        {"surrogate D800", "\xED\xA0\x80", 0, 0},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+        {"valid then invalid", "\xC3\xA9 \xFF", 0, 0},
+        {"long ASCII, then a character", std::string(100, 'a') + "\xC3\xA9" + std::string(70, 'b'),
+         0, leftUtf8 | rightWidened},
+        {"long ASCII, then a cut character", std::string(100, 'a') + "\xC3", 0, 0},
+        {"signature wins", "\xEF\xBB\xBF\xC3\xA9", leftUtf8 | rightWidened,
+         leftUtf8 | rightWidened},
+        {"UTF-16 mark wins", "\xFF\xFE\xC3\xA9", leftUtf16 | rightWidened,
+         leftUtf16 | rightWidened},
+    };
+    for (const Case& c : cases) {
+        for (int ansi = 0; ansi < 2; ++ansi) {
+            unsigned flags = 0;
+            FileText left = fileOf(c.left);
+            FileText right = fileOf("x");
+            ASSERT_TRUE(decodeTexts(left, right, ansi, flags));
+            EXPECT_EQ(flags, ansi ? c.ansiFlags : c.oemFlags) << c.what << " ansi " << ansi;
+        }
+    }
+    // Both sides UTF-8: nothing is widened, and the texts are the characters.
+    unsigned flags = 0;
+    FileText left = fileOf(
+        "\xC3\x89"
+        "mile\n");
+    FileText right = fileOf("\xF0\x9F\x98\x80\xE4\xB8\xAD");
+    ASSERT_TRUE(decodeTexts(left, right, 1, flags));
+    EXPECT_EQ(flags, leftUtf8 | rightUtf8);
+    EXPECT_EQ(decodedUnits(left), u"\u00C9mile\n");
+    EXPECT_EQ(decodedUnits(right), u"\U0001F600\u4E2D");
+}
+
+// The character-set switch asks for a new decoding only when a side changes
+// between UTF-8 and 8-bit text; decoding again gives what a start under the
+// new setting gives.
+TEST_F(EncodingTest, CharacterSetSwitchChangesTheDecoding) {
+    struct Case {
+        const char* what;
+        std::string left, right;
+        int from;
+        bool changes;
+        unsigned flagsAfter;
+    };
+    const Case cases[] = {
+        {"UTF-8 text to ANSI", "caf\xC3\xA9", "cafe", 0, true, leftUtf8 | rightWidened},
+        {"UTF-8 text to OEM", "caf\xC3\xA9", "cafe", 1, true, 0},
+        {"Windows-1252 text", "caf\xE9", "cafe", 0, false, 0},
+        {"signature beside UTF-8 text",
+         "\xEF\xBB\xBF"
+         "x",
+         "\xC3\xA9", 1, true, leftUtf8 | rightWidened},
+        {"signature beside 8-bit text",
+         "\xEF\xBB\xBF"
+         "x",
+         "\xE9", 0, false, leftUtf8 | rightWidened},
+        {"UTF-16 beside ASCII", utf16Bytes("ab", true), "ab", 0, false, leftUtf16 | rightWidened},
+    };
+    for (const Case& c : cases) {
+        unsigned flags = 0;
+        FileText left = fileOf(c.left);
+        FileText right = fileOf(c.right);
+        ASSERT_TRUE(decodeTexts(left, right, c.from, flags));
+        EXPECT_EQ(decodingChanges(left, right, flags, !c.from), c.changes) << c.what;
+        ASSERT_TRUE(redecodeTexts(left, right, !c.from, flags));
+        EXPECT_EQ(flags, c.flagsAfter) << c.what;
+        EXPECT_FALSE(decodingChanges(left, right, flags, !c.from)) << c.what;
+    }
+}
+
 TEST_F(EncodingTest, DecodedTexts) {
     FileText left = fileOf(utf16Bytes("ab", true));
     FileText right = fileOf(
