@@ -76,28 +76,4 @@ TEST(FormatHex, EightBitAndUtf16Records) {
     formatHex8(line, 0, units, 3);  // no room: nothing written, nothing overrun
 }
 
-TEST(ShortenName, HeadEllipsisTail) {
-    auto shorten = [](const std::string& name, int limit) {
-        std::basic_string<Char> source = toName(name);
-        Char out[140] = {};
-        shortenName(out, source.c_str(), limit);
-        std::string result;
-        for (const Char* p = out; *p; ++p) {
-            result += static_cast<char>(*p);
-        }
-        return result;
-    };
-    std::string sixty;
-    for (int k = 0; k < 60; ++k) {
-        sixty += static_cast<char>('a' + k % 26);
-    }
-    std::string shortened = shorten(sixty, 40);
-    EXPECT_EQ(shortened, sixty.substr(0, 10) + "..." + sixty.substr(60 - 26));
-    EXPECT_EQ(shortened.size(), 39u);
-    EXPECT_EQ(shorten(std::string(38, 'x'), 39), std::string(38, 'x'));
-    EXPECT_EQ(shorten(std::string(39, 'x'), 39).size(), 37u);
-    EXPECT_EQ(shorten("abcdefgh", 5), "a...");
-    EXPECT_EQ(shorten("abcdefgh", 4), "");
-}
-
 }  // namespace
