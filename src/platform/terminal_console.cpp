@@ -42,6 +42,7 @@ constexpr int kSequencePauseMs = 250;
 constexpr size_t kLongestSequence = 64;
 // The largest buffer a console accepts, in cells.
 constexpr long kMostCells = 1L << 22;
+constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 // --- State shared with the signal handlers ---------------------------------
 // Only one console owns the signals. The handlers use nothing but these and
@@ -444,6 +445,21 @@ int TerminalConsole::colourPair(uint16_t attribute, unsigned& extra) {
     return pairs_[key];
 }
 
+// What a cell written as a glyph sends to the terminal, and the cells it
+// covers (2 for a wide character, whose right half sends nothing). A
+// zero-width joiner is kept in the cell but not sent: terminals join the next
+// character printed, wherever the cursor has moved, into the cell before it,
+// which would shift the rest of the row.
+bool TerminalConsole::glyphToDraw(size_t index, size_t rowEnd, std::u32string& text,
+                                  int& span) const {
+    if (!glyphText(index, rowEnd, text)) {
+        return false;
+    }
+    span = !text.empty() && glyphAt(index)->wide && text[0] != kStandIn ? 2 : 1;
+    std::erase(text, kZeroWidthJoiner);
+    return true;
+}
+
 void TerminalConsole::drawRow(int row) {
     int visible = std::min(columns_, terminalColumns_);
     static std::vector<cchar_t> cells;
@@ -456,10 +472,8 @@ void TerminalConsole::drawRow(int row) {
     for (int k = 0; k < visible;) {
         unsigned extra;
         int pair = colourPair(attributes[k], extra);
-        if (glyphText(rowStart + k, rowStart + visible, text)) {
-            // A wide character covers this cell and the next; its right half
-            // draws nothing of its own.
-            int span = glyphAt(rowStart + k)->wide && text[0] != kStandIn ? 2 : 1;
+        int span;
+        if (glyphToDraw(rowStart + k, rowStart + visible, text, span)) {
             if (!text.empty()) {
                 std::wstring wide(text.begin(), text.end());
                 setcchar(&cells[n++], wide.c_str(), extra, static_cast<short>(pair), nullptr);
@@ -803,12 +817,12 @@ void TerminalConsole::printLastScreen() {
                 appendSgr(text, attribute);
                 current = attribute;
             }
-            if (glyphText(start + c, start + visibleColumns, cellText)) {
+            int span;
+            if (glyphToDraw(start + c, start + visibleColumns, cellText, span)) {
                 for (char32_t character : cellText) {
                     appendUtf8(text, character);
                 }
-                c += glyphAt(start + c)->wide && !cellText.empty() && cellText[0] != kStandIn ? 2
-                                                                                              : 1;
+                c += span;
                 continue;
             }
             Glyph glyph = plainGlyphAt(characters_.data() + start, c, end);

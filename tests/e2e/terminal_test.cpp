@@ -83,7 +83,9 @@ std::vector<int> borderColumns(const std::string& row) {
 // Wide characters take two columns on the terminal, and the frame stays put.
 // kez8 shows the file text as bytes, one column each, and the names as UTF-8.
 TEST_F(TerminalTest, WideCharactersKeepTheFrameInPlace) {
-    dir.write("报告.txt", "中文 text 😀 caf\xC3\xA9\nsame line\n");
+    // The joiner stays off the terminal: it would join the next character
+    // printed into its cell.
+    dir.write("报告.txt", "中文 text 😀 caf\xC3\xA9 👨\u200D👩\nsame line\n");
     dir.write("other.txt", "中文 text 😁 cafe\u0301\nsame line\n");
     TmuxSession session(dir, {"-o", "-v", "-d", "报告.txt", "other.txt"}, 80, 25);
     ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
@@ -91,7 +93,7 @@ TEST_F(TerminalTest, WideCharactersKeepTheFrameInPlace) {
     EXPECT_NE(screenRow(screen, 0).find("报告.txt"), std::string::npos) << screen;
     std::string first = screenRow(screen, 1);
     if (kWideBuild) {
-        EXPECT_NE(first.find("1 中文 text 😀 café"), std::string::npos) << screen;
+        EXPECT_NE(first.find("1 中文 text 😀 café 👨👩"), std::string::npos) << screen;
     }
     EXPECT_EQ(borderColumns(first), (std::vector<int>{0, 40, 79})) << first;
     EXPECT_EQ(borderColumns(screenRow(screen, 2)), (std::vector<int>{0, 40, 79}));
