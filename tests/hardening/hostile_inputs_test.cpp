@@ -26,6 +26,7 @@
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "support/program_runner.h"
 #include "support/program_state.h"
 #include "support/test_files.h"
 #include "support/tmux_session.h"
@@ -61,19 +62,7 @@ class HostileInputTest : public ::testing::Test {
     // The whole program in this process on `screen`; words starting with '-'
     // are options, the others names of files in the directory.
     int run(MemoryConsole& screen, const std::vector<std::string>& words) {
-        setConsole(&screen);
-        std::vector<std::basic_string<Char>> storage{toName("kez")};
-        for (const auto& w : words) {
-            storage.push_back(toName(w[0] == '-' ? w : dir.file(w)));
-        }
-        std::vector<Char*> argv;
-        for (auto& s : storage) {
-            argv.push_back(s.data());
-        }
-        argv.push_back(nullptr);
-        int code = runProgram(static_cast<int>(storage.size()), argv.data());
-        setConsole(nullptr);
-        return code;
+        return runProgramInProcess(&screen, filesIn(dir, words));
     }
 
     static void pushKeys(MemoryConsole& screen, const std::vector<int>& keys) {

@@ -23,6 +23,7 @@
 #include "screen/frame.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "support/program_runner.h"
 #include "support/program_state.h"
 #include "support/test_files.h"
 
@@ -548,20 +549,10 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
     o.screen = &screen;
     observing = &o;
     setMainLoopObserver(checkRun);
-    setConsole(&screen);
-    std::vector<std::basic_string<Char>> storage{toName("kez")};
-    for (const auto& option : scenario.options) {
-        storage.push_back(toName(option));
-    }
-    storage.push_back(toName(dir.file("left")));
-    storage.push_back(toName(dir.file("right")));
-    std::vector<Char*> argv;
-    for (auto& s : storage) {
-        argv.push_back(s.data());
-    }
-    argv.push_back(nullptr);
-    int code = runProgram(static_cast<int>(storage.size()), argv.data());
-    setConsole(nullptr);
+    std::vector<std::string> arguments = scenario.options;
+    arguments.push_back(dir.file("left"));
+    arguments.push_back(dir.file("right"));
+    int code = runProgramInProcess(&screen, arguments);
 
     EXPECT_EQ(code, 1);
     EXPECT_EQ(screen.pendingInput(), 0u);

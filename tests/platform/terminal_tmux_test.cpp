@@ -1,143 +1,30 @@
-// The terminal console on a real terminal: a small program (this test
-// executable, started with KEZ_TERMINAL_DEMO naming its key log) runs inside
-// a private tmux server; the test reads the screen back with capture-pane
-// and types keys with send-keys.
-#include <fcntl.h>
+// The terminal console on a real terminal: a small probe program (see
+// tests/probe) runs inside a private tmux server; the test reads the screen
+// back and types keys, and the probe logs the key codes it read.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/compare_run.h"
-#include "platform/keyboard.h"
-#include "platform/system.h"
-#include "platform/terminal_console.h"
-#include "screen/draw.h"
-#include "settings/settings_block.h"
 #include "support/test_files.h"
+#include "support/tmux_session.h"
 
 namespace {
-
-// --- The program inside tmux ------------------------------------------------
-
-// Draws a marked-up text and a few cells, then logs every key code (and
-// resizes) to the file named by KEZ_TERMINAL_DEMO until q.
-TEST(TerminalDemo, Program) {
-    const char* logName = std::getenv("KEZ_TERMINAL_DEMO");
-    if (logName == nullptr) {
-        GTEST_SKIP() << "runs inside tmux for TerminalTmuxTest";
-    }
-    // Messages printed while the display is up appear after it is gone.
-    int tty = open("/dev/tty", O_WRONLY);
-    if (tty >= 0) {
-        dup2(tty, STDOUT_FILENO);
-        close(tty);
-    }
-    resetProgramState();
-    settings.colourWords[0] = 0x07;
-    settings.colourWords[1] = 0x1E;  // bright yellow on blue
-    settings.colourWords[2] = 0x4F;  // bright white on red
-    if (!startTerminalConsole(false)) {
-        std::fputs(kNoTerminalMessage, stderr);
-        _exit(2);
-    }
-    writeMarkup(KEZ_TEXT("%1Hello %2World"), 1, 2);
-    const Char cells[] = {Char('c'), Char('e'), Char('l'), Char('l'), Char('s')};
-    const uint16_t attributes[] = {0x2F, 0x2F, 0x70, 0x70, 0x70};
-    writeCells(cells, attributes, 5, 3, 0);
-    setCursorVisible(false);
-    const char message[] = "held message\n";
-    writeStandardOutput(message, sizeof message - 1);
-    FILE* log = std::fopen(logName, "w");
-    for (;;) {
-        int code = readKeyOrResize();
-        if (code == kResizeEvent) {
-            ConsoleSize size = console().largestWindowSize();
-            std::fprintf(log, "R%dx%d\n", size.columns, size.rows);
-        } else {
-            std::fprintf(log, "%d\n", code);
-        }
-        std::fflush(log);
-        if (code == 'q') {
-            break;
-        }
-    }
-    std::fclose(log);
-    stopTerminalConsole();
-}
-
-// --- The test driving it ----------------------------------------------------
-
-std::string shellQuoted(const std::string& word) {
-    std::string out = "'";
-    for (char c : word) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
 
 class TerminalTmuxTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::system("tmux -V > /dev/null 2>&1") != 0) {
+        if (!tmuxAvailable()) {
             GTEST_SKIP() << "tmux is not installed";
         }
-        server = "kez-test-" + std::to_string(getpid());
-        dir.write("tmux.conf",
-                  "set -g default-terminal tmux-256color\n"
-                  "set -g escape-time 0\n"
-                  "set -g status off\n");
-        logName = dir.file("keys.log");
-        tmux("new-session -d -s demo -x 100 -y 30 " +
-             shellQuoted("env PS1='PROMPT$ ' LC_ALL=C.UTF-8 sh"));
-        ASSERT_TRUE(waitForScreen("PROMPT$"));
-    }
-    void TearDown() override {
-        if (!server.empty()) {
-            tmux("kill-server");
-        }
-    }
-
-    std::string tmux(const std::string& arguments) {
-        std::string command = "LC_ALL=C.UTF-8 tmux -u -L " + server + " -f " +
-                              shellQuoted(dir.file("tmux.conf")) + " " + arguments + " 2>/dev/null";
-        std::string output;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return output;
-        }
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        pclose(pipe);
-        return output;
-    }
-
-    std::string screen(bool colours = false) {
-        return tmux(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t demo");
-    }
-
-    bool waitForScreen(const std::string& text) {
-        for (int k = 0; k < 200; ++k) {
-            if (screen().find(text) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
     }
 
     std::vector<std::string> loggedKeys() {
-        std::ifstream in(logName);
+        std::istringstream in(dir.exists("keys.log") ? dir.read("keys.log") : "");
         std::vector<std::string> lines;
         std::string line;
         while (std::getline(in, line)) {
@@ -146,10 +33,10 @@ class TerminalTmuxTest : public ::testing::Test {
         return lines;
     }
 
-    // Sends one key and waits until the program logged one more line.
+    // Sends one key and waits until the probe logged one more line.
     std::string press(const std::string& key) {
         size_t before = loggedKeys().size();
-        tmux("send-keys -t demo " + shellQuoted(key));
+        session->sendKeys({key});
         for (int k = 0; k < 100; ++k) {
             std::vector<std::string> lines = loggedKeys();
             if (lines.size() > before) {
@@ -160,30 +47,28 @@ class TerminalTmuxTest : public ::testing::Test {
         return "nothing";
     }
 
-    void startDemo() {
-        char self[4096];
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        ASSERT_GT(n, 0);
-        self[n] = 0;
-        std::string command = "KEZ_TERMINAL_DEMO=" + shellQuoted(logName) + " " +
-                              shellQuoted(self) +
-                              " --gtest_filter=TerminalDemo.Program > /dev/null 2>&1; echo EXIT=$?";
-        tmux("send-keys -t demo " + shellQuoted(command) + " Enter");
-        ASSERT_TRUE(waitForScreen("Hello World")) << screen();
+    void startProbe() {
+        TmuxStart start;
+        start.program = KEZ_TERMINAL_PROBE;
+        start.arguments = {"keys.log"};
+        start.term = "tmux-256color";
+        start.shellAfterwards = true;
+        session = std::make_unique<TmuxSession>(dir, start, 100, 30);
+        ASSERT_TRUE(session->waitFor("Hello World")) << session->screen();
     }
 
-    bool alternateScreenOn() { return tmux("display -p -t demo '#{alternate_on}'") == "1\n"; }
+    bool alternateScreenOn() {
+        return session->terminalModes().find("alternate=1") != std::string::npos;
+    }
 
     TempDir dir;
-    std::string server;
-    std::string logName;
+    std::unique_ptr<TmuxSession> session;
 };
 
 TEST_F(TerminalTmuxTest, DrawsReadsKeysAndGivesTheTerminalBack) {
-    startDemo();
+    startProbe();
     EXPECT_TRUE(alternateScreenOn());
-    std::string shown = screen();
-    EXPECT_EQ(shown.find("PROMPT$"), std::string::npos) << "the alternate screen hides the shell";
+    std::string shown = session->screen();
     std::istringstream rows(shown);
     std::string row;
     std::vector<std::string> lines;
@@ -193,7 +78,7 @@ TEST_F(TerminalTmuxTest, DrawsReadsKeysAndGivesTheTerminalBack) {
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[1], "  Hello World");
     EXPECT_EQ(lines[3], "cells");
-    std::string coloured = screen(true);
+    std::string coloured = session->screenWithColours();
     EXPECT_NE(coloured.find("\x1b[93m\x1b[44mHello "), std::string::npos) << coloured;
     EXPECT_NE(coloured.find("\x1b[97m\x1b[41mWorld"), std::string::npos) << coloured;
     EXPECT_NE(coloured.find("\x1b[97m\x1b[42mce"), std::string::npos) << coloured;
@@ -216,31 +101,37 @@ TEST_F(TerminalTmuxTest, DrawsReadsKeysAndGivesTheTerminalBack) {
         EXPECT_EQ(press(k.key), k.code) << k.key;
     }
 
-    tmux("resize-window -t demo -x 90 -y 25");
-    for (int k = 0; k < 100 && loggedKeys().back().substr(0, 1) != "R"; ++k) {
+    session->resize(90, 25);
+    auto lastLogged = [&] {
+        std::vector<std::string> lines = loggedKeys();
+        return lines.empty() ? std::string() : lines.back();
+    };
+    for (int k = 0; k < 100 && lastLogged().substr(0, 1) != "R"; ++k) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(loggedKeys().back(), "R90x25");
-    EXPECT_NE(screen().find("Hello World"), std::string::npos) << "redrawn after the resize";
+    EXPECT_EQ(lastLogged(), "R90x25");
+    EXPECT_NE(session->screen().find("Hello World"), std::string::npos)
+        << "redrawn after the resize";
 
     EXPECT_EQ(press("q"), "113");
-    ASSERT_TRUE(waitForScreen("EXIT=0")) << screen();
+    ASSERT_TRUE(session->waitFor("[exit 0]")) << session->screen();
     EXPECT_FALSE(alternateScreenOn());
-    shown = screen();
+    shown = session->screen();
     EXPECT_NE(shown.find("held message"), std::string::npos) << shown;
-    EXPECT_LT(shown.find("held message"), shown.find("EXIT=0")) << shown;
+    EXPECT_LT(shown.find("held message"), shown.find("[exit 0]")) << shown;
 }
 
 TEST_F(TerminalTmuxTest, CtrlCEndsTheRunWithAUsableTerminal) {
-    startDemo();
-    tmux("send-keys -t demo C-c");
-    ASSERT_TRUE(waitForScreen("EXIT=130")) << screen();
+    startProbe();
+    session->sendKeys({"C-c"});
+    ASSERT_TRUE(session->waitFor("[exit 130]")) << session->screen();
     EXPECT_FALSE(alternateScreenOn());
     EXPECT_EQ(loggedKeys().size(), 0u);
     // The shell is back and the terminal echoes and reads lines again.
-    tmux("send-keys -t demo " + shellQuoted("echo 'typed'-back") + " Enter");
-    ASSERT_TRUE(waitForScreen("\ntyped-back\n")) << screen();
-    std::string shown = screen();
+    session->sendLiteral("echo 'typed'-back");
+    session->sendKeys({"Enter"});
+    ASSERT_TRUE(session->waitFor("\ntyped-back\n")) << session->screen();
+    std::string shown = session->screen();
     EXPECT_NE(shown.find("PROMPT$ echo 'typed'-back"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Hello World"), std::string::npos) << shown;
 }

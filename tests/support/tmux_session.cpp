@@ -54,24 +54,28 @@ bool tmuxAvailable() {
     return system("tmux -V >/dev/null 2>&1") == 0;
 }
 
-TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
-                         int rows, const std::string& term, const std::string& redirections)
+TmuxSession::TmuxSession(const TempDir& dir, const TmuxStart& start, int columns, int rows)
     : socket_(nextSocket(dir)) {
-    std::string program = installProgram(dir);
+    std::string program = start.program.empty() ? installProgram(dir) : start.program;
     // A shell runs the program and then reports its exit status on the
     // screen and stays, so the terminal's state after the run can be read.
-    std::string command =
-        "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(term) + " " + quoted(program);
-    for (const auto& a : arguments) {
+    std::string command = "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(start.term) +
+                          " " + quoted(program);
+    for (const auto& a : start.arguments) {
         command += " " + quoted(a);
     }
-    if (!redirections.empty()) {
-        command += " " + redirections;
+    if (!start.redirections.empty()) {
+        command += " " + start.redirections;
     }
-    command += "; echo \"[exit $?]\"; exec sleep 600";
+    command += "; echo \"[exit $?]\"; ";
+    command += start.shellAfterwards ? "exec env PS1='PROMPT$ ' sh" : "exec sleep 600";
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
          std::to_string(rows) + " " + quoted(command) + " \\; set-option -g status off");
 }
+
+TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
+                         int rows, const std::string& term, const std::string& redirections)
+    : TmuxSession(dir, TmuxStart{"", arguments, term, redirections, false}, columns, rows) {}
 
 TmuxSession::~TmuxSession() {
     tmux("kill-server");

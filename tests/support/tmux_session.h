@@ -13,11 +13,23 @@ bool tmuxAvailable();
 // past the last row.
 std::string screenRow(const std::string& screen, int index);
 
+// What a session runs.
+struct TmuxStart {
+    std::string program;  // empty: the program under test, installed in the directory
+    std::vector<std::string> arguments;
+    std::string term = "screen-256color";
+    std::string redirections;  // shell redirections such as "< /dev/null > out"
+    // After the program ends an interactive shell with the prompt "PROMPT$ "
+    // takes the terminal, so that tests can type into it.
+    bool shellAfterwards = false;
+};
+
 class TmuxSession {
   public:
-    // Starts `arguments` with the installed program of `dir` in a terminal of
-    // the given size, the working directory being `dir`. `redirections` are
-    // shell redirections for the program (such as "< /dev/null > out").
+    // Starts the program in a terminal of the given size, the working
+    // directory being `dir`. When it ends, "[exit N]" shows its exit status.
+    TmuxSession(const TempDir& dir, const TmuxStart& start, int columns, int rows);
+    // Starts `arguments` with the installed program of `dir`.
     TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
                 int rows, const std::string& term = "screen-256color",
                 const std::string& redirections = "");

@@ -1,0 +1,27 @@
+#include "support/program_runner.h"
+
+#include "app/program_flow.h"
+
+int runProgramInProcess(Console* screen, const std::vector<std::string>& arguments) {
+    std::vector<std::basic_string<Char>> texts{toName("kez")};
+    for (const auto& argument : arguments) {
+        texts.push_back(toName(argument));
+    }
+    std::vector<Char*> pointers;
+    for (auto& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    setConsole(screen);
+    int code = runProgram(static_cast<int>(texts.size()), pointers.data());
+    setConsole(nullptr);
+    return code;
+}
+
+std::vector<std::string> filesIn(const TempDir& dir, const std::vector<std::string>& words) {
+    std::vector<std::string> arguments;
+    for (const auto& word : words) {
+        arguments.push_back(!word.empty() && word[0] == '-' ? word : dir.file(word));
+    }
+    return arguments;
+}
