@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,38 @@ std::basic_string<Char> argumentText(const char* argument) {
     return bytesToName(argument, std::char_traits<char>::length(argument));
 #endif
 }
+
+// The resident memory now and its peak so far, in KiB, as the kernel counts
+// them; 0 where /proc is not there.
+struct Resident {
+    long now = 0;
+    long peak = 0;
+};
+
+Resident residentMemory() {
+    Resident resident;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return resident;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmRSS:", 6) == 0) {
+            resident.now = std::atol(line + 6);
+        } else if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            resident.peak = std::atol(line + 6);
+        }
+    }
+    std::fclose(status);
+    return resident;
+}
+
+// Printed after the times: what each stage left resident and the peak up to
+// its end, so that the stage that sets the peak can be seen.
+struct StageMemory {
+    const char* stage;
+    Resident resident;
+};
 
 }  // namespace
 
@@ -69,6 +103,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     double loadTime = secondsSince(start);
+    std::vector<StageMemory> memory{{"load", residentMemory()}};
 
     Clock::time_point stage = Clock::now();
     if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
@@ -76,6 +111,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     double decodeTime = secondsSince(stage);
+    memory.push_back({"decode", residentMemory()});
 
     // The split hashes the lines on the same threads, as the program does.
     stage = Clock::now();
@@ -84,12 +120,13 @@ int main(int argc, char** argv) {
         return 3;
     }
     double splitTime = secondsSince(stage);
+    memory.push_back({"split", residentMemory()});
 
     stage = Clock::now();
     Table<AlignedRow> rows = allocateRows(run.leftLines.get(), run.rightLines.get());
     LineIndex index;
     AlignOptions alignOptions = alignOptionsFor(run.encodingFlags);
-    LineHashes made{run.hashes[0].get(), run.hashes[1].get()};
+    LineKeys made{run.hashes[0].get(), run.hashes[1].get()};
     if (!rows || !indexLines(run.leftLines.get(), run.rightLines.get(), alignOptions, rows.get(),
                              index, made)) {
         std::printf("\nOut of memory\n");
@@ -98,19 +135,26 @@ int main(int argc, char** argv) {
     run.hashes[0].reset();  // used up, and not needed by the rows
     run.hashes[1].reset();
     double hashTime = secondsSince(stage);
+    memory.push_back({"index", residentMemory()});
 
     stage = Clock::now();
+    // As the program does: the line tables are given back as the rows pass
+    // them, and freed.
+    uint32_t leftCount = countRecords(run.leftLines.get());
+    uint32_t rightCount = countRecords(run.rightLines.get());
     uint32_t rowCount =
-        fillRows(run.leftLines.get(), run.rightLines.get(), alignOptions, index, rows.get());
+        fillRows(run.leftLines.get(), run.rightLines.get(), alignOptions, index, rows.get(), true);
+    run.leftLines.reset();
+    run.rightLines.reset();
     double alignTime = secondsSince(stage);
+    memory.push_back({"align", residentMemory()});
     double totalTime = secondsSince(start);
 
     uint32_t matching = 0;
     for (uint32_t k = 0; k < rowCount; ++k) {
         matching += rows[k].match != 0 ? 1 : 0;
     }
-    std::printf("lines     %u / %u\n", countRecords(run.leftLines.get()),
-                countRecords(run.rightLines.get()));
+    std::printf("lines     %u / %u\n", leftCount, rightCount);
     std::printf("rows      %u\n", rowCount);
     std::printf("matching  %u\n", matching);
     std::printf("load      %.3f s\n", loadTime);
@@ -119,5 +163,9 @@ int main(int argc, char** argv) {
     std::printf("index     %.3f s\n", hashTime);
     std::printf("align     %.3f s\n", alignTime);
     std::printf("total     %.3f s\n", totalTime);
+    for (const StageMemory& m : memory) {
+        std::printf("memory    after %-7s %9ld KiB resident, %9ld KiB peak\n", m.stage,
+                    m.resident.now, m.resident.peak);
+    }
     return 0;
 }

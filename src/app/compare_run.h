@@ -29,9 +29,15 @@ struct CompareRun {
     FileText files[2];
     Table<LineRecord> leftLines;
     Table<LineRecord> rightLines;
-    // The hashes of the lines that the last split made, under hashOptions,
-    // for the alignment that follows it; the alignment uses them up.
-    Table<uint64_t> hashes[2];
+    // The line tables are freed by each alignment, which gives their memory
+    // back as it passes their lines; the rows hold every line of both in
+    // order, and the tables are made again from them (linesOfRows) when they
+    // are needed before the next split.
+    //
+    // The hashes (lineKey) of the lines that the last split made, under
+    // hashOptions, for the alignment that follows it; the alignment uses
+    // them up.
+    Table<uint32_t> hashes[2];
     LineTestOptions hashOptions{false, false, false};
     // The line tables were made before the main loop began (text mode), so
     // its first split is done already.

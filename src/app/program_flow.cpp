@@ -54,14 +54,14 @@ int32_t recordLengthOfSplit(const CompareRun& run) {
 bool splitSide(CompareRun& run, int side, const LineTestOptions& options) {
     FileText& file = run.files[side];
     Table<LineRecord>& lines = side == 0 ? run.leftLines : run.rightLines;
-    Table<uint64_t>& hashes = run.hashes[side];
+    Table<uint32_t>& hashes = run.hashes[side];
     if (settings.hexMode) {
-        lines = splitAndHashLines(file.raw.get(), file.rawSize,
-                                  splitOptionsFor(-recordLengthOfSplit(run)), options, hashes);
+        lines = splitAndKeyLines(file.raw.get(), file.rawSize,
+                                 splitOptionsFor(-recordLengthOfSplit(run)), options, hashes);
     } else {
         unsigned bits = side == 0 ? kLeftEncodingBits : kRightEncodingBits;
-        lines = splitAndHashLines(file.decoded, file.decodedSize, textSplitFor(run, bits), options,
-                                  hashes);
+        lines = splitAndKeyLines(file.decoded, file.decodedSize, textSplitFor(run, bits), options,
+                                 hashes);
     }
     return static_cast<bool>(lines);
 }
@@ -231,19 +231,28 @@ int compareOutcome(const CompareRun& run) {
     if (settings.hexMode) {
         return 1;
     }
-    return tablesSimilar(lineTestOptionsFor(run.encodingFlags), run.leftLines.get(),
-                         run.rightLines.get())
-               ? 0
-               : 1;
+    LineTestOptions options = lineTestOptionsFor(run.encodingFlags);
+    bool similar = run.leftLines && run.rightLines
+                       ? tablesSimilar(options, run.leftLines.get(), run.rightLines.get())
+                       : rowLinesSimilar(options, run.rows.get(), run.rowCount);
+    return similar ? 0 : 1;
 }
 
 bool alignFiles(CompareRun& run) {
+    // After an alignment the line tables are held by the rows alone.
+    if (!run.leftLines || !run.rightLines) {
+        bool made = linesOfRows(run.rows, run.rowCount, run.leftLines, run.rightLines);
+        run.rowCount = 0;
+        if (!made) {
+            return false;
+        }
+    }
     run.rows.reset();
     run.rowCount = 0;
     AlignOptions options = alignOptionsFor(run.encodingFlags);
     bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
-    run.rows = alignLines(run.leftLines.get(), run.rightLines.get(), options, run.rowCount,
-                          hashed ? run.hashes : nullptr);
+    run.rows = alignAndFreeLines(run.leftLines, run.rightLines, options, run.rowCount,
+                                 hashed ? run.hashes : nullptr);
     // Used up by the alignment, or made under other options.
     run.hashes[0].reset();
     run.hashes[1].reset();

@@ -506,10 +506,54 @@ AlignedRow emptyRow() {
     return AlignedRow{emptyText, 0, 0, emptyText, 0, 0, 0};
 }
 
+// Gives back the memory of a table that is read once from its start, 2 MiB
+// at a time (a huge page of the large tables) behind the reading.
+class PassedMemory {
+  public:
+    explicit PassedMemory(const void* table) : base_(static_cast<const uint8_t*>(table)) {}
+
+    // Everything before byte `offset` is read for the last time.
+    void passTo(uint64_t offset) {
+        uint64_t upTo = offset & ~(kStep - 1);
+        if (base_ != nullptr && upTo > freed_) {
+            releasePages(base_ + freed_, base_ + upTo);
+            freed_ = upTo;
+        }
+    }
+
+  private:
+    static constexpr uint64_t kStep = uint64_t{2} << 20;
+    const uint8_t* base_;
+    uint64_t freed_ = 0;
+};
+
+LineRecord leftLineOf(const AlignedRow& row) {
+    return LineRecord{row.leftText, row.leftLength, row.leftLineNumber};
+}
+
+LineRecord rightLineOf(const AlignedRow& row) {
+    return LineRecord{row.rightText, row.rightLength, row.rightLineNumber};
+}
+
+// The next row from `k` on that holds a line of the side, or rowCount.
+uint32_t nextLeftLine(const AlignedRow* rows, uint32_t rowCount, uint32_t k) {
+    while (k < rowCount && rows[k].leftLineNumber == 0) {
+        ++k;
+    }
+    return k;
+}
+
+uint32_t nextRightLine(const AlignedRow* rows, uint32_t rowCount, uint32_t k) {
+    while (k < rowCount && rows[k].rightLineNumber == 0) {
+        ++k;
+    }
+    return k;
+}
+
 }  // namespace
 
 uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                  LineIndex& index, AlignedRow* rows) {
+                  LineIndex& index, AlignedRow* rows, bool freeingLines) {
     AlignInput in;
     in.left = left;
     in.right = right;
@@ -530,10 +574,15 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOp
         in.occurrences = occurrencesOf(index);
     }
 
+    // The searches read no line before li on the left and ri on the right.
+    PassedMemory leftPassed(freeingLines ? left : nullptr);
+    PassedMemory rightPassed(freeingLines ? right : nullptr);
     uint32_t n = 0;
     uint32_t li = 0;
     uint32_t ri = 0;
     while (li < in.leftCount || ri < in.rightCount) {
+        leftPassed.passTo(uint64_t{li} * sizeof(LineRecord));
+        rightPassed.passTo(uint64_t{ri} * sizeof(LineRecord));
         uint32_t li0 = li;
         uint32_t ri0 = ri;
         int match = findResync(in, li, ri);
@@ -556,17 +605,21 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOp
     return n;
 }
 
-Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
-                             const AlignOptions& options, uint32_t& rowCount,
-                             Table<uint64_t>* made) {
+namespace {
+
+// alignLines, giving back the memory of the lines as the rows pass them when
+// `freeingLines` is set.
+Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
+                              const AlignOptions& options, uint32_t& rowCount,
+                              Table<uint32_t>* made, bool freeingLines) {
     rowCount = 0;
     Table<AlignedRow> rows = allocateRows(left, right);
     LineIndex index;
-    LineHashes hashes;
+    LineKeys keys;
     if (made != nullptr) {
-        hashes = LineHashes{made[0].get(), made[1].get()};
+        keys = LineKeys{made[0].get(), made[1].get()};
     }
-    bool indexed = rows && indexLines(left, right, options, rows.get(), index, hashes);
+    bool indexed = rows && indexLines(left, right, options, rows.get(), index, keys);
     if (made != nullptr) {
         made[0].reset();
         made[1].reset();
@@ -574,6 +627,75 @@ Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
     if (!indexed) {
         return Table<AlignedRow>();
     }
-    rowCount = fillRows(left, right, options, index, rows.get());
+    rowCount = fillRows(left, right, options, index, rows.get(), freeingLines);
     return rows;
+}
+
+}  // namespace
+
+Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
+                             const AlignOptions& options, uint32_t& rowCount,
+                             Table<uint32_t>* made) {
+    return alignTables(left, right, options, rowCount, made, false);
+}
+
+Table<AlignedRow> alignAndFreeLines(Table<LineRecord>& left, Table<LineRecord>& right,
+                                    const AlignOptions& options, uint32_t& rowCount,
+                                    Table<uint32_t>* made) {
+    Table<AlignedRow> rows = alignTables(left.get(), right.get(), options, rowCount, made, true);
+    left.reset();
+    right.reset();
+    return rows;
+}
+
+bool linesOfRows(Table<AlignedRow>& rows, uint32_t rowCount, Table<LineRecord>& left,
+                 Table<LineRecord>& right) {
+    left.reset();
+    right.reset();
+    uint64_t leftCount = 0;
+    uint64_t rightCount = 0;
+    for (uint32_t k = 0; k < rowCount; ++k) {
+        leftCount += rows[k].leftLineNumber != 0 ? 1 : 0;
+        rightCount += rows[k].rightLineNumber != 0 ? 1 : 0;
+    }
+    left = allocateRecords<LineRecord>(leftCount + 1);
+    right = allocateRecords<LineRecord>(rightCount + 1);
+    if (!left || !right) {
+        left.reset();
+        right.reset();
+        rows.reset();
+        return false;
+    }
+    PassedMemory passed(rows.get());
+    uint32_t l = 0;
+    uint32_t r = 0;
+    for (uint32_t k = 0; k < rowCount; ++k) {
+        const AlignedRow& row = rows[k];
+        if (row.leftLineNumber != 0) {
+            left[l++] = leftLineOf(row);
+        }
+        if (row.rightLineNumber != 0) {
+            right[r++] = rightLineOf(row);
+        }
+        passed.passTo(uint64_t{k + 1} * sizeof(AlignedRow));
+    }
+    std::memset(&left[l], 0, sizeof(LineRecord));
+    std::memset(&right[r], 0, sizeof(LineRecord));
+    rows.reset();
+    return true;
+}
+
+bool rowLinesSimilar(const LineTestOptions& options, const AlignedRow* rows, uint32_t rowCount) {
+    // The k-th left line against the k-th right line, as tablesSimilar pairs
+    // them: a row may hold a left line whose partner is in another row.
+    uint32_t l = nextLeftLine(rows, rowCount, 0);
+    uint32_t r = nextRightLine(rows, rowCount, 0);
+    while (l < rowCount && r < rowCount) {
+        if (!linesEqualWith(options, leftLineOf(rows[l]), rightLineOf(rows[r]))) {
+            return false;
+        }
+        l = nextLeftLine(rows, rowCount, l + 1);
+        r = nextRightLine(rows, rowCount, r + 1);
+    }
+    return l == rowCount && r == rowCount;
 }

@@ -36,28 +36,48 @@ struct AlignOptions {
     bool hexRecords = false;
 };
 
-// The hashes of the lines that the split made (splitAndHashLines) under the
+// The keys of the lines that the split made (splitAndKeyLines) under the
 // line test of the options, both or neither; the alignment then need not make
 // them. They are used up: they hold other values afterwards.
-struct LineHashes {
-    uint64_t* left = nullptr;
-    uint64_t* right = nullptr;
+struct LineKeys {
+    uint32_t* left = nullptr;
+    uint32_t* right = nullptr;
 };
 
 // Aligns the tables. Returns an empty table and a count of 0 when memory runs
 // out (or a table is missing). With `made` (the left and the right table of
-// hashes) the split's hashes are taken and freed as soon as the index is
-// made, before the rows are written.
+// keys) the split's keys are taken and freed as soon as the index is made,
+// before the rows are written.
 Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
                              const AlignOptions& options, uint32_t& rowCount,
-                             Table<uint64_t>* made = nullptr);
+                             Table<uint32_t>* made = nullptr);
+
+// alignLines for line tables that are not needed afterwards: the memory of
+// their lines is given back as the alignment passes them, so that the tables
+// and the rows are never held whole at the same time. Both tables are freed
+// on return, whatever the outcome. The rows hold every line of both tables in
+// order, so linesOfRows can make the tables again.
+Table<AlignedRow> alignAndFreeLines(Table<LineRecord>& left, Table<LineRecord>& right,
+                                    const AlignOptions& options, uint32_t& rowCount,
+                                    Table<uint32_t>* made = nullptr);
+
+// The line tables that the rows were aligned from: the left and the right
+// lines of the rows in row order. The rows are used up: their memory is given
+// back as they are read, and the table is freed. False when memory runs out;
+// the rows are then freed all the same and the tables left empty.
+bool linesOfRows(Table<AlignedRow>& rows, uint32_t rowCount, Table<LineRecord>& left,
+                 Table<LineRecord>& right);
+
+// tablesSimilar on the line tables that the rows were aligned from.
+bool rowLinesSimilar(const LineTestOptions& options, const AlignedRow* rows, uint32_t rowCount);
 
 // What the searches look lines up in, made once per alignment from the hashes
 // of the lines under the options in force.
 //
 // Marks, one byte per line: lines that can be equal by the line test have
-// equal marks, and a line whose text occurs nowhere in the other file has a
-// mark that no line of the other file has.
+// equal marks, and a line marked as found only in its own file (a mark that no
+// line of the other file has) occurs nowhere in the other file. Most such
+// lines are so marked; the few that are not cost searching time, not rows.
 //
 // Occurrences, only for the unlimited window: the lines whose text occurs in
 // both files are numbered by their text (a class), each such line knows the
@@ -80,9 +100,10 @@ Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
 // serves as scratch space. False when memory runs out; nothing is then left
 // allocated.
 bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                AlignedRow* rows, LineIndex& index, LineHashes made = {});
+                AlignedRow* rows, LineIndex& index, LineKeys made = {});
 
 // 3. The rows and the terminator, under the same options; returns the count.
-// Uses up the index.
+// Uses up the index. With `freeingLines` the memory of the lines is given back
+// as the alignment passes them: the tables must then be freed unread.
 uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                  LineIndex& index, AlignedRow* rows);
+                  LineIndex& index, AlignedRow* rows, bool freeingLines = false);

@@ -1,6 +1,7 @@
-// Making the index of an alignment: every line's hash goes into one set that
-// records in which files it occurs; the marks follow from the set, and in the
-// unlimited window the occurrence chains too.
+// Making the index of an alignment from a 32-bit key per line (the top of its
+// hash): the marks follow from the keys and from which keys each file has,
+// found with a bitmap per file; in the unlimited window the keys go into one
+// set instead, which also numbers the classes for the occurrence chains.
 
 #include "compare/align_index.h"
 
@@ -16,60 +17,121 @@ constexpr uint64_t kInLeft = 1;
 constexpr uint64_t kInRight = 2;
 constexpr uint64_t kSideBits = 3;
 
-// Line positions and slot numbers are 32-bit; tables of billions of lines
-// could not be held in memory anyway and are refused as such.
+// Line positions and slot numbers are 32-bit: 1.5 slots per line stay below
+// kNone. Tables of billions of lines could not be held in memory anyway and
+// are refused as such.
 constexpr uint64_t kMostLines = 0xA0000000u;
 
-// Open addressing with linear probing over 64-bit slots: the hash with its
-// two low bits replaced by the sides it occurs in; 0 is a free slot. Two
-// texts whose hashes differ only in those two bits share a slot, which can
-// make a line look shared when it is not: that costs a search, never a row.
-struct HashSet {
-    uint64_t* slots;
-    uint64_t capacity;
+uint8_t sharedMark(uint32_t key) {
+    return static_cast<uint8_t>(kFirstShared + key % (256 - kFirstShared));
+}
 
-    uint64_t home(uint64_t key) const { return ((key >> 32) * capacity) >> 32; }
+// The index's scratch space is far larger than the caches: the slot or bit of
+// the line a few lines ahead is fetched while the current one is handled.
+constexpr uint32_t kFetchAhead = 16;
 
-    // Records the side; returns the slot's number.
-    uint64_t insert(uint64_t hash, uint64_t side) {
-        uint64_t key = hash & ~kSideBits;
-        uint64_t k = home(key);
-        while (slots[k] != 0 && (slots[k] & ~kSideBits) != key) {
-            k = k + 1 == capacity ? 0 : k + 1;
-        }
-        slots[k] |= key | side;
-        return k;
+// --- Presence bitmaps (windows of 200 and 2400 lines) ----------------------
+//
+// The searches need only to know which lines cannot occur in the other file
+// at all. A bit per key position and file says "some line of this file may
+// have a key here": a line whose position is clear in the other file's
+// bitmap occurs nowhere in it. Two keys may share a position, which can make
+// a line look shared when it is not; that costs a search, never a row.
+struct Presence {
+    uint64_t* left;
+    uint64_t* right;
+    unsigned shift;  // a key's position is key >> shift
+
+    uint64_t position(uint32_t key) const { return key >> shift; }
+    static void set(uint64_t* map, uint64_t at) { map[at >> 6] |= uint64_t{1} << (at & 63); }
+    static bool has(const uint64_t* map, uint64_t at) {
+        return (map[at >> 6] >> (at & 63) & 1) != 0;
     }
 };
 
-uint8_t sharedMark(uint64_t hash) {
-    uint32_t folded = static_cast<uint32_t>(hash ^ (hash >> 32));
-    return static_cast<uint8_t>(kFirstShared + folded % (256 - kFirstShared));
+// Bits of each bitmap: a power of two of at least 8 per line of the larger
+// file (so that few unshared lines look shared), at least 64, at most 2^32.
+unsigned presenceBitsLog(uint32_t leftCount, uint32_t rightCount) {
+    uint64_t lines = leftCount > rightCount ? leftCount : rightCount;
+    unsigned log = 6;
+    while (log < 32 && (uint64_t{1} << log) < 8 * lines) {
+        ++log;
+    }
+    return log;
 }
 
-// The set is far larger than the caches: the slot of the line a few lines
-// ahead is fetched while the current one is handled.
-constexpr uint32_t kFetchAhead = 16;
-
-// Enters the hashes of one file and replaces each by its slot's number. When
-// the other file is in the set already, a line whose slot lacks it is marked
-// `onlyMark` on the way.
-void insertHashes(HashSet& set, uint64_t* hashes, uint32_t count, uint64_t side,
-                  uint64_t otherSideEntered, uint8_t onlyMark, uint8_t* marks) {
+// Marks every line by its key, enters the keys of one file in its bitmap and,
+// when the other file's bitmap is complete, marks the lines that it lacks.
+void markKeys(const Presence& presence, const uint32_t* keys, uint32_t count, uint64_t* own,
+              const uint64_t* other, uint8_t onlyMark, uint8_t* marks) {
     for (uint32_t k = 0; k < count; ++k) {
         if (k + kFetchAhead < count) {
-            __builtin_prefetch(&set.slots[set.home(hashes[k + kFetchAhead] & ~kSideBits)]);
+            uint64_t ahead = presence.position(keys[k + kFetchAhead]) >> 6;
+            __builtin_prefetch(&own[ahead]);
+            if (other != nullptr) {
+                __builtin_prefetch(&other[ahead]);
+            }
         }
-        uint64_t slot = set.insert(hashes[k], side);
-        hashes[k] = slot;
-        if (otherSideEntered != 0 && (set.slots[slot] & otherSideEntered) == 0) {
+        uint64_t at = presence.position(keys[k]);
+        Presence::set(own, at);
+        marks[k] = other != nullptr && !Presence::has(other, at) ? onlyMark : sharedMark(keys[k]);
+    }
+}
+
+// Marks the lines whose positions the other file's bitmap lacks.
+void markAbsent(const Presence& presence, const uint32_t* keys, uint32_t count,
+                const uint64_t* other, uint8_t onlyMark, uint8_t* marks) {
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + kFetchAhead < count) {
+            __builtin_prefetch(&other[presence.position(keys[k + kFetchAhead]) >> 6]);
+        }
+        if (!Presence::has(other, presence.position(keys[k]))) {
             marks[k] = onlyMark;
         }
     }
 }
 
+// --- Hash set of the keys (the unlimited window) ---------------------------
+//
+// Open addressing with linear probing over 64-bit slots: the key shifted up
+// past the two bits of the sides it occurs in; 0 is a free slot. Different
+// texts with equal keys share a class, which costs a search, never a row.
+struct HashSet {
+    uint64_t* slots;
+    uint64_t capacity;
+
+    uint64_t home(uint32_t key) const { return (uint64_t{key} * capacity) >> 32; }
+
+    // Records the side; returns the slot's number.
+    uint32_t insert(uint32_t key, uint64_t side) {
+        uint64_t k = home(key);
+        while (slots[k] != 0 && (slots[k] >> 2) != key) {
+            k = k + 1 == capacity ? 0 : k + 1;
+        }
+        slots[k] |= uint64_t{key} << 2 | side;
+        return static_cast<uint32_t>(k);
+    }
+};
+
+// Enters the keys of one file and replaces each by its slot's number. When
+// the other file is in the set already, a line whose slot lacks it is marked
+// `onlyMark` on the way; the others get their shared mark.
+void insertKeys(HashSet& set, uint32_t* keys, uint32_t count, uint64_t side,
+                uint64_t otherSideEntered, uint8_t onlyMark, uint8_t* marks) {
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k + kFetchAhead < count) {
+            __builtin_prefetch(&set.slots[set.home(keys[k + kFetchAhead])]);
+        }
+        uint32_t key = keys[k];
+        uint32_t slot = set.insert(key, side);
+        keys[k] = slot;
+        bool only = otherSideEntered != 0 && (set.slots[slot] & otherSideEntered) == 0;
+        marks[k] = only ? onlyMark : sharedMark(key);
+    }
+}
+
 // A line whose slot lacks the other side occurs nowhere in the other file.
-void markOnly(const HashSet& set, const uint64_t* slotNumbers, uint32_t count, uint64_t otherSide,
+void markOnly(const HashSet& set, const uint32_t* slotNumbers, uint32_t count, uint64_t otherSide,
               uint8_t onlyMark, uint8_t* marks) {
     for (uint32_t k = 0; k < count; ++k) {
         if (k + kFetchAhead < count) {
@@ -93,7 +155,7 @@ uint32_t numberClasses(HashSet& set) {
 
 // Classes and chains of one file; `first` ends up holding each class's first
 // line, `size` its number of lines.
-void chainFile(const HashSet& set, const uint64_t* slotNumbers, uint32_t count, uint32_t* classes,
+void chainFile(const HashSet& set, const uint32_t* slotNumbers, uint32_t count, uint32_t* classes,
                uint32_t* next, uint32_t* first, uint32_t* size, uint32_t classCount) {
     for (uint32_t c = 0; c < classCount; ++c) {
         first[c] = kNone;
@@ -110,6 +172,77 @@ void chainFile(const HashSet& set, const uint64_t* slotNumbers, uint32_t count, 
             ++size[c];
         }
     }
+}
+
+// The lines' keys: the split's, or made here into `scratch`.
+struct Keys {
+    uint32_t* left;
+    uint32_t* right;
+};
+
+Keys keysOf(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
+            uint32_t rightCount, const LineTestOptions& lineTest, LineKeys made,
+            uint32_t* scratch) {
+    if (made.left != nullptr && made.right != nullptr) {
+        return Keys{made.left, made.right};
+    }
+    Keys keys{scratch, scratch + leftCount};
+    for (uint32_t k = 0; k < leftCount; ++k) {
+        keys.left[k] = lineKey(lineTest, left[k]);
+    }
+    for (uint32_t k = 0; k < rightCount; ++k) {
+        keys.right[k] = lineKey(lineTest, right[k]);
+    }
+    return keys;
+}
+
+// The marks by the presence bitmaps; `scratch` holds the two bitmaps and
+// then, unless the split made them, the keys: at most 8 bytes per line and 16
+// bytes more.
+void markByPresence(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
+                    uint32_t rightCount, const LineTestOptions& lineTest, LineKeys made,
+                    uint64_t* scratch, uint8_t* marks) {
+    unsigned log = presenceBitsLog(leftCount, rightCount);
+    uint64_t words = (uint64_t{1} << log) / 64;
+    Presence presence{scratch, scratch + words, 32 - log};
+    std::memset(scratch, 0, 2 * words * sizeof(uint64_t));
+    Keys keys = keysOf(left, leftCount, right, rightCount, lineTest, made,
+                       reinterpret_cast<uint32_t*>(scratch + 2 * words));
+    // The left file first; the right file's lines then learn at once whether
+    // the left one may have them, the left file's lines afterwards.
+    markKeys(presence, keys.left, leftCount, presence.left, nullptr, kOnlyLeft, marks);
+    markKeys(presence, keys.right, rightCount, presence.right, presence.left, kOnlyRight,
+             marks + leftCount);
+    markAbsent(presence, keys.left, leftCount, presence.right, kOnlyLeft, marks);
+}
+
+// The marks and the occurrences by the hash set; `scratch` holds the set and
+// then, unless the split made them, the keys: 16 bytes per line and 8 more.
+bool markAndChain(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
+                  uint32_t rightCount, const LineTestOptions& lineTest, LineKeys made,
+                  uint64_t* scratch, uint8_t* marks, LineIndex& index) {
+    uint64_t total = uint64_t{leftCount} + rightCount;
+    uint64_t capacity = total + total / 2 + 1;
+    HashSet set{scratch, capacity};
+    std::memset(set.slots, 0, capacity * sizeof(uint64_t));
+    Keys keys = keysOf(left, leftCount, right, rightCount, lineTest, made,
+                       reinterpret_cast<uint32_t*>(scratch + capacity));
+    insertKeys(set, keys.left, leftCount, kInLeft, 0, kOnlyLeft, marks);
+    insertKeys(set, keys.right, rightCount, kInRight, kInLeft, kOnlyRight, marks + leftCount);
+    markOnly(set, keys.left, leftCount, kInRight, kOnlyLeft, marks);
+
+    uint32_t classCount = numberClasses(set);
+    index.occurrences = allocateRecords<uint32_t>(2 * total + 4 * uint64_t{classCount});
+    if (!index.occurrences) {
+        return false;
+    }
+    index.classCount = classCount;
+    Occurrences o = occurrencesOf(index);
+    chainFile(set, keys.left, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
+              classCount);
+    chainFile(set, keys.right, rightCount, o.rightClass, o.rightNext, o.rightFirst,
+              o.rightClassSize, classCount);
+    return true;
 }
 
 }  // namespace
@@ -147,7 +280,7 @@ Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right) 
 }
 
 bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                AlignedRow* rows, LineIndex& index, LineHashes made) {
+                AlignedRow* rows, LineIndex& index, LineKeys made) {
     index = LineIndex();
     if (left == nullptr || right == nullptr || rows == nullptr) {
         return false;
@@ -162,53 +295,19 @@ bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOpti
     if (!marks) {
         return false;
     }
-    // Scratch space: one hash per line unless the split made them, then the
-    // set; at most 20 bytes per line where the row table has 40. The rows
-    // written later cover it, so it costs no memory of its own.
+    // The memory of the row table, 40 bytes per line and 40 more, serves as
+    // scratch space. The rows written later cover it, so it costs no memory of
+    // its own.
     uint64_t* scratch = reinterpret_cast<uint64_t*>(static_cast<void*>(rows));
-    bool hashed = made.left != nullptr && made.right != nullptr;
-    uint64_t* leftHashes = hashed ? made.left : scratch;
-    uint64_t* rightHashes = hashed ? made.right : scratch + leftCount;
-    uint64_t capacity = total + total / 2 + 1;
-    HashSet set{hashed ? scratch : scratch + total, capacity};
-    std::memset(set.slots, 0, capacity * sizeof(uint64_t));
-
-    if (!hashed) {
-        for (uint32_t k = 0; k < leftCount; ++k) {
-            leftHashes[k] = lineHash(options.lineTest, left[k]);
-        }
-        for (uint32_t k = 0; k < rightCount; ++k) {
-            rightHashes[k] = lineHash(options.lineTest, right[k]);
-        }
-    }
-    for (uint32_t k = 0; k < leftCount; ++k) {
-        marks[k] = sharedMark(leftHashes[k]);
-    }
-    for (uint32_t k = 0; k < rightCount; ++k) {
-        marks[leftCount + k] = sharedMark(rightHashes[k]);
-    }
-    // The left file first; the right file's lines then learn at once whether
-    // the left one has them, the left file's lines afterwards.
-    insertHashes(set, leftHashes, leftCount, kInLeft, 0, kOnlyLeft, marks.get());
-    insertHashes(set, rightHashes, rightCount, kInRight, kInLeft, kOnlyRight,
-                 marks.get() + leftCount);
-    markOnly(set, leftHashes, leftCount, kInRight, kOnlyLeft, marks.get());
-
     index.leftCount = leftCount;
     index.rightCount = rightCount;
-    if (alignParametersFor(options).followOccurrences) {
-        uint32_t classCount = numberClasses(set);
-        index.occurrences = allocateRecords<uint32_t>(2 * total + 4 * uint64_t{classCount});
-        if (!index.occurrences) {
-            index = LineIndex();
-            return false;
-        }
-        index.classCount = classCount;
-        Occurrences o = occurrencesOf(index);
-        chainFile(set, leftHashes, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
-                  classCount);
-        chainFile(set, rightHashes, rightCount, o.rightClass, o.rightNext, o.rightFirst,
-                  o.rightClassSize, classCount);
+    if (!alignParametersFor(options).followOccurrences) {
+        markByPresence(left, leftCount, right, rightCount, options.lineTest, made, scratch,
+                       marks.get());
+    } else if (!markAndChain(left, leftCount, right, rightCount, options.lineTest, made, scratch,
+                             marks.get(), index)) {
+        index = LineIndex();
+        return false;
     }
     index.marks = std::move(marks);
     return true;

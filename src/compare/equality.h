@@ -26,3 +26,8 @@ bool tablesSimilar(const LineTestOptions& options, const LineRecord* left, const
 // A hash of the line as the line test sees it (folded and compressed the
 // same way), so that equal lines always have equal hashes.
 uint64_t lineHash(const LineTestOptions& options, const LineRecord& line);
+
+// The 32 bits of lineHash that the alignment keeps per line.
+inline uint32_t lineKey(const LineTestOptions& options, const LineRecord& line) {
+    return static_cast<uint32_t>(lineHash(options, line) >> 32);
+}

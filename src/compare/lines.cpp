@@ -179,21 +179,21 @@ Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions op
     return table;
 }
 
-Table<LineRecord> splitAndHashLines(const uint8_t* text, uint32_t size, SplitOptions options,
-                                    const LineTestOptions& lineTest, Table<uint64_t>& hashes) {
-    hashes.reset();
+Table<LineRecord> splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
+                                   const LineTestOptions& lineTest, Table<uint32_t>& keys) {
+    keys.reset();
     uint64_t count = countLines(text, size, options.mode);
     Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);
     if (!table) {
         return table;
     }
-    hashes = allocateRecords<uint64_t>(count == 0 ? 1 : count);
-    if (!hashes) {
+    keys = allocateRecords<uint32_t>(count == 0 ? 1 : count);
+    if (!keys) {
         return Table<LineRecord>();
     }
-    uint64_t* into = hashes.get();
+    uint32_t* into = keys.get();
     fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
-        into[index] = lineHash(lineTest, line);
+        into[index] = lineKey(lineTest, line);
     });
     return table;
 }

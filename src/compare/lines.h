@@ -29,10 +29,10 @@ Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions op
 struct LineTestOptions;
 
 // splitLines that also hashes every line of the table as its end is found:
-// hashes[k] is lineHash(lineTest, record k). Both tables are empty when
-// memory runs out.
-Table<LineRecord> splitAndHashLines(const uint8_t* text, uint32_t size, SplitOptions options,
-                                    const LineTestOptions& lineTest, Table<uint64_t>& hashes);
+// keys[k] is lineKey(lineTest, record k). Both tables are empty when memory
+// runs out.
+Table<LineRecord> splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
+                                   const LineTestOptions& lineTest, Table<uint32_t>& keys);
 
 // Number of records before the terminator.
 uint32_t countRecords(const LineRecord* table);

@@ -1,8 +1,10 @@
 #include "platform/memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -41,6 +43,16 @@ bool failureDue() {
 }
 
 }  // namespace
+
+void releasePages(const void* begin, const void* end) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+    uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(page - 1);
+    if (from < to) {
+        // A hint as well: memory that stays is only memory not saved.
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    }
+}
 
 void setAllocationFailureCountdown(long countdown) {
     failureCountdown = countdown;

@@ -11,6 +11,11 @@
 // Returns null when the memory cannot be had (or a test asked for a failure).
 void* allocateTable(size_t bytes);
 
+// Gives the memory of the whole pages inside [begin, end) back to the
+// system; they read as zeros afterwards. For the part of a table that is
+// never read again before the table is freed.
+void releasePages(const void* begin, const void* end);
+
 // Tests: the allocation after `countdown` further successful ones fails; a
 // negative countdown switches failures off.
 void setAllocationFailureCountdown(long countdown);

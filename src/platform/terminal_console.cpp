@@ -42,7 +42,7 @@ constexpr int kSequencePauseMs = 250;
 constexpr size_t kLongestSequence = 64;
 // The largest buffer a console accepts, in cells.
 constexpr long kMostCells = 1L << 22;
-constexpr wchar_t kStandIn = 0xFFFD;
+constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 // --- State shared with the signal handlers ---------------------------------
 // Only one console owns the signals. The handlers use nothing but these and
@@ -140,12 +140,8 @@ char32_t cellCharacter(Char c) {
 #endif
 }
 
-// A character that takes exactly one column, else the stand-in.
 wchar_t oneColumn(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF)) {
-        return kStandIn;
-    }
-    return wcwidth(static_cast<wchar_t>(c)) == 1 ? static_cast<wchar_t>(c) : kStandIn;
+    return static_cast<wchar_t>(oneColumnOrStandIn(c));
 }
 
 // What one cell shows. A surrogate pair in two neighbouring cells covers
@@ -158,16 +154,16 @@ struct Glyph {
 };
 
 // The glyph of the cell at `k` of a row of `count` visible cells.
-Glyph glyphAt(const Char* row, int k, int count) {
+Glyph plainGlyphAt(const Char* row, int k, int count) {
     char32_t c = cellCharacter(row[k]);
     if (kWideBuild && isHighSurrogate(c) && k + 1 < count && isLowSurrogate(row[k + 1])) {
         char32_t joined =
             joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(row[k + 1]));
-        int width = wcwidth(static_cast<wchar_t>(joined));
+        int width = characterColumns(joined);
         if (width == 2 || width == 1) {
             return {static_cast<wchar_t>(joined), 2, width == 1};
         }
-        return {kStandIn, 1, false};
+        return {static_cast<wchar_t>(kStandIn), 1, false};
     }
     return {oneColumn(c), 1, false};
 }
@@ -344,15 +340,16 @@ void TerminalConsole::sendTitle() {
         return;
     }
     std::string sequence = "\x1b]2;";
-    for (size_t k = 0; k < title_.size(); ++k) {
+    // kez8 titles hold names as bytes, which on this system are UTF-8.
 #ifdef KEZ_NARROW
-        char32_t c = oemToUnicode(static_cast<uint8_t>(title_[k]), false);
+    std::u16string title = bytesToName(title_.data(), title_.size());
 #else
-        char32_t c = title_[k];
+    const std::u16string& title = title_;
 #endif
-        if (kWideBuild && isHighSurrogate(c) && k + 1 < title_.size() &&
-            isLowSurrogate(title_[k + 1])) {
-            c = joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(title_[k + 1]));
+    for (size_t k = 0; k < title.size(); ++k) {
+        char32_t c = title[k];
+        if (isHighSurrogate(c) && k + 1 < title.size() && isLowSurrogate(title[k + 1])) {
+            c = joinSurrogates(title[k], title[k + 1]);
             ++k;
         } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || isSurrogate(c)) {
             c = '?';
@@ -463,6 +460,21 @@ int TerminalConsole::colourPair(uint16_t attribute, unsigned& extra) {
     return pairs_[key];
 }
 
+// What a cell written as a glyph sends to the terminal, and the cells it
+// covers (2 for a wide character, whose right half sends nothing). A
+// zero-width joiner is kept in the cell but not sent: terminals join the next
+// character printed, wherever the cursor has moved, into the cell before it,
+// which would shift the rest of the row.
+bool TerminalConsole::glyphToDraw(size_t index, size_t rowEnd, std::u32string& text,
+                                  int& span) const {
+    if (!glyphText(index, rowEnd, text)) {
+        return false;
+    }
+    span = !text.empty() && glyphAt(index)->wide && text[0] != kStandIn ? 2 : 1;
+    std::erase(text, kZeroWidthJoiner);
+    return true;
+}
+
 void TerminalConsole::drawRow(int row) {
     int visible = std::min(columns_, terminalColumns_);
     static std::vector<cchar_t> cells;
@@ -470,12 +482,23 @@ void TerminalConsole::drawRow(int row) {
     const Char* characters = characters_.data() + static_cast<size_t>(row) * columns_;
     const uint16_t* attributes = attributes_.data() + static_cast<size_t>(row) * columns_;
     size_t n = 0;
+    size_t rowStart = static_cast<size_t>(row) * columns_;
+    std::u32string text;
     for (int k = 0; k < visible;) {
-        Glyph glyph = glyphAt(characters, k, visible);
         unsigned extra;
         int pair = colourPair(attributes[k], extra);
-        wchar_t text[2] = {glyph.character, 0};
-        setcchar(&cells[n++], text, extra, static_cast<short>(pair), nullptr);
+        int span;
+        if (glyphToDraw(rowStart + k, rowStart + visible, text, span)) {
+            if (!text.empty()) {
+                std::wstring wide(text.begin(), text.end());
+                setcchar(&cells[n++], wide.c_str(), extra, static_cast<short>(pair), nullptr);
+            }
+            k += span;
+            continue;
+        }
+        Glyph glyph = plainGlyphAt(characters, k, visible);
+        wchar_t unit[2] = {glyph.character, 0};
+        setcchar(&cells[n++], unit, extra, static_cast<short>(pair), nullptr);
         if (glyph.padded) {
             int second = colourPair(attributes[k + 1], extra);
             wchar_t blank[2] = {L' ', 0};
@@ -831,6 +854,7 @@ void TerminalConsole::printLastScreen() {
         --lastRow;
     }
     std::string text;
+    std::u32string cellText;
     for (int r = 0; r <= lastRow; ++r) {
         size_t start = static_cast<size_t>(r) * columns_;
         int end = visibleColumns;
@@ -844,7 +868,15 @@ void TerminalConsole::printLastScreen() {
                 appendSgr(text, attribute);
                 current = attribute;
             }
-            Glyph glyph = glyphAt(characters_.data() + start, c, end);
+            int span;
+            if (glyphToDraw(start + c, start + visibleColumns, cellText, span)) {
+                for (char32_t character : cellText) {
+                    appendUtf8(text, character);
+                }
+                c += span;
+                continue;
+            }
+            Glyph glyph = plainGlyphAt(characters_.data() + start, c, end);
             appendUtf8(text, static_cast<char32_t>(glyph.character));
             if (glyph.padded) {
                 text += ' ';

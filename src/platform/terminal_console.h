@@ -88,6 +88,7 @@ class TerminalConsole : public CellConsole {
     void handleSignalFlags();
     bool updateTerminalSize();
     void drawRow(int row);
+    bool glyphToDraw(size_t index, size_t rowEnd, std::u32string& text, int& span) const;
     int colourPair(uint16_t attribute, unsigned& extra);
     void sendTitle();
     void printLastScreen();

@@ -7,6 +7,7 @@
 
 #include "app/compare_run.h"
 #include "app/program_flow.h"
+#include "platform/keyboard.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
 #include "support/program_runner.h"
@@ -142,6 +143,22 @@ TEST_F(InteractiveTest, CharacterSetSwitchDecodesAgainAndKeepsTheTopLine) {
     EXPECT_EQ(topLine(5), before.substr(0, 3) + "caf");
     EXPECT_EQ(textColumns(screen.screens[5].rowText(1), 4, 5), "caf\u00E9 ");
     EXPECT_EQ(topLine(6), topLine(4));
+}
+
+// Names are UTF-8 on this system: both builds show them with their
+// characters in the pane titles and the terminal title.
+TEST_F(InteractiveTest, NamesShowTheirCharacters) {
+    dir.write("报告.txt", "a\n");
+    dir.write("b", "b\n");
+    RecordingConsole screen(80, 25);
+    screen.pushVirtualKey(27);
+    run(screen, {"报告.txt", "b"});
+    ASSERT_GE(screen.screens.size(), 1u);
+    const MemoryConsole& first = screen.screens[0];
+    int nameAt = static_cast<int>(dir.path().size()) + 2;  // after "/" and the border
+    EXPECT_EQ(first.cellText(0, nameAt), "报");
+    EXPECT_TRUE(first.wideAt(0, nameAt));
+    EXPECT_NE(first.titleText().find("报告.txt"), std::string::npos);
 }
 
 TEST_F(InteractiveTest, NothingIsRedrawnWhenNothingChanged) {
@@ -562,6 +579,87 @@ TEST_F(InteractiveTest, LastRowIsReachableInPanesOfFewRows) {
     EXPECT_EQ(textColumns(screen.screens[1].rowText(2), 1, 10), "10 line 10");
     EXPECT_EQ(textColumns(screen.screens[1].rowText(5), 1, 7), "10 last");
     EXPECT_EQ(textColumns(screen.screens[2].rowText(1), 1, 9), " 6 line 6");
+}
+
+// Every cell of two screens: text and colour.
+void expectSameScreen(const MemoryConsole& shown, const MemoryConsole& expected) {
+    ConsoleSize size = expected.bufferSize();
+    ASSERT_EQ(shown.bufferSize().columns, size.columns);
+    ASSERT_EQ(shown.bufferSize().rows, size.rows);
+    for (int row = 0; row < size.rows; ++row) {
+        EXPECT_EQ(shown.rowText(row), expected.rowText(row)) << "row " << row;
+        for (int column = 0; column < size.columns; ++column) {
+            if (shown.attributeAt(row, column) != expected.attributeAt(row, column)) {
+                ADD_FAILURE() << "colour at row " << row << ", column " << column;
+                return;
+            }
+        }
+    }
+}
+
+TEST_F(InteractiveTest, OptionKeysAlignAsARunStartedWithTheOptions) {
+    // After the first alignment the rows alone hold the line tables; an
+    // option key that aligns again without a new split must find the same
+    // lines as a fresh split.
+    const std::string left = lines({"head", "Alpha", "", "  ", "beta  gamma", "x1", "x2", "delta",
+                                    "Block", "one", "two", "", "tail"});
+    const std::string right = lines({"head", "alpha", "new", "beta gamma", "", "x2", "x1", "",
+                                     "delta", "block", "ONE", "two", "end", "tail"});
+    struct Case {
+        const char* name;
+        std::string left;
+        std::string right;
+        std::vector<std::string> options;  // both runs
+        std::vector<int> keys;             // pressed in the first run
+        std::vector<std::string> same;     // what the keys amount to
+    };
+    const Case cases[] = {
+        {"case", left, right, {}, {'c'}, {"-c"}},
+        {"compression with blank lines left out", left, right, {"-e"}, {'w'}, {"-w"}},
+        {"case on and off again", left, right, {"-w"}, {'c', 'c'}, {}},
+        {"UTF-16 files", utf16Bytes(left, true), utf16Bytes(right, true), {"-e"}, {'c'}, {"-c"}},
+        {"block size of hex records", left, right, {"-h"}, {kKeyAlt + '1'}, {"-1"}},
+        {"wider window", left, right, {"-2"}, {kKeyAlt + 's'}, {"-s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("left", c.left);
+        dir.write("right", c.right);
+        std::vector<std::string> words = c.options;
+        words.insert(words.end(), {"left", "right"});
+        RecordingConsole keyed(80, 40);
+        for (int key : c.keys) {
+            keyed.pushKeyCode(key);
+        }
+        keyed.pushCharacter('q');
+        run(keyed, words);
+
+        words = c.options;
+        words.insert(words.end(), c.same.begin(), c.same.end());
+        words.insert(words.end(), {"left", "right"});
+        RecordingConsole fresh(80, 40);
+        fresh.pushCharacter('q');
+        run(fresh, words);
+        ASSERT_EQ(keyed.screens.size(), c.keys.size() + 1);
+        ASSERT_EQ(fresh.screens.size(), 1u);
+        expectSameScreen(keyed.screens.back(), fresh.screens[0]);
+    }
+}
+
+TEST_F(InteractiveTest, SimilarNoticeComesFromTheRowsAndGoesBackToThem) {
+    // The files differ only in case: the first screen shows the rows, c finds
+    // them similar without a new split, and c again shows the same rows.
+    dir.write("left", lines({"one", "Two", "three", "FOUR", "five", "six"}));
+    dir.write("right", lines({"one", "two", "three", "four", "five", "six"}));
+    RecordingConsole screen(80, 25);
+    screen.pushCharacter('c');
+    screen.pushCharacter('c');
+    screen.pushCharacter('q');
+    EXPECT_EQ(run(screen, {"left", "right"}), 1);
+    ASSERT_EQ(screen.screens.size(), 3u);
+    EXPECT_EQ(textColumns(screen.screens[0].rowText(2), 1, 5), "2 Two");
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(12), 32, 17), "Files are similar");
+    expectSameScreen(screen.screens[2], screen.screens[0]);
 }
 
 }  // namespace

@@ -137,37 +137,51 @@ TEST_F(AlignMemoryTest, BatchRunEndsWithOutOfMemoryAndExitCode3) {
 }
 
 TEST_F(AlignMemoryTest, InteractiveRunEndsWithOutOfMemoryAndExitCode3) {
-    // On the in-memory console, with q as the only key. The countdowns that
-    // fail the split or the alignment end the run with code 3 and the
-    // sentence, printed once the display is given back.
+    // On the in-memory console, with q as the only key, and with c first,
+    // which aligns again from the line tables that the rows give back. The
+    // countdowns that fail the split or an alignment end the run with code 3
+    // and the sentence, printed once the display is given back.
     TempDir dir;
     dir.write("one.txt", kLeft);
     dir.write("two.txt", kRight);
     const std::vector<std::string> arguments = filesIn(dir, {"one.txt", "two.txt"});
     setProgramDirectoryForTest(toName(dir.path() + "/"));
 
-    int outOfMemory = 0;
-    bool finished = false;
-    for (long countdown = 0; countdown < 100 && !finished; ++countdown) {
-        MemoryConsole screen(80, 25);
-        screen.pushCharacter('q');
-        setAllocationFailureCountdown(countdown);
-        testing::internal::CaptureStdout();
-        int code = runProgramInProcess(&screen, arguments);
-        std::string output = testing::internal::GetCapturedStdout();
-        setAllocationFailureCountdown(-1);
-        if (code == 3) {
-            EXPECT_EQ(output, "\nOut of memory\n") << "allocation " << countdown;
-            ++outOfMemory;
-        } else if (code == 1) {
-            finished = true;  // the run got as far as the key
-        } else {
-            EXPECT_EQ(code, 2) << "allocation " << countdown;
+    struct Script {
+        std::vector<char16_t> keys;
+        int failures;  // allocations whose failure ends the run with code 3
+    };
+    // Both line tables, the rows and the marks; then again both tables (made
+    // from the rows), the rows and the marks.
+    const Script scripts[] = {{{'q'}, 4}, {{'c', 'q'}, 8}};
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.keys.size());
+        int outOfMemory = 0;
+        bool finished = false;
+        for (long countdown = 0; countdown < 100 && !finished; ++countdown) {
+            MemoryConsole screen(80, 25);
+            for (char16_t key : script.keys) {
+                screen.pushCharacter(key);
+            }
+            setAllocationFailureCountdown(countdown);
+            testing::internal::CaptureStdout();
+            int code = runProgramInProcess(&screen, arguments);
+            std::string output = testing::internal::GetCapturedStdout();
+            setAllocationFailureCountdown(-1);
+            if (code == 3) {
+                EXPECT_EQ(output, "\nOut of memory\n") << "allocation " << countdown;
+                ++outOfMemory;
+            } else if (code == 1) {
+                finished = true;  // the run got as far as the last key
+                EXPECT_EQ(screen.pendingInput(), 0u);
+            } else {
+                EXPECT_EQ(code, 2) << "allocation " << countdown;
+            }
         }
+        EXPECT_TRUE(finished);
+        EXPECT_GE(outOfMemory, script.failures);
     }
     setProgramDirectoryForTest({});
-    EXPECT_TRUE(finished);
-    EXPECT_GE(outOfMemory, 4) << "both line tables, the rows and the marks";
 }
 
 }  // namespace

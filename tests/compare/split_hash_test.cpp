@@ -63,9 +63,9 @@ TEST_F(SplitHashTest, HashesFollowEveryKeptLine) {
         SCOPED_TRACE(c.name);
         SplitOptions split{c.mode, c.suppress};
         Table<LineRecord> plain = splitLines(bytesOf(c.text), sizeOf(c.text), split);
-        Table<uint64_t> hashes;
+        Table<uint32_t> hashes;
         Table<LineRecord> hashed =
-            splitAndHashLines(bytesOf(c.text), sizeOf(c.text), split, c.options, hashes);
+            splitAndKeyLines(bytesOf(c.text), sizeOf(c.text), split, c.options, hashes);
         ASSERT_TRUE(plain);
         ASSERT_TRUE(hashed);
         ASSERT_TRUE(hashes);
@@ -77,7 +77,7 @@ TEST_F(SplitHashTest, HashesFollowEveryKeptLine) {
             EXPECT_EQ(hashed[k].lineNumber, plain[k].lineNumber) << k;
         }
         for (uint32_t k = 0; k < count; ++k) {
-            EXPECT_EQ(hashes[k], lineHash(c.options, plain[k])) << k;
+            EXPECT_EQ(hashes[k], lineKey(c.options, plain[k])) << k;
         }
     }
 }
@@ -87,9 +87,9 @@ TEST_F(SplitHashTest, FailedAllocationLeavesNothing) {
     const std::string text = "a\nb\nc\n";
     for (long countdown = 0; countdown < 2; ++countdown) {
         setAllocationFailureCountdown(countdown);
-        Table<uint64_t> hashes;
+        Table<uint32_t> hashes;
         Table<LineRecord> lines =
-            splitAndHashLines(bytesOf(text), sizeOf(text), {kSplit8Bit}, {}, hashes);
+            splitAndKeyLines(bytesOf(text), sizeOf(text), {kSplit8Bit}, {}, hashes);
         setAllocationFailureCountdown(-1);
         EXPECT_FALSE(lines) << countdown;
         EXPECT_FALSE(hashes) << countdown;
@@ -111,11 +111,11 @@ TEST_F(SplitHashTest, AlignmentWithTheSplitsHashesGivesTheSameRows) {
         options.wideSyncScan = (bits & 4) != 0;
         options.unlimitedSyncScan = (bits & 4) != 0;
         SCOPED_TRACE(bits);
-        Table<uint64_t> hashes[2];
-        Table<LineRecord> leftLines = splitAndHashLines(bytesOf(left), sizeOf(left), {kSplit8Bit},
-                                                        options.lineTest, hashes[0]);
-        Table<LineRecord> rightLines = splitAndHashLines(bytesOf(right), sizeOf(right),
-                                                         {kSplit8Bit}, options.lineTest, hashes[1]);
+        Table<uint32_t> hashes[2];
+        Table<LineRecord> leftLines = splitAndKeyLines(bytesOf(left), sizeOf(left), {kSplit8Bit},
+                                                       options.lineTest, hashes[0]);
+        Table<LineRecord> rightLines = splitAndKeyLines(bytesOf(right), sizeOf(right), {kSplit8Bit},
+                                                        options.lineTest, hashes[1]);
         uint32_t expectedCount = 0;
         Table<AlignedRow> expected =
             alignLines(leftLines.get(), rightLines.get(), options, expectedCount);
