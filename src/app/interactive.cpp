@@ -26,24 +26,10 @@ constexpr uint64_t kWaitNoticeThreshold = 200000;
 
 MainLoopObserver mainLoopObserver = nullptr;
 
-// The names as the panes and the title show them: kez8 shows the OEM form.
-std::basic_string<Char> shownName(const std::basic_string<Char>& name) {
-#ifdef KEZ_NARROW
-    std::basic_string<Char> shown;
-    for (char c : name) {
-        shown += static_cast<char>(ansiByteToOem(static_cast<uint8_t>(c)));
-    }
-    return shown;
-#else
-    return name;
-#endif
-}
-
 void layOut(CompareRun& run) {
     const ConsoleSize& size = run.windowSizes.requestedSize;
-    run.geometry =
-        layoutScreen(size.columns, size.rows, settings.horizontalSplit != 0,
-                     shownName(run.firstName).c_str(), shownName(run.secondName).c_str());
+    run.geometry = layoutScreen(size.columns, size.rows, settings.horizontalSplit != 0,
+                                run.firstName.c_str(), run.secondName.c_str());
     run.screenDrawn = true;
     run.relayoutPending = false;
     run.repaintMask = kRepaintNumbers | kRepaintText;
@@ -190,8 +176,8 @@ bool openInteractive(CompareRun& run) {
 
 void announceNames(const CompareRun& run) {
     findConsoleWindow();
-    std::basic_string<Char> first = shownName(run.firstName);
-    std::basic_string<Char> second = shownName(run.secondName);
+    std::basic_string<Char> first = run.firstName;
+    std::basic_string<Char> second = run.secondName;
     if (kWideBuild) {
         first = first.substr(0, 255);
         second = second.substr(0, 255);

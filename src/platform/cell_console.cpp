@@ -10,6 +10,7 @@ void CellConsole::startCells(int columns, int rows) {
     characters_.assign(static_cast<size_t>(columns_) * rows_, Char(' '));
     attributes_.assign(characters_.size(), 7);
     window_ = {0, 0, static_cast<int16_t>(columns_ - 1), static_cast<int16_t>(rows_ - 1)};
+    glyphs_.clear();
 }
 
 uint32_t CellConsole::cellSpan(int row, int column, uint32_t count, size_t& start) const {
@@ -21,9 +22,105 @@ uint32_t CellConsole::cellSpan(int row, int column, uint32_t count, size_t& star
     return static_cast<uint32_t>(std::min<size_t>(count, characters_.size() - start));
 }
 
+namespace {
+
+bool plainGlyph(const CellGlyph& glyph) {
+    if (glyph.wide || glyph.base == 0 || glyph.marks[0] != 0) {
+        return false;
+    }
+#ifdef KEZ_NARROW
+    int byte = glyph.base < 0x10000 ? unicodeToOem(static_cast<char16_t>(glyph.base)) : -1;
+    return byte >= 0 && oemToUnicode(static_cast<uint8_t>(byte), true) == glyph.base;
+#else
+    return glyph.base < 0xD800 || (glyph.base >= 0xE000 && glyph.base < 0x10000);
+#endif
+}
+
+// The character read-back gives for glyph k of a write.
+Char glyphCharacter(const CellGlyph* glyphs, uint32_t k) {
+    bool rightHalf = glyphs[k].base == 0;
+    if (rightHalf && (k == 0 || !glyphs[k - 1].wide)) {
+        return static_cast<Char>(kWideBuild ? kStandIn : '?');
+    }
+    char32_t base = rightHalf ? glyphs[k - 1].base : glyphs[k].base;
+#ifdef KEZ_NARROW
+    int byte = base < 0x10000 ? unicodeToOem(static_cast<char16_t>(base)) : -1;
+    return static_cast<Char>(byte < 0 ? '?' : byte);
+#else
+    if (base < 0x10000) {
+        return static_cast<Char>(base);
+    }
+    char32_t offset = base - 0x10000;
+    return static_cast<Char>(rightHalf ? 0xDC00 + (offset & 0x3FF) : 0xD800 + (offset >> 10));
+#endif
+}
+
+}  // namespace
+
+char32_t oneColumnOrStandIn(char32_t c) {
+    return characterColumns(c) == 1 ? c : kStandIn;
+}
+
+void CellConsole::forgetGlyphs(size_t start, uint32_t count) {
+    if (!glyphs_.empty() && count > 0) {
+        glyphs_.erase(glyphs_.lower_bound(start), glyphs_.lower_bound(start + count));
+    }
+}
+
+const CellGlyph* CellConsole::glyphAt(size_t index) const {
+    if (glyphs_.empty()) {
+        return nullptr;
+    }
+    auto found = glyphs_.find(index);
+    return found == glyphs_.end() ? nullptr : &found->second;
+}
+
+bool CellConsole::glyphText(size_t index, size_t rowEnd, std::u32string& text) const {
+    const CellGlyph* glyph = glyphAt(index);
+    text.clear();
+    if (glyph == nullptr) {
+        return false;
+    }
+    if (glyph->base == 0) {
+        const CellGlyph* left = index > 0 && index % columns_ != 0 ? glyphAt(index - 1) : nullptr;
+        if (left == nullptr || !left->wide) {
+            text += kStandIn;
+        }
+        return true;
+    }
+    if (glyph->wide) {
+        const CellGlyph* right = index + 1 < rowEnd ? glyphAt(index + 1) : nullptr;
+        if (right == nullptr || right->base != 0) {
+            text += kStandIn;
+            return true;
+        }
+        text += glyph->base;
+    } else {
+        text += oneColumnOrStandIn(glyph->base);
+    }
+    for (int m = 0; m < kMostMarks && glyph->marks[m] != 0; ++m) {
+        text += glyph->marks[m];
+    }
+    return true;
+}
+
+void CellConsole::writeGlyphs(const CellGlyph* glyphs, uint32_t count, int row, int column) {
+    size_t start;
+    uint32_t n = cellSpan(row, column, count, start);
+    forgetGlyphs(start, n);
+    for (uint32_t k = 0; k < n; ++k) {
+        characters_[start + k] = glyphCharacter(glyphs, k);
+        if (!plainGlyph(glyphs[k])) {
+            glyphs_[start + k] = glyphs[k];
+        }
+    }
+    cellsWritten(row, column, count, n);
+}
+
 void CellConsole::writeCharacters(const Char* characters, uint32_t count, int row, int column) {
     size_t start;
     uint32_t n = cellSpan(row, column, count, start);
+    forgetGlyphs(start, n);
     std::copy(characters, characters + n, characters_.begin() + static_cast<ptrdiff_t>(start));
     cellsWritten(row, column, count, n);
 }
@@ -31,6 +128,7 @@ void CellConsole::writeCharacters(const Char* characters, uint32_t count, int ro
 void CellConsole::writeCharacters8(const char* characters, uint32_t count, int row, int column) {
     size_t start;
     uint32_t n = cellSpan(row, column, count, start);
+    forgetGlyphs(start, n);
     for (uint32_t k = 0; k < n; ++k) {
 #ifdef KEZ_NARROW
         characters_[start + k] = characters[k];
@@ -51,6 +149,7 @@ void CellConsole::writeAttributes(const uint16_t* attributes, uint32_t count, in
 void CellConsole::fillCharacter(Char character, uint32_t count, int row, int column) {
     size_t start;
     uint32_t n = cellSpan(row, column, count, start);
+    forgetGlyphs(start, n);
     std::fill_n(characters_.begin() + static_cast<ptrdiff_t>(start), n, character);
     cellsWritten(row, column, count, n);
 }
@@ -94,6 +193,15 @@ bool CellConsole::setBufferSize(ConsoleSize size) {
         std::copy_n(attributes_.begin() + static_cast<ptrdiff_t>(from), keepColumns,
                     attributes.begin() + static_cast<ptrdiff_t>(to));
     }
+    std::map<size_t, CellGlyph> glyphs;
+    for (const auto& [index, glyph] : glyphs_) {
+        int r = static_cast<int>(index / columns_);
+        int c = static_cast<int>(index % columns_);
+        if (r < keepRows && c < keepColumns) {
+            glyphs[static_cast<size_t>(r) * size.columns + c] = glyph;
+        }
+    }
+    glyphs_.swap(glyphs);
     characters_.swap(characters);
     attributes_.swap(attributes);
     columns_ = size.columns;

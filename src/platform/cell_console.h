@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ class CellConsole : public Console {
     // kez: the bytes are shown through code page 437 (control bytes as its
     // screen glyphs); kez8: the bytes are stored as they are.
     void writeCharacters8(const char* characters, uint32_t count, int row, int column) override;
+    // Cells whose glyph is one plain character keep only that character.
+    void writeGlyphs(const CellGlyph* glyphs, uint32_t count, int row, int column) override;
     void writeAttributes(const uint16_t* attributes, uint32_t count, int row, int column) override;
     void fillCharacter(Char character, uint32_t count, int row, int column) override;
     void fillAttribute(uint16_t attribute, uint32_t count, int row, int column) override;
@@ -49,6 +52,18 @@ class CellConsole : public Console {
     // cut at the buffer's end; 0 cells for a start outside the buffer.
     uint32_t cellSpan(int row, int column, uint32_t count, size_t& start) const;
 
+    // Cell writes other than glyphs end the glyphs of their cells.
+    void forgetGlyphs(size_t start, uint32_t count);
+    // The glyph of the cell at `index`, or null for a cell of one plain
+    // character.
+    const CellGlyph* glyphAt(size_t index) const;
+    // What the cell at `index` of a row shows, as text: a glyph whole (base
+    // and marks) in its first cell and nothing in the right half of a wide
+    // character; a half whose other half was overwritten or lies beyond
+    // `rowEnd` (the index after the row's last cell) is the stand-in.
+    // Null for a cell of one plain character.
+    bool glyphText(size_t index, size_t rowEnd, std::u32string& text) const;
+
     int columns_ = 0;
     int rows_ = 0;
     std::vector<Char> characters_;
@@ -60,7 +75,11 @@ class CellConsole : public Console {
     int cursorColumn_ = 0;
     uint16_t textAttribute_ = 7;
     std::basic_string<Char> title_;
+    std::map<size_t, CellGlyph> glyphs_;  // by cell index
 };
+
+// A character that takes exactly one column, else the stand-in.
+char32_t oneColumnOrStandIn(char32_t c);
 
 // Appends one Unicode character as UTF-8.
 void appendUtf8(std::string& out, char32_t c);

@@ -55,6 +55,19 @@ struct KeyEvent {
     uint32_t controlKeyState;
 };
 
+// What one cell shows when a character is not simply one column: a wide
+// character drawn once across this cell and the next, the right half of the
+// wide character in the cell before, or a character with the combining marks
+// drawn with it. Marks beyond kMostMarks are left out.
+inline constexpr int kMostMarks = 4;
+// The one-column stand-in for what no cell can show.
+inline constexpr char32_t kStandIn = 0xFFFD;
+struct CellGlyph {
+    char32_t base;               // 0 in the right half of a wide character
+    char32_t marks[kMostMarks];  // combining marks, 0 after the last
+    bool wide;                   // base takes this cell and the next
+};
+
 enum class InputKind { key, resize, other };
 
 struct InputRecord {
@@ -69,6 +82,11 @@ class Console {
     virtual void writeCharacters(const Char* characters, uint32_t count, int row, int column) = 0;
     // 8-bit characters shown through the console's output code page (437).
     virtual void writeCharacters8(const char* characters, uint32_t count, int row, int column) = 0;
+    // Unicode text laid out in cells, one glyph per cell (kez8 too: names are
+    // UTF-8 on this system). Read-back gives each cell's base character (kez8:
+    // its code page 437 byte, '?' where it has none; kez: the high and low
+    // surrogate of a character beyond the BMP in its two halves).
+    virtual void writeGlyphs(const CellGlyph* glyphs, uint32_t count, int row, int column) = 0;
     virtual void writeAttributes(const uint16_t* attributes, uint32_t count, int row,
                                  int column) = 0;
     virtual void fillCharacter(Char character, uint32_t count, int row, int column) = 0;

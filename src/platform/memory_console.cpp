@@ -12,14 +12,10 @@ namespace {
 constexpr int32_t kCellWidth = 8;
 constexpr int32_t kCellHeight = 16;
 
-// Characters of the build as UTF-8; surrogate pairs joined, lone surrogates
-// as U+FFFD; kez8 bytes through code page 437.
-std::string charsToUtf8(const Char* text, size_t count) {
+// UTF-16 units as UTF-8; surrogate pairs joined, lone surrogates as U+FFFD.
+std::string unitsToUtf8(const char16_t* text, size_t count) {
     std::string out;
     for (size_t k = 0; k < count; ++k) {
-#ifdef KEZ_NARROW
-        appendUtf8(out, oemToUnicode(static_cast<uint8_t>(text[k]), true));
-#else
         char16_t u = text[k];
         if (isHighSurrogate(u) && k + 1 < count && isLowSurrogate(text[k + 1])) {
             appendUtf8(out, joinSurrogates(u, text[k + 1]));
@@ -29,9 +25,21 @@ std::string charsToUtf8(const Char* text, size_t count) {
         } else {
             appendUtf8(out, u);
         }
-#endif
     }
     return out;
+}
+
+// Characters of the build as UTF-8; kez8 bytes through code page 437.
+std::string charsToUtf8(const Char* text, size_t count) {
+#ifdef KEZ_NARROW
+    std::string out;
+    for (size_t k = 0; k < count; ++k) {
+        appendUtf8(out, oemToUnicode(static_cast<uint8_t>(text[k]), true));
+    }
+    return out;
+#else
+    return unitsToUtf8(text, count);
+#endif
 }
 
 InputRecord keyRecord(const KeyEvent& key) {
@@ -182,10 +190,54 @@ std::string MemoryConsole::rowText(int row) const {
     if (row < 0 || row >= rows_) {
         return std::string();
     }
-    return charsToUtf8(characters_.data() + static_cast<size_t>(row) * columns_,
-                       static_cast<size_t>(columns_));
+    size_t start = static_cast<size_t>(row) * columns_;
+    std::string out;
+    std::u32string glyph;
+    size_t plainFrom = start;
+    for (size_t k = start; k < start + columns_; ++k) {
+        if (glyphText(k, start + columns_, glyph)) {
+            out += charsToUtf8(characters_.data() + plainFrom, k - plainFrom);
+            for (char32_t c : glyph) {
+                appendUtf8(out, c);
+            }
+            plainFrom = k + 1;
+        }
+    }
+    out += charsToUtf8(characters_.data() + plainFrom, start + columns_ - plainFrom);
+    return out;
+}
+
+std::string MemoryConsole::cellText(int row, int column) const {
+    size_t index;
+    if (cellSpan(row, column, 1, index) != 1) {
+        return std::string();
+    }
+    std::u32string glyph;
+    if (!glyphText(index, static_cast<size_t>(row + 1) * columns_, glyph)) {
+        return charsToUtf8(characters_.data() + index, 1);
+    }
+    std::string out;
+    for (char32_t c : glyph) {
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+bool MemoryConsole::wideAt(int row, int column) const {
+    size_t index;
+    if (cellSpan(row, column, 1, index) != 1) {
+        return false;
+    }
+    std::u32string glyph;
+    return glyphText(index, static_cast<size_t>(row + 1) * columns_, glyph) &&
+           glyphAt(index)->wide && glyph[0] != kStandIn;
 }
 
 std::string MemoryConsole::titleText() const {
-    return charsToUtf8(title_.data(), title_.size());
+#ifdef KEZ_NARROW
+    std::u16string title = bytesToName(title_.data(), title_.size());
+    return unitsToUtf8(title.data(), title.size());
+#else
+    return unitsToUtf8(title_.data(), title_.size());
+#endif
 }

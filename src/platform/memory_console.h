@@ -75,7 +75,14 @@ class MemoryConsole : public CellConsole {
     Char characterAt(int row, int column) const;
     uint16_t attributeAt(int row, int column) const;
     // One row's characters as UTF-8 (kez8: the bytes through code page 437).
+    // Cells written as glyphs read as the terminal shows them: a wide
+    // character once (nothing for its right half), a character with its
+    // combining marks, the stand-in for a broken half.
     std::string rowText(int row) const;
+    // The same for one cell; "" for the right half of a wide character.
+    std::string cellText(int row, int column) const;
+    // Whether the cell holds a wide character drawn across it and the next.
+    bool wideAt(int row, int column) const;
     ConsoleSize bufferSize() const {
         return {static_cast<int16_t>(columns_), static_cast<int16_t>(rows_)};
     }
@@ -84,7 +91,7 @@ class MemoryConsole : public CellConsole {
     bool cursorVisible() const { return cursorVisible_; }
     uint32_t cursorSize() const { return cursorSize_; }
     uint16_t textAttribute() const { return textAttribute_; }
-    // The title as UTF-8 (kez8: through code page 437).
+    // The title as UTF-8 (kez8: its bytes read as UTF-8).
     std::string titleText() const;
     const std::vector<WindowMove>& moves() const { return moves_; }
 

@@ -42,7 +42,7 @@ constexpr int kSequencePauseMs = 250;
 constexpr size_t kLongestSequence = 64;
 // The largest buffer a console accepts, in cells.
 constexpr long kMostCells = 1L << 22;
-constexpr wchar_t kStandIn = 0xFFFD;
+constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 // --- State shared with the signal handlers ---------------------------------
 // Only one console owns the signals. The handlers use nothing but these and
@@ -140,12 +140,8 @@ char32_t cellCharacter(Char c) {
 #endif
 }
 
-// A character that takes exactly one column, else the stand-in.
 wchar_t oneColumn(char32_t c) {
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF)) {
-        return kStandIn;
-    }
-    return wcwidth(static_cast<wchar_t>(c)) == 1 ? static_cast<wchar_t>(c) : kStandIn;
+    return static_cast<wchar_t>(oneColumnOrStandIn(c));
 }
 
 // What one cell shows. A surrogate pair in two neighbouring cells covers
@@ -158,16 +154,16 @@ struct Glyph {
 };
 
 // The glyph of the cell at `k` of a row of `count` visible cells.
-Glyph glyphAt(const Char* row, int k, int count) {
+Glyph plainGlyphAt(const Char* row, int k, int count) {
     char32_t c = cellCharacter(row[k]);
     if (kWideBuild && isHighSurrogate(c) && k + 1 < count && isLowSurrogate(row[k + 1])) {
         char32_t joined =
             joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(row[k + 1]));
-        int width = wcwidth(static_cast<wchar_t>(joined));
+        int width = characterColumns(joined);
         if (width == 2 || width == 1) {
             return {static_cast<wchar_t>(joined), 2, width == 1};
         }
-        return {kStandIn, 1, false};
+        return {static_cast<wchar_t>(kStandIn), 1, false};
     }
     return {oneColumn(c), 1, false};
 }
@@ -225,6 +221,23 @@ void appendText(char* buffer, size_t& length, size_t size, const char* text) {
 
 constexpr char kTitlePush[] = "\x1b[22;0t";
 constexpr char kTitlePop[] = "\x1b[23;0t";
+
+// What a signal handler sends to leave the display and to enter it again,
+// from the terminal's capabilities (curses must be set up).
+void prepareSignalSequences(bool titleCapable) {
+    leaveLength = 0;
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "sgr0");
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "cnorm");
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "rmcup");
+    if (titleCapable) {
+        appendText(leaveSequence, leaveLength, sizeof leaveSequence, kTitlePop);
+    }
+    enterLength = 0;
+    if (titleCapable) {
+        appendText(enterSequence, enterLength, sizeof enterSequence, kTitlePush);
+    }
+    appendCapability(enterSequence, enterLength, sizeof enterSequence, "smcup");
+}
 
 }  // namespace
 
@@ -327,15 +340,16 @@ void TerminalConsole::sendTitle() {
         return;
     }
     std::string sequence = "\x1b]2;";
-    for (size_t k = 0; k < title_.size(); ++k) {
+    // kez8 titles hold names as bytes, which on this system are UTF-8.
 #ifdef KEZ_NARROW
-        char32_t c = oemToUnicode(static_cast<uint8_t>(title_[k]), false);
+    std::u16string title = bytesToName(title_.data(), title_.size());
 #else
-        char32_t c = title_[k];
+    const std::u16string& title = title_;
 #endif
-        if (kWideBuild && isHighSurrogate(c) && k + 1 < title_.size() &&
-            isLowSurrogate(title_[k + 1])) {
-            c = joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(title_[k + 1]));
+    for (size_t k = 0; k < title.size(); ++k) {
+        char32_t c = title[k];
+        if (isHighSurrogate(c) && k + 1 < title.size() && isLowSurrogate(title[k + 1])) {
+            c = joinSurrogates(title[k], title[k + 1]);
             ++k;
         } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || isSurrogate(c)) {
             c = '?';
@@ -349,6 +363,31 @@ void TerminalConsole::sendTitle() {
 // --- Display ----------------------------------------------------------------
 
 bool TerminalConsole::activate() {
+    chooseUtf8Locale();
+    if (!startCurses()) {
+        return false;
+    }
+    prepareSignalSequences(titleCapable_);
+    if (inputModeSet_) {
+        // curses changed the output modes; resume in these.
+        tcgetattr(fd_, &signalRaw);
+    }
+    if (titleCapable_) {
+        // Keep the terminal's title to put it back at the end.
+        writeAllBytes(fd_, kTitlePush, sizeof kTitlePush - 1);
+        titlePushed_ = true;
+    }
+    if (options_.handleSignals) {
+        displayEntered = 1;
+    }
+    holdStandardOutput(true);
+    holdingOutput_ = true;
+    fullRedraw_ = true;
+    titlePending_ = true;
+    return true;
+}
+
+void TerminalConsole::chooseUtf8Locale() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     savedLocale_ = current != nullptr ? current : "C";
     // The terminal is taken to speak UTF-8 unless the locale says otherwise.
@@ -356,6 +395,9 @@ bool TerminalConsole::activate() {
     if (chosen == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
+}
+
+bool TerminalConsole::startCurses() {
     int outputFd = dup(fd_);
     output_ = outputFd >= 0 ? fdopen(outputFd, "w") : nullptr;
     if (output_ == nullptr) {
@@ -382,36 +424,6 @@ bool TerminalConsole::activate() {
     leaveok(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     idlok(stdscr, FALSE);
-
-    // What a signal handler sends to leave the display and to enter it again.
-    leaveLength = 0;
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "sgr0");
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "cnorm");
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "rmcup");
-    if (titleCapable_) {
-        appendText(leaveSequence, leaveLength, sizeof leaveSequence, kTitlePop);
-    }
-    enterLength = 0;
-    if (titleCapable_) {
-        appendText(enterSequence, enterLength, sizeof enterSequence, kTitlePush);
-    }
-    appendCapability(enterSequence, enterLength, sizeof enterSequence, "smcup");
-    if (inputModeSet_) {
-        // curses changed the output modes; resume in these.
-        tcgetattr(fd_, &signalRaw);
-    }
-    if (titleCapable_) {
-        // Keep the terminal's title to put it back at the end.
-        writeAllBytes(fd_, kTitlePush, sizeof kTitlePush - 1);
-        titlePushed_ = true;
-    }
-    if (options_.handleSignals) {
-        displayEntered = 1;
-    }
-    holdStandardOutput(true);
-    holdingOutput_ = true;
-    fullRedraw_ = true;
-    titlePending_ = true;
     return true;
 }
 
@@ -448,6 +460,21 @@ int TerminalConsole::colourPair(uint16_t attribute, unsigned& extra) {
     return pairs_[key];
 }
 
+// What a cell written as a glyph sends to the terminal, and the cells it
+// covers (2 for a wide character, whose right half sends nothing). A
+// zero-width joiner is kept in the cell but not sent: terminals join the next
+// character printed, wherever the cursor has moved, into the cell before it,
+// which would shift the rest of the row.
+bool TerminalConsole::glyphToDraw(size_t index, size_t rowEnd, std::u32string& text,
+                                  int& span) const {
+    if (!glyphText(index, rowEnd, text)) {
+        return false;
+    }
+    span = !text.empty() && glyphAt(index)->wide && text[0] != kStandIn ? 2 : 1;
+    std::erase(text, kZeroWidthJoiner);
+    return true;
+}
+
 void TerminalConsole::drawRow(int row) {
     int visible = std::min(columns_, terminalColumns_);
     static std::vector<cchar_t> cells;
@@ -455,12 +482,23 @@ void TerminalConsole::drawRow(int row) {
     const Char* characters = characters_.data() + static_cast<size_t>(row) * columns_;
     const uint16_t* attributes = attributes_.data() + static_cast<size_t>(row) * columns_;
     size_t n = 0;
+    size_t rowStart = static_cast<size_t>(row) * columns_;
+    std::u32string text;
     for (int k = 0; k < visible;) {
-        Glyph glyph = glyphAt(characters, k, visible);
         unsigned extra;
         int pair = colourPair(attributes[k], extra);
-        wchar_t text[2] = {glyph.character, 0};
-        setcchar(&cells[n++], text, extra, static_cast<short>(pair), nullptr);
+        int span;
+        if (glyphToDraw(rowStart + k, rowStart + visible, text, span)) {
+            if (!text.empty()) {
+                std::wstring wide(text.begin(), text.end());
+                setcchar(&cells[n++], wide.c_str(), extra, static_cast<short>(pair), nullptr);
+            }
+            k += span;
+            continue;
+        }
+        Glyph glyph = plainGlyphAt(characters, k, visible);
+        wchar_t unit[2] = {glyph.character, 0};
+        setcchar(&cells[n++], unit, extra, static_cast<short>(pair), nullptr);
         if (glyph.padded) {
             int second = colourPair(attributes[k + 1], extra);
             wchar_t blank[2] = {L' ', 0};
@@ -648,13 +686,113 @@ void TerminalConsole::applyInputMode() {
     }
 }
 
+namespace {
+
+InputRecord keyRecord(const KeyEvent& key) {
+    InputRecord record{};
+    record.kind = InputKind::key;
+    record.key = key;
+    return record;
+}
+
+// Empties the pipe through which the signal handlers wake a waiting read.
+void drainWakePipe(int fd) {
+    char drain[64];
+    while (read(fd, drain, sizeof drain) > 0) {
+    }
+}
+
+}  // namespace
+
+bool TerminalConsole::takeDecodedKey(InputRecord& record) {
+    while (!pending_.empty()) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        DecodeResult decoded = decodeKey(bytes, pending_.size());
+        if (decoded.status == DecodeStatus::incomplete) {
+            if (pending_.size() > kLongestSequence) {
+                pending_.clear();
+                discarding_ = true;
+            }
+            return false;
+        }
+        pending_.erase(0, decoded.length);
+        if (decoded.status == DecodeStatus::key) {
+            record = keyRecord(decoded.key);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TerminalConsole::takeKeyAfterPause(InputRecord& record) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+    DecodeResult decoded = decodeAfterPause(bytes, pending_.size());
+    pending_.erase(0, decoded.length);
+    if (decoded.status != DecodeStatus::key) {
+        return false;
+    }
+    record = keyRecord(decoded.key);
+    return true;
+}
+
+int TerminalConsole::waitForInput(struct pollfd* fds) {
+    int wait = -1;
+    if (!pending_.empty()) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        wait = waitsForEscapePause(bytes, pending_.size()) ? kEscapePauseMs : kSequencePauseMs;
+    }
+    nfds_t count = options_.handleSignals ? 2 : 1;
+    if (options_.handleSignals) {
+        blockedInRead = 1;
+        if (signalPending != 0 || resizePending || redrawPending) {
+            blockedInRead = 0;
+            return -1;
+        }
+    }
+    int ready = poll(fds, count, wait);
+    blockedInRead = 0;
+    if (ready < 0) {
+        if (errno == EINTR || errno == EAGAIN) {
+            return -1;
+        }
+        endRun(kTerminalLostExitCode);
+    }
+    return ready;
+}
+
+void TerminalConsole::readTerminalBytes() {
+    char buffer[256];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n == 0) {
+        endRun(kTerminalLostExitCode);
+    }
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) {
+            return;
+        }
+        endRun(kTerminalLostExitCode);
+    }
+    for (ssize_t k = 0; k < n; ++k) {
+        uint8_t b = static_cast<uint8_t>(buffer[k]);
+        if (discarding_) {
+            // The rest of an overlong sequence: parameters and
+            // intermediates, then its final byte.
+            if (b >= 0x20 && b <= 0x3F) {
+                continue;
+            }
+            discarding_ = false;
+            if (b >= 0x40 && b <= 0x7E) {
+                continue;
+            }
+        }
+        pending_ += static_cast<char>(b);
+    }
+}
+
 InputRecord TerminalConsole::readInput() {
     if (restored_) {
         // The terminal was given back: Esc, so that any loop still reading ends.
-        InputRecord record{};
-        record.kind = InputKind::key;
-        record.key = keyForVirtualKey(kVkEscape, 0);
-        return record;
+        return keyRecord(keyForVirtualKey(kVkEscape, 0));
     }
     flush();
     for (;;) {
@@ -669,90 +807,26 @@ InputRecord TerminalConsole::readInput() {
         if (fullRedraw_ && screen_ != nullptr) {
             flush();
         }
-        while (!pending_.empty()) {
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
-            DecodeResult decoded = decodeKey(bytes, pending_.size());
-            if (decoded.status == DecodeStatus::incomplete) {
-                if (pending_.size() > kLongestSequence) {
-                    pending_.clear();
-                    discarding_ = true;
-                }
-                break;
-            }
-            pending_.erase(0, decoded.length);
-            if (decoded.status == DecodeStatus::key) {
-                InputRecord record{};
-                record.kind = InputKind::key;
-                record.key = decoded.key;
-                return record;
-            }
-        }
-        int wait = -1;
-        if (!pending_.empty()) {
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
-            wait = waitsForEscapePause(bytes, pending_.size()) ? kEscapePauseMs : kSequencePauseMs;
+        InputRecord record{};
+        if (takeDecodedKey(record)) {
+            return record;
         }
         struct pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        nfds_t count = options_.handleSignals ? 2 : 1;
-        if (options_.handleSignals) {
-            blockedInRead = 1;
-            if (signalPending != 0 || resizePending || redrawPending) {
-                blockedInRead = 0;
-                continue;
-            }
-        }
-        int ready = poll(fds, count, wait);
-        blockedInRead = 0;
+        int ready = waitForInput(fds);
         if (ready < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                continue;
-            }
-            endRun(kTerminalLostExitCode);
+            continue;
         }
         if (ready == 0) {
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
-            DecodeResult decoded = decodeAfterPause(bytes, pending_.size());
-            pending_.erase(0, decoded.length);
-            if (decoded.status == DecodeStatus::key) {
-                InputRecord record{};
-                record.kind = InputKind::key;
-                record.key = decoded.key;
+            if (takeKeyAfterPause(record)) {
                 return record;
             }
             continue;
         }
-        if (count == 2 && (fds[1].revents & POLLIN)) {
-            char drain[64];
-            while (read(wakePipe_[0], drain, sizeof drain) > 0) {
-            }
+        if (options_.handleSignals && (fds[1].revents & POLLIN)) {
+            drainWakePipe(wakePipe_[0]);
         }
         if (fds[0].revents & POLLIN) {
-            char buffer[256];
-            ssize_t n = read(fd_, buffer, sizeof buffer);
-            if (n == 0) {
-                endRun(kTerminalLostExitCode);
-            }
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN) {
-                    continue;
-                }
-                endRun(kTerminalLostExitCode);
-            }
-            for (ssize_t k = 0; k < n; ++k) {
-                uint8_t b = static_cast<uint8_t>(buffer[k]);
-                if (discarding_) {
-                    // The rest of an overlong sequence: parameters and
-                    // intermediates, then its final byte.
-                    if (b >= 0x20 && b <= 0x3F) {
-                        continue;
-                    }
-                    discarding_ = false;
-                    if (b >= 0x40 && b <= 0x7E) {
-                        continue;
-                    }
-                }
-                pending_ += static_cast<char>(b);
-            }
+            readTerminalBytes();
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             endRun(kTerminalLostExitCode);
         }
@@ -780,6 +854,7 @@ void TerminalConsole::printLastScreen() {
         --lastRow;
     }
     std::string text;
+    std::u32string cellText;
     for (int r = 0; r <= lastRow; ++r) {
         size_t start = static_cast<size_t>(r) * columns_;
         int end = visibleColumns;
@@ -793,7 +868,15 @@ void TerminalConsole::printLastScreen() {
                 appendSgr(text, attribute);
                 current = attribute;
             }
-            Glyph glyph = glyphAt(characters_.data() + start, c, end);
+            int span;
+            if (glyphToDraw(start + c, start + visibleColumns, cellText, span)) {
+                for (char32_t character : cellText) {
+                    appendUtf8(text, character);
+                }
+                c += span;
+                continue;
+            }
+            Glyph glyph = plainGlyphAt(characters_.data() + start, c, end);
             appendUtf8(text, static_cast<char32_t>(glyph.character));
             if (glyph.padded) {
                 text += ' ';

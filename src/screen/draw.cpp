@@ -91,6 +91,26 @@ void writeText(const Char* characters, uint32_t count, int row, int column, uint
     console().fillAttribute(attribute, count, row, column);
 }
 
+void writeGlyphCells(const CellGlyph* glyphs, const uint16_t* attributes, uint32_t count, int row,
+                     int column) {
+    console().writeGlyphs(glyphs, count, row, column);
+    console().writeAttributes(attributes, count, row, column);
+}
+
+void writeGlyphText(const CellGlyph* glyphs, uint32_t count, int row, int column,
+                    uint16_t attribute) {
+    console().writeGlyphs(glyphs, count, row, column);
+    console().fillAttribute(attribute, count, row, column);
+}
+
+void writeGlyphTextInRow(const CellGlyph* glyphs, uint32_t count, int row, int column,
+                         uint16_t attribute) {
+    count = cellsInRow(count, row, column);
+    if (count > 0) {
+        writeGlyphText(glyphs, count, row, column, attribute);
+    }
+}
+
 void writeText8(const char* characters, uint32_t count, int row, int column, uint16_t attribute) {
     console().writeCharacters8(characters, count, row, column);
     console().fillAttribute(attribute, count, row, column);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/chars.h"
+#include "platform/console.h"
 
 Char* fillChars(Char* buffer, Char value, uint32_t count);
 // 0 written, 1 refused (more than 7998 cells).
@@ -13,6 +14,12 @@ int writeMarkup(const Char* markup, int row, int column);
 void writeCells(const Char* characters, const uint16_t* attributes, uint32_t count, int row,
                 int column);
 void writeText(const Char* characters, uint32_t count, int row, int column, uint16_t attribute);
+// Cells laid out as glyphs (wide and combining characters), with one
+// attribute each or all in one attribute.
+void writeGlyphCells(const CellGlyph* glyphs, const uint16_t* attributes, uint32_t count, int row,
+                     int column);
+void writeGlyphText(const CellGlyph* glyphs, uint32_t count, int row, int column,
+                    uint16_t attribute);
 // 8-bit characters through the console's output code page; in kez8 the same
 // as writeText.
 void writeText8(const char* characters, uint32_t count, int row, int column, uint16_t attribute);
@@ -28,5 +35,7 @@ void clearScreen(uint16_t attribute);
 int writeMarkupInRow(const Char* markup, int row, int column);
 void writeTextInRow(const Char* characters, uint32_t count, int row, int column,
                     uint16_t attribute);
+void writeGlyphTextInRow(const CellGlyph* glyphs, uint32_t count, int row, int column,
+                         uint16_t attribute);
 void writeText8InRow(const char* characters, uint32_t count, int row, int column,
                      uint16_t attribute);

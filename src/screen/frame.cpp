@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "console/sizing.h"
+#include "platform/codepages.h"
 #include "platform/console.h"
+#include "screen/cell_text.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
 
@@ -123,12 +126,19 @@ bool isEmpty(const CellArea& area) {
     return area.top > area.bottom || area.left > area.right;
 }
 
+// Titles are file names, shown as a listing in the terminal shows them: kez8
+// names are bytes, and on this system names are UTF-8, not OEM text.
 void drawTitle(const Char* title, int row, int column, int paneWidth) {
     int limit = std::min(paneWidth - 1, 132);
-    Char shortened[133] = {};
-    shortenName(shortened, title, limit);
-    writeTextInRow(shortened, static_cast<uint32_t>(textLength(shortened)), row, column,
-                   settings.colourWords[colourFrame]);
+#ifdef KEZ_NARROW
+    std::u16string name = bytesToName(title, textLength(title));
+#else
+    std::u16string name(title);
+#endif
+    CellGlyph cells[133];
+    int used = layoutName(name.data(), name.size(), limit, cells);
+    writeGlyphTextInRow(cells, static_cast<uint32_t>(used), row, column,
+                        settings.colourWords[colourFrame]);
 }
 
 bool findWord(const Char* row, int width, const char* word, int& at) {
@@ -147,30 +157,6 @@ bool findWord(const Char* row, int width, const char* word, int& at) {
 }
 
 }  // namespace
-
-void shortenName(Char* destination, const Char* source, int limit) {
-    if (limit < 5 || destination == nullptr) {
-        return;
-    }
-    int length = static_cast<int>(textLength(source));
-    if (length < limit) {
-        std::copy(source, source + length + 1, destination);
-        return;
-    }
-    int head = limit / 4;
-    int tail = std::max(0, 3 * limit / 4 - 4);
-    int n = 0;
-    for (int k = 0; k < head; ++k) {
-        destination[n++] = source[k];
-    }
-    for (int k = 0; k < 3; ++k) {
-        destination[n++] = '.';
-    }
-    for (int k = length - tail; k < length; ++k) {
-        destination[n++] = source[k];
-    }
-    destination[n] = 0;
-}
 
 PaneGeometry drawPaneFrame(int width, int height, bool stacked, const Char* leftTitle,
                            const Char* rightTitle) {

@@ -27,11 +27,6 @@ void drawStatusToggles();
 void writeNotice(const Char* markup, int row, int column, const PaneGeometry& geometry,
                  ConsoleSize visible);
 
-// Fills `destination` (room for `limit` characters) with `source` or a
-// shortened form: its head, "...", its tail; at most limit - 1 characters.
-// Nothing is written when the limit is below 5.
-void shortenName(Char* destination, const Char* source, int limit);
-
 // The status row (row, then column) as the last layout placed it.
 struct StatusPosition {
     int row;

@@ -6,6 +6,7 @@
 #include "compare/encoding.h"
 #include "platform/codepages.h"
 #include "platform/utf16.h"
+#include "screen/cell_text.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "settings/settings_block.h"
@@ -170,14 +171,6 @@ void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& lay
     int64_t sourceLength = static_cast<int64_t>(side.length) - columnOffset;
     int tab = effectiveTabWidth();
     bool compress = settings.compressWhiteSpace != 0;
-    if (layout.decoded) {
-#ifndef KEZ_NARROW
-        const uint8_t* start =
-            side.text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
-        expandTabs16(out, width, start, sourceLength, tab, compress);
-#endif
-        return;
-    }
     const uint8_t* start = side.text + (sourceLength > 0 ? columnOffset : 0);
     expandTabs8(line8, width, start, sourceLength, tab, compress);
     convertLine8(line8, width, out);
@@ -191,10 +184,68 @@ Char foldForHighlight(Char c) {
 #endif
 }
 
+// Which cells of two glyph lines show the same: a wide character counts as
+// differing in both its columns when either differs, so it is coloured whole.
+void compareGlyphLines(const CellGlyph lines[2][kDisplayLineCapacity], int width, bool fold,
+                       bool* same) {
+    for (int k = 0; k < width; ++k) {
+        const CellGlyph& a = lines[0][k];
+        const CellGlyph& b = lines[1][k];
+        bool rightHalves = a.base == 0 && b.base == 0 && k > 0;
+        same[k] = rightHalves ? same[k - 1] : sameGlyph(a, b, fold);
+    }
+    for (int s = 0; s < 2; ++s) {
+        for (int k = 0; k + 1 < width; ++k) {
+            if (lines[s][k].wide && !(same[k] && same[k + 1])) {
+                same[k] = false;
+                same[k + 1] = false;
+            }
+        }
+    }
+}
+
+// Text decoded to UTF-16, laid out in cells: wide characters take two,
+// combining marks join the character before them.
+void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const Layout& layout,
+                    int offsetRow) {
+    int width = layout.textWidth;
+    CellGlyph lines[2][kDisplayLineCapacity];
+    int tab = effectiveTabWidth();
+    bool compress = settings.compressWhiteSpace != 0;
+    for (int s = 0; s < 2; ++s) {
+        int64_t sourceLength = static_cast<int64_t>(sides[s].length) - columnOffset;
+        const uint8_t* start =
+            sides[s].text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
+        layoutText16(lines[s], width, start, sourceLength, tab, compress);
+    }
+    if (settings.highlightDiffChars && match == 0) {
+        bool same[kDisplayLineCapacity];
+        compareGlyphLines(lines, width, settings.ignoreCase != 0, same);
+        uint16_t attributes[kDisplayLineCapacity];
+        for (int k = 0; k < width; ++k) {
+            attributes[k] = settings.colourWords[same[k] ? colourMatchChars : colourDiffering];
+        }
+        for (int s = 0; s < 2; ++s) {
+            writeGlyphCells(lines[s], attributes, static_cast<uint32_t>(width),
+                            sides[s].row + 1 + offsetRow, sides[s].column + 1 + layout.numberWidth);
+        }
+        return;
+    }
+    uint16_t colour = settings.colourWords[match ? colourIdentical : colourDiffering];
+    for (int s = 0; s < 2; ++s) {
+        writeGlyphText(lines[s], static_cast<uint32_t>(width), sides[s].row + 1 + offsetRow,
+                       sides[s].column + 1 + layout.numberWidth, colour);
+    }
+}
+
 void drawTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const Layout& layout,
                int offsetRow) {
     int width = layout.textWidth;
     if (width <= 0) {
+        return;
+    }
+    if (!layout.hex && layout.decoded) {
+        drawGlyphTexts(sides, match, columnOffset, layout, offsetRow);
         return;
     }
     Char lines[2][kDisplayLineCapacity];
@@ -246,14 +297,6 @@ char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t s
                   int tabWidth, bool compress) {
     return expandTabs(
         destination, width, [source](int64_t j) { return char16_t{source[j]}; }, sourceLength,
-        tabWidth, compress);
-}
-
-char16_t* expandTabs16(char16_t* destination, int width, const uint8_t* source,
-                       int64_t sourceLength, int tabWidth, bool compress) {
-    return expandTabs(
-        destination, width,
-        [source](int64_t j) { return utf16UnitAt(source, static_cast<size_t>(j)); }, sourceLength,
         tabWidth, compress);
 }
 

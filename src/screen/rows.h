@@ -35,7 +35,5 @@ void renderRows(const PaneGeometry& geometry, const AlignedRow* first, uint32_t 
 // first character; blanks past the end of the source.
 char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t sourceLength,
                   int tabWidth, bool compress);
-char16_t* expandTabs16(char16_t* destination, int width, const uint8_t* source,
-                       int64_t sourceLength, int tabWidth, bool compress);
 char* formatHex8(char* destination, int width, const uint8_t* bytes, uint32_t count);
 char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, uint32_t count);

@@ -145,6 +145,22 @@ TEST_F(InteractiveTest, CharacterSetSwitchDecodesAgainAndKeepsTheTopLine) {
     EXPECT_EQ(topLine(6), topLine(4));
 }
 
+// Names are UTF-8 on this system: both builds show them with their
+// characters in the pane titles and the terminal title.
+TEST_F(InteractiveTest, NamesShowTheirCharacters) {
+    dir.write("报告.txt", "a\n");
+    dir.write("b", "b\n");
+    RecordingConsole screen(80, 25);
+    screen.pushVirtualKey(27);
+    run(screen, {"报告.txt", "b"});
+    ASSERT_GE(screen.screens.size(), 1u);
+    const MemoryConsole& first = screen.screens[0];
+    int nameAt = static_cast<int>(dir.path().size()) + 2;  // after "/" and the border
+    EXPECT_EQ(first.cellText(0, nameAt), "报");
+    EXPECT_TRUE(first.wideAt(0, nameAt));
+    EXPECT_NE(first.titleText().find("报告.txt"), std::string::npos);
+}
+
 TEST_F(InteractiveTest, NothingIsRedrawnWhenNothingChanged) {
     dir.write("left", lines({"a", "b", "c", "d", "e", "f", "g"}));
     dir.write("right", lines({"a", "b", "x", "d", "e", "f", "g"}));

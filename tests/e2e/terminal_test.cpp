@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/codepages.h"
+#include "platform/utf16.h"
 #include "support/test_files.h"
 #include "support/tmux_session.h"
 
@@ -54,6 +58,47 @@ TEST_F(TerminalTest, FirstScreenJumpsAndQuit) {
     EXPECT_EQ(session.waitForExit(), 1);
     EXPECT_EQ(session.terminalModes(), "alternate=0 cursor=1 keypad=0 mouse=0\n");
     EXPECT_EQ(session.screen().find("TOGGLES"), std::string::npos);
+}
+
+// Display columns of the vertical borders of a screen row read from the
+// terminal, where a wide character is one character of two columns.
+std::vector<int> borderColumns(const std::string& row) {
+    std::u16string units = bytesToName(row.data(), row.size());
+    std::vector<int> borders;
+    int column = 0;
+    for (size_t k = 0; k < units.size(); ++k) {
+        char32_t c = units[k];
+        if (isHighSurrogate(c) && k + 1 < units.size() && isLowSurrogate(units[k + 1])) {
+            c = joinSurrogates(units[k], units[k + 1]);
+            ++k;
+        }
+        if (c == U'│') {
+            borders.push_back(column);
+        }
+        column += std::max(characterColumns(c), 0);
+    }
+    return borders;
+}
+
+// Wide characters take two columns on the terminal, and the frame stays put.
+// kez8 shows the file text as bytes, one column each, and the names as UTF-8.
+TEST_F(TerminalTest, WideCharactersKeepTheFrameInPlace) {
+    // The joiner stays off the terminal: it would join the next character
+    // printed into its cell.
+    dir.write("报告.txt", "中文 text 😀 caf\xC3\xA9 👨\u200D👩\nsame line\n");
+    dir.write("other.txt", "中文 text 😁 cafe\u0301\nsame line\n");
+    TmuxSession session(dir, {"-o", "-v", "-d", "报告.txt", "other.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
+    std::string screen = session.screen();
+    EXPECT_NE(screenRow(screen, 0).find("报告.txt"), std::string::npos) << screen;
+    std::string first = screenRow(screen, 1);
+    if (kWideBuild) {
+        EXPECT_NE(first.find("1 中文 text 😀 café 👨👩"), std::string::npos) << screen;
+    }
+    EXPECT_EQ(borderColumns(first), (std::vector<int>{0, 40, 79})) << first;
+    EXPECT_EQ(borderColumns(screenRow(screen, 2)), (std::vector<int>{0, 40, 79}));
+    session.sendKeys({"q"});
+    EXPECT_EQ(session.waitForExit(), 1);
 }
 
 TEST_F(TerminalTest, SignalsGiveTheTerminalBack) {

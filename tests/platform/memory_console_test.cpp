@@ -187,4 +187,42 @@ TEST(MemoryConsoleTest, MovesAreRecordedAndMoveTheWindow) {
     EXPECT_EQ(window.bottom, 207);
 }
 
+CellGlyph glyph(char32_t base, bool wide = false, char32_t mark = 0) {
+    CellGlyph g{};
+    g.base = base;
+    g.wide = wide;
+    g.marks[0] = mark;
+    return g;
+}
+
+// Glyph cells: a wide character is shown once across its two cells and a
+// mark with its base; a half whose other half is gone shows the stand-in.
+TEST(MemoryConsoleTest, GlyphsAcrossCellsAndBrokenHalves) {
+    MemoryConsole screen(6, 3);
+    const CellGlyph row[6] = {glyph(U'中', true),   glyph(0), glyph(U'e', false, 0x301),
+                              glyph(0x1F600, true), glyph(0), glyph(U'中', true)};
+    screen.writeGlyphs(row, 6, 0, 0);
+    EXPECT_EQ(screen.rowText(0), "中e\u0301😀\uFFFD");  // the last is cut by the row end
+    EXPECT_TRUE(screen.wideAt(0, 0));
+    EXPECT_FALSE(screen.wideAt(0, 5));
+    EXPECT_EQ(screen.cellText(0, 1), "");
+    if (kWideBuild) {
+        EXPECT_EQ(screen.characterAt(0, 3), static_cast<Char>(0xD83D));  // halves of U+1F600
+        EXPECT_EQ(screen.characterAt(0, 4), static_cast<Char>(0xDE00));
+    } else {
+        EXPECT_EQ(screen.characterAt(0, 0), '?');
+    }
+    // Overwriting one half breaks the wide character; the other shows the stand-in.
+    auto x = text("x");
+    screen.writeCharacters(x.c_str(), 1, 0, 1);
+    screen.writeCharacters(x.c_str(), 1, 0, 3);
+    EXPECT_EQ(screen.rowText(0), "\uFFFDxe\u0301x\uFFFD\uFFFD");
+    // A buffer resize keeps the glyphs that still fit.
+    screen.writeGlyphs(row, 2, 1, 2);
+    ASSERT_TRUE(screen.setBufferSize({8, 3}));
+    EXPECT_EQ(screen.cellText(1, 2), "中");
+    EXPECT_TRUE(screen.wideAt(1, 2));
+    EXPECT_EQ(screen.cellText(0, 2), "e\u0301");
+}
+
 }  // namespace

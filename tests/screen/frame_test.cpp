@@ -117,6 +117,21 @@ TEST_F(FrameTest, TitlesAreShortened) {
     EXPECT_EQ(row.find(std::string(10, 'n') + "..."), std::string::npos);
 }
 
+// Names are shown as the terminal shows them, in kez8 too: wide characters
+// across two cells; the frame around them stays where it is.
+TEST_F(FrameTest, TitlesWithWideCharacters) {
+    MemoryConsole screen(80, 25);
+    layout(screen, 80, 25, false, "报告.txt", std::string(20, 'w') + "😀.log");
+    EXPECT_EQ(screen.cellText(0, 1), "报");
+    EXPECT_EQ(screen.cellText(0, 2), "");
+    EXPECT_EQ(screen.cellText(0, 3), "告");
+    EXPECT_EQ(screen.cellText(0, 5), ".");
+    EXPECT_EQ(screen.cellText(0, 40), "┬");
+    EXPECT_EQ(screen.cellText(0, 61), "😀");
+    EXPECT_EQ(screen.cellText(0, 63), ".");
+    EXPECT_EQ(screen.cellText(0, 79), "┐");
+}
+
 TEST_F(FrameTest, StatusToggles) {
     settings.ignoreCase = 1;
     settings.ansiCharset = 1;

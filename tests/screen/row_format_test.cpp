@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "screen/cell_text.h"
 #include "screen/frame.h"
 #include "screen/rows.h"
 #include "support/test_files.h"
@@ -17,18 +18,19 @@ std::string expand8(const std::string& source, int width, int tab, bool compress
     return std::string(out, static_cast<size_t>(width));
 }
 
+// The same through the cell layout of decoded text, read back as ASCII.
 std::string expand16(const std::string& ascii, int width, int tab, bool compress) {
     std::string bytes;
     for (char c : ascii) {
         bytes += c;
         bytes += '\0';
     }
-    char16_t out[320];
-    expandTabs16(out, width, reinterpret_cast<const uint8_t*>(bytes.data()),
+    CellGlyph cells[320];
+    layoutText16(cells, width, reinterpret_cast<const uint8_t*>(bytes.data()),
                  static_cast<int64_t>(ascii.size()), tab, compress);
     std::string narrowed;
     for (int k = 0; k < width; ++k) {
-        narrowed += static_cast<char>(out[k]);
+        narrowed += static_cast<char>(cells[k].base);
     }
     return narrowed;
 }
@@ -74,30 +76,6 @@ TEST(FormatHex, EightBitAndUtf16Records) {
     formatHex16(wide, 6, units, 3);  // room for none
     EXPECT_EQ(std::u16string(wide, 6), u"      ");
     formatHex8(line, 0, units, 3);  // no room: nothing written, nothing overrun
-}
-
-TEST(ShortenName, HeadEllipsisTail) {
-    auto shorten = [](const std::string& name, int limit) {
-        std::basic_string<Char> source = toName(name);
-        Char out[140] = {};
-        shortenName(out, source.c_str(), limit);
-        std::string result;
-        for (const Char* p = out; *p; ++p) {
-            result += static_cast<char>(*p);
-        }
-        return result;
-    };
-    std::string sixty;
-    for (int k = 0; k < 60; ++k) {
-        sixty += static_cast<char>('a' + k % 26);
-    }
-    std::string shortened = shorten(sixty, 40);
-    EXPECT_EQ(shortened, sixty.substr(0, 10) + "..." + sixty.substr(60 - 26));
-    EXPECT_EQ(shortened.size(), 39u);
-    EXPECT_EQ(shorten(std::string(38, 'x'), 39), std::string(38, 'x'));
-    EXPECT_EQ(shorten(std::string(39, 'x'), 39).size(), 37u);
-    EXPECT_EQ(shorten("abcdefgh", 5), "a...");
-    EXPECT_EQ(shorten("abcdefgh", 4), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -48,13 +49,15 @@ class RowsTest : public ::testing::Test {
     void render(const PaneGeometry& g, unsigned mask, uint32_t offset = 0,
                 int32_t recordLength = 16) {
         rows.clear();
+        // Text decoded to UTF-16 counts its lengths in units.
+        uint32_t unit = format.encodingFlags != 0 && settings.hexMode == 0 ? 2 : 1;
         for (size_t k = 0; k < specs.size(); ++k) {
             const std::string& l = texts[2 * k];
             const std::string& r = texts[2 * k + 1];
             rows.push_back(AlignedRow{
-                reinterpret_cast<const uint8_t*>(l.data()), static_cast<uint32_t>(l.size()),
+                reinterpret_cast<const uint8_t*>(l.data()), static_cast<uint32_t>(l.size()) / unit,
                 specs[k].left, reinterpret_cast<const uint8_t*>(r.data()),
-                static_cast<uint32_t>(r.size()), specs[k].right, specs[k].match});
+                static_cast<uint32_t>(r.size()) / unit, specs[k].right, specs[k].match});
         }
         rows.push_back(AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0});
         format.recordLength = recordLength;
@@ -274,6 +277,96 @@ TEST_F(RowsTest, EightBitTextThroughTheCharacterSet) {
     render(kSideBySide, 2);
     if (kWideBuild) {
         EXPECT_EQ(screen.rowText(1).substr(3, 3), "‚");  // U+201A
+    }
+}
+
+// Text decoded to UTF-16 (here both files UTF-8) laid out in cells: what each
+// cell of the left pane's text area shows, from its first column (3) on.
+class GlyphRowsTest : public RowsTest {
+  protected:
+    void SetUp() override {
+        RowsTest::SetUp();
+        if (!kWideBuild) {
+            GTEST_SKIP() << "kez8 shows file text as bytes";
+        }
+        format.encodingFlags = leftUtf8 | rightUtf8;
+    }
+    void addUtf8Row(const std::string& left, const std::string& right, int match) {
+        addRow({utf16Bytes(left, false), 1}, {utf16Bytes(right, false), 1}, match);
+    }
+    std::vector<std::string> cells(int row, int from, int count) {
+        std::vector<std::string> shown;
+        for (int c = from; c < from + count; ++c) {
+            shown.push_back(screen.cellText(row, c));
+        }
+        return shown;
+    }
+};
+
+TEST_F(GlyphRowsTest, WideAndCombiningCharacters) {
+    struct Case {
+        const char* what;
+        std::string text;
+        uint32_t offset;
+        int from;  // the first screen column read back
+        std::vector<std::string> cells;
+    };
+    const std::string fill(34, 'a');
+    const Case cases[] = {
+        {"CJK takes two columns", "中文ab", 0, 3, {"中", "", "文", "", "a", "b", " "}},
+        {"emoji as a surrogate pair", "😀x", 0, 3, {"😀", "", "x", " "}},
+        {"combining accent joins its base", "e\u0301x", 0, 3, {"e\u0301", "x", " "}},
+        {"variation selector and joiner", "a\u200D\uFE0Fb", 0, 3, {"a\u200D\uFE0F", "b", " "}},
+        {"combining mark first in view", "e\u0301x", 1, 3, {"\uFFFD", "x", " "}},
+        {"offset counts characters", "中文ab", 1, 3, {"文", "", "a", "b", " "}},
+        {"offset inside a surrogate pair", "😀x", 1, 3, {"\uFFFD", "x", " "}},
+        {"tab stops count columns", "中\tb", 0, 3, {"中", "", " ", " ", "b"}},
+        {"wide character at the pane edge", fill + "a中", 0, 37, {"a", "\uFFFD", " ", " "}},
+        {"wide character just fitting", fill + "中", 0, 36, {"a", "中", "", " ", " "}},
+        {"wide character in the last column", fill + "中中", 0, 37, {"中", "", " "}},
+    };
+    for (const Case& c : cases) {
+        texts.clear();
+        specs.clear();
+        addUtf8Row(c.text, "", 0);
+        render(kSideBySide, 2, c.offset);
+        EXPECT_EQ(cells(1, c.from, static_cast<int>(c.cells.size())), c.cells) << c.what;
+        // The right pane's text area is where it was.
+        EXPECT_EQ(screen.cellText(1, 43), " ") << c.what;
+    }
+    EXPECT_TRUE(screen.wideAt(1, 37));
+    EXPECT_EQ(screen.outsideWrites(), 0);
+}
+
+TEST_F(GlyphRowsTest, HighlightingColoursWideCharactersWhole) {
+    settings.highlightDiffChars = 1;
+    struct Case {
+        const char* what;
+        std::string left, right;
+        bool ignoreCase;
+        std::vector<bool> same;  // per column from the text area's first
+    };
+    const Case cases[] = {
+        {"same wide character", "中a", "中b", false, {true, true, false}},
+        {"different wide characters", "中a", "文a", false, {false, false, true}},
+        {"wide against two narrow", "中a", "xya", false, {false, false, true}},
+        {"shifted by one column", "a中", "中a", false, {false, false, false}},
+        {"combining marks count", "e\u0301x", "ex", false, {false, true}},
+        {"case folded with its mark", "E\u0301x", "e\u0301x", true, {true, true}},
+        {"emoji pairs", "😀😁", "😀😀", false, {true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        texts.clear();
+        specs.clear();
+        settings.ignoreCase = c.ignoreCase;
+        addUtf8Row(c.left, c.right, 0);
+        render(kSideBySide, 2);
+        for (size_t k = 0; k < c.same.size(); ++k) {
+            uint16_t expected = c.same[k] ? kMatch : kDiffer;
+            int column = 3 + static_cast<int>(k);
+            EXPECT_EQ(screen.attributeAt(1, column), expected) << c.what << " column " << k;
+            EXPECT_EQ(screen.attributeAt(1, column + 40), expected) << c.what << " column " << k;
+        }
     }
 }
 

@@ -1,0 +1,30 @@
+// Unicode text laid out in console cells as a terminal shows it: a wide
+// character across two cells, combining marks in the cell of the character
+// before them, a one-column stand-in where a character cannot be shown
+// whole (the half of a wide character that a pane edge cuts, a combining
+// mark with no character before it in view, a name byte that is not UTF-8).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/console.h"
+
+// Exactly `width` cells from UTF-16 text (little-endian units): tab stops
+// every `tabWidth` columns from the first cell, under `compress` a run of
+// blanks and tabs shown as its first character, blanks past the end of the
+// source.
+void layoutText16(CellGlyph* cells, int width, const uint8_t* source, int64_t sourceLength,
+                  int tabWidth, bool compress);
+
+// A file name in at most `limit` - 1 cells: whole when it is narrower than
+// `limit` columns, else the characters of its first limit / 4 columns, "...",
+// and those of its last 3 * limit / 4 - 4 columns (a wide character that
+// would cross either bound is left out). Name units U+DC80-U+DCFF (bytes that
+// are not UTF-8) show as stand-ins. Returns the cells used; none when the
+// limit is below 5.
+int layoutName(const char16_t* name, size_t count, int limit, CellGlyph* cells);
+
+// Whether two cells show the same thing; with `fold` base characters are
+// compared lower-cased.
+bool sameGlyph(const CellGlyph& a, const CellGlyph& b, bool fold);
