@@ -1,8 +1,10 @@
 // Loads two files as the program does, splits, hashes (indexes) and aligns
 // them, and prints the row count, the number of matching rows and the time of
 // each stage. Options are the program's own (-c, -w, -e, -h, -1 ... -9, -s, -s+).
+// With --again the rows are then aligned once more with the case test
+// switched, as the c key does: from the line tables that the rows give back.
 //
-//   align_driver [options] file1 file2
+//   align_driver [--again] [options] file1 file2
 
 #include <chrono>
 #include <cstdio>
@@ -78,11 +80,16 @@ int main(int argc, char** argv) {
     }
     std::vector<const Char*> options{texts[0].c_str()};
     std::vector<const Char*> names;
+    bool again = false;
     for (int k = 1; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--again") == 0) {
+            again = true;
+            continue;
+        }
         (isOption(texts[k].c_str()) ? options : names).push_back(texts[k].c_str());
     }
     if (names.size() != 2) {
-        std::fprintf(stderr, "usage: align_driver [options] file1 file2\n");
+        std::fprintf(stderr, "usage: align_driver [--again] [options] file1 file2\n");
         return 2;
     }
     resetProgramState();
@@ -163,6 +170,18 @@ int main(int argc, char** argv) {
     std::printf("index     %.3f s\n", hashTime);
     std::printf("align     %.3f s\n", alignTime);
     std::printf("total     %.3f s\n", totalTime);
+    if (again) {
+        stage = Clock::now();
+        settings.ignoreCase ^= 1;
+        run.rows = std::move(rows);
+        run.rowCount = rowCount;
+        if (!alignFiles(run)) {
+            std::printf("\nOut of memory\n");
+            return 3;
+        }
+        std::printf("again     %.3f s, %u rows\n", secondsSince(stage), run.rowCount);
+        memory.push_back({"again", residentMemory()});
+    }
     for (const StageMemory& m : memory) {
         std::printf("memory    after %-7s %9ld KiB resident, %9ld KiB peak\n", m.stage,
                     m.resident.now, m.resident.peak);

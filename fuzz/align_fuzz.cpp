@@ -1,6 +1,7 @@
 // The alignment of any two line tables with every block size and window: the
 // row table must hold every record once, in order, no empty row, and `match`
-// exactly the line test.
+// exactly the line test. The rows must give back the tables they were aligned
+// from, the same similarity, and the same rows when aligned again from them.
 #include <cstring>
 
 #include "app/compare_options.h"
@@ -38,6 +39,49 @@ void checkSide(const AlignedRow* rows, uint32_t count, const LineRecord* table, 
         ++next;
     }
     FUZZ_CHECK(table[next].text == nullptr);
+}
+
+bool sameRecords(const LineRecord* a, const LineRecord* b) {
+    uint32_t count = countRecords(a);
+    if (countRecords(b) != count) {
+        return false;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        if (a[k].text != b[k].text || a[k].length != b[k].length ||
+            a[k].lineNumber != b[k].lineNumber) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameRows(const AlignedRow* a, const AlignedRow* b, uint32_t count) {
+    for (uint32_t k = 0; k < count; ++k) {
+        if (a[k].leftText != b[k].leftText || a[k].leftLength != b[k].leftLength ||
+            a[k].leftLineNumber != b[k].leftLineNumber || a[k].rightText != b[k].rightText ||
+            a[k].rightLength != b[k].rightLength || a[k].rightLineNumber != b[k].rightLineNumber ||
+            a[k].match != b[k].match) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The line tables held by the rows alone, as the program keeps them after
+// an alignment.
+void checkTablesOfRows(const AlignedRow* rows, uint32_t count, const LineRecord* left,
+                       const LineRecord* right, const AlignOptions& options) {
+    FUZZ_CHECK(rowLinesSimilar(options.lineTest, rows, count) ==
+               tablesSimilar(options.lineTest, left, right));
+    Table<AlignedRow> copy = allocateRecords<AlignedRow>(uint64_t{count} + 1);
+    std::memcpy(copy.get(), rows, (size_t{count} + 1) * sizeof(AlignedRow));
+    Table<LineRecord> l;
+    Table<LineRecord> r;
+    FUZZ_CHECK(linesOfRows(copy, count, l, r));
+    FUZZ_CHECK(sameRecords(l.get(), left) && sameRecords(r.get(), right));
+    uint32_t again = 0;
+    Table<AlignedRow> aligned = alignAndFreeLines(l, r, options, again);
+    FUZZ_CHECK(aligned && again == count && sameRows(aligned.get(), rows, count));
 }
 
 }  // namespace
@@ -81,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     checkSide(rows.get(), count, l.get(), true);
     checkSide(rows.get(), count, r.get(), false);
+    checkTablesOfRows(rows.get(), count, l.get(), r.get(), alignOptions);
     resetProgramState();
     return 0;
 }

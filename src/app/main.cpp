@@ -4,24 +4,20 @@
 #include <vector>
 
 #include "app/program_flow.h"
-#include "platform/codepages.h"
+#include "platform/files.h"
 #include "platform/system.h"
 
 int main(int argc, char** argv) {
     ignoreBrokenPipe();
-#ifdef KEZ_NARROW
-    return runProgram(argc, argv);
-#else
-    std::vector<std::u16string> converted;
+    std::vector<std::basic_string<Char>> converted;
     converted.reserve(static_cast<size_t>(argc));
     for (int k = 0; k < argc; ++k) {
-        converted.push_back(bytesToName(argv[k], std::char_traits<char>::length(argv[k])));
+        converted.push_back(nameOfSystemBytes(argv[k], std::char_traits<char>::length(argv[k])));
     }
-    std::vector<char16_t*> arguments;
+    std::vector<Char*> arguments;
     for (auto& argument : converted) {
         arguments.push_back(argument.data());
     }
     arguments.push_back(nullptr);
     return runProgram(argc, arguments.data());
-#endif
 }

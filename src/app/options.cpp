@@ -64,7 +64,7 @@ int readNumber(const Char* p) {
     return static_cast<int>(value);
 }
 
-void applySizeOption(const Char* argument) {
+bool applySizeOption(const Char* argument) {
     int height = readNumber(argument + 2);
     settings.requestedHeight = height < 12 ? 0 : height;
     settings.requestedWidth = 0;
@@ -74,7 +74,61 @@ void applySizeOption(const Char* argument) {
             break;
         }
     }
+    return true;
 }
+
+bool applyPersistentOption(const Char*) {
+    settings.persistentMode = 1;
+    return true;
+}
+
+// -s widens the sync scan; -s+ lifts its limit.
+bool applySyncScanOption(const Char* argument) {
+    settings.wideSyncScan = 1;
+    if (argument[2] == '+') {
+        settings.unlimitedSyncScan = 1;
+    }
+    return true;
+}
+
+// -y (kez only) asks for the largest window.
+bool applyLargestSizeOption(const Char*) {
+    if (!kWideBuild) {
+        return false;
+    }
+    settings.requestedHeight = -1;
+    settings.requestedWidth = -1;
+    return true;
+}
+
+// An option letter either sets one field of the settings block to a value or
+// has a step of its own that reads the rest of the argument; the step says
+// whether the option exists.
+struct CommandLineOption {
+    char letter;
+    int32_t SettingsBlock::*field;
+    int32_t value;
+    bool (*apply)(const Char* argument);
+};
+
+const CommandLineOption kCommandLineOptions[] = {
+    {'a', nullptr, 0, applySizeOption},
+    {'b', &SettingsBlock::batchMode, 1, nullptr},
+    {'c', &SettingsBlock::ignoreCase, 1, nullptr},
+    {'d', &SettingsBlock::highlightDiffChars, 1, nullptr},
+    {'e', &SettingsBlock::suppressEmptyLines, 1, nullptr},
+    {'h', &SettingsBlock::hexMode, 1, nullptr},
+    {'l', &SettingsBlock::hideLineNumbers, 1, nullptr},
+    {'n', &SettingsBlock::hideLineNumbers, 1, nullptr},
+    {'m', &SettingsBlock::menuHidden, 1, nullptr},
+    {'o', &SettingsBlock::ansiCharset, 1, nullptr},
+    {'p', nullptr, 0, applyPersistentOption},
+    {'s', nullptr, 0, applySyncScanOption},
+    {'v', &SettingsBlock::horizontalSplit, 0, nullptr},
+    {'w', &SettingsBlock::compressWhiteSpace, 1, nullptr},
+    {'y', nullptr, 0, applyLargestSizeOption},
+    {'z', &SettingsBlock::recoverNames, 1, nullptr},
+};
 
 // Writes the option's field; false when the letter names no option.
 bool applyOption(const Char* argument) {
@@ -86,63 +140,17 @@ bool applyOption(const Char* argument) {
     if (c >= 'A' && c <= 'Z') {
         c = static_cast<Char>(c - 'A' + 'a');
     }
-    switch (c) {
-        case 'a':
-            applySizeOption(argument);
-            return true;
-        case 'b':
-            settings.batchMode = 1;
-            return true;
-        case 'c':
-            settings.ignoreCase = 1;
-            return true;
-        case 'd':
-            settings.highlightDiffChars = 1;
-            return true;
-        case 'e':
-            settings.suppressEmptyLines = 1;
-            return true;
-        case 'h':
-            settings.hexMode = 1;
-            return true;
-        case 'l':
-        case 'n':
-            settings.hideLineNumbers = 1;
-            return true;
-        case 'm':
-            settings.menuHidden = 1;
-            return true;
-        case 'o':
-            settings.ansiCharset = 1;
-            return true;
-        case 'p':
-            settings.persistentMode = 1;
-            return true;
-        case 's':
-            settings.wideSyncScan = 1;
-            if (argument[2] == '+') {
-                settings.unlimitedSyncScan = 1;
-            }
-            return true;
-        case 'v':
-            settings.horizontalSplit = 0;
-            return true;
-        case 'w':
-            settings.compressWhiteSpace = 1;
-            return true;
-        case 'y':
-            if (!kWideBuild) {
-                return false;
-            }
-            settings.requestedHeight = -1;
-            settings.requestedWidth = -1;
-            return true;
-        case 'z':
-            settings.recoverNames = 1;
-            return true;
-        default:
-            return false;
+    for (const CommandLineOption& option : kCommandLineOptions) {
+        if (c != static_cast<Char>(option.letter)) {
+            continue;
+        }
+        if (option.apply != nullptr) {
+            return option.apply(argument);
+        }
+        settings.*option.field = option.value;
+        return true;
     }
+    return false;
 }
 
 bool sameText(const Char* text, const char* ascii) {

@@ -271,16 +271,14 @@ struct StreamWalk {
     }
 };
 
-// Offers the candidates of [first, end) that can reach the score needAt(c)
-// says a candidate c needs (at least 1, never falling) to `take` in
-// increasing order, with their scores, until it declines.
-template <typename Take, typename NeedAt>
-void streamCandidates(const AlignInput& in, const SearchSide& side, const FollowSide* follow,
-                      uint64_t passed, uint64_t first, uint64_t end, Take take, NeedAt needAt) {
-    StreamWalk walk{in, side, follow, end};
+// One stream for each line of the fixed block that the moving file may hold,
+// each at its first candidate; returns how many.
+uint32_t openStreams(const StreamWalk& walk, uint64_t passed, uint64_t first, Stream* streams) {
+    const AlignInput& in = walk.in;
+    const SearchSide& side = walk.side;
+    const FollowSide* follow = walk.follow;
     const uint32_t* markFrequency = side.fixedIsLeft ? in.rightMarkCount : in.leftMarkCount;
     uint8_t onlyMark = side.fixedIsLeft ? kOnlyLeft : kOnlyRight;
-    Stream streams[kLargestStreamedBlock];
     uint32_t count = 0;
     for (uint32_t t = 0; t < in.parameters.blockSize; ++t) {
         uint64_t fixed = uint64_t{side.fixedStart} + t;
@@ -303,7 +301,11 @@ void streamCandidates(const AlignInput& in, const SearchSide& side, const Follow
             stream.frequency = markFrequency[stream.mark];
         }
     }
-    // Rarest first (a stream with nothing left first of all).
+    return count;
+}
+
+// Rarest first (a stream with nothing left first of all).
+void sortRarestFirst(Stream* streams, uint32_t count) {
     for (uint32_t k = 1; k < count; ++k) {
         for (uint32_t j = k; j > 0 && streams[j].frequency < streams[j - 1].frequency; --j) {
             Stream swapped = streams[j];
@@ -311,28 +313,57 @@ void streamCandidates(const AlignInput& in, const SearchSide& side, const Follow
             streams[j - 1] = swapped;
         }
     }
+}
+
+// The lowest candidate of the first `walked` streams; `end` when none is left.
+uint64_t lowestCandidate(const Stream* streams, uint32_t walked, uint64_t end) {
+    uint64_t candidate = end;
+    for (uint32_t k = 0; k < walked; ++k) {
+        const Stream& stream = streams[k];
+        if (stream.position != kNone && stream.position - stream.t < candidate) {
+            candidate = stream.position - stream.t;
+        }
+    }
+    return candidate;
+}
+
+// The next candidate worth scoring: the walk narrows to the count - need + 1
+// rarest streams as the score needed rises. `end` when no candidate is left
+// or none can reach the score.
+template <typename NeedAt>
+uint64_t nextCandidate(const Stream* streams, uint32_t count, uint32_t& walked, uint64_t end,
+                       NeedAt needAt) {
+    for (;;) {
+        uint64_t candidate = lowestCandidate(streams, walked, end);
+        if (candidate >= end) {
+            return end;
+        }
+        uint32_t need = needAt(candidate);
+        if (need > count) {
+            return end;
+        }
+        if (count - need + 1 >= walked) {
+            return candidate;
+        }
+        walked = count - need + 1;
+    }
+}
+
+// Offers the candidates of [first, end) that can reach the score needAt(c)
+// says a candidate c needs (at least 1, never falling) to `take` in
+// increasing order, with their scores, until it declines.
+template <typename Take, typename NeedAt>
+void streamCandidates(const AlignInput& in, const SearchSide& side, const FollowSide* follow,
+                      uint64_t passed, uint64_t first, uint64_t end, Take take, NeedAt needAt) {
+    StreamWalk walk{in, side, follow, end};
+    Stream streams[kLargestStreamedBlock];
+    uint32_t count = openStreams(walk, passed, first, streams);
+    sortRarestFirst(streams, count);
     uint32_t walked = count;
     for (;;) {
-        uint64_t candidate;
-        for (;;) {
-            candidate = end;
-            for (uint32_t k = 0; k < walked; ++k) {
-                const Stream& stream = streams[k];
-                if (stream.position != kNone && stream.position - stream.t < candidate) {
-                    candidate = stream.position - stream.t;
-                }
-            }
-            if (candidate >= end) {
-                return;
-            }
-            uint32_t need = needAt(candidate);
-            if (need > count) {
-                return;
-            }
-            if (count - need + 1 >= walked) {
-                break;
-            }
-            walked = count - need + 1;
+        uint64_t candidate = nextCandidate(streams, count, walked, end, needAt);
+        if (candidate >= end) {
+            return;
         }
         for (uint32_t k = 0; k < walked; ++k) {
             Stream& stream = streams[k];

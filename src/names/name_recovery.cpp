@@ -11,10 +11,6 @@
 
 namespace {
 
-FileTime splitTime(uint64_t time) {
-    return FileTime{static_cast<uint32_t>(time), static_cast<uint32_t>(time >> 32)};
-}
-
 // Only names that say where they are, absolute ones and those like ./file,
 // are looked up; file and dir/file are not.
 bool isLookedUp(const Char* name) {
@@ -39,11 +35,8 @@ NameFinder::NameFinder() {
 NameFinder::~NameFinder() = default;
 
 void NameFinder::reset() {
-    attributes = 0;
     nameLength = 0;
     leafLength = 0;
-    creationTime = lastWriteTime = lastAccessTime = FileTime{0, 0};
-    sizeHigh = sizeLow = 0;
     leafNarrow = nullptr;
     fullName = nullptr;
     leafWide = nullptr;
@@ -77,20 +70,10 @@ bool NameFinder::lookUpBuffer() {
     // will do, not one that a "?" in it merely matches.
     for (const DirectoryEntry& entry : matches) {
         if (entry.name == leafWide) {
-            recordEntry(entry);
             return true;
         }
     }
     return false;
-}
-
-void NameFinder::recordEntry(const DirectoryEntry& entry) {
-    attributes = entry.attributes;
-    creationTime = splitTime(entry.creationTime);
-    lastWriteTime = splitTime(entry.lastWriteTime);
-    lastAccessTime = splitTime(entry.lastAccessTime);
-    sizeHigh = static_cast<uint32_t>(entry.size >> 32);
-    sizeLow = static_cast<uint32_t>(entry.size);
 }
 
 bool NameFinder::lookupNarrow(const char* name) {
@@ -145,7 +128,6 @@ bool NameFinder::patternSearch() {
             if (acceptable(entry.name)) {
                 found = 1;
                 replaceLeaf(entry.name);
-                recordEntry(entry);
                 return true;
             }
         }

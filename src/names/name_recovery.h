@@ -13,13 +13,6 @@
 
 #include "platform/chars.h"
 
-struct DirectoryEntry;
-
-struct FileTime {
-    uint32_t low;
-    uint32_t high;
-};
-
 // The lookup on a name in the ANSI code page, and the search by pattern that
 // follows a failed one. kez uses it as the base of WideNameFinder; kez8 uses
 // it alone, on the argument's bytes.
@@ -45,14 +38,8 @@ class NameFinder {
     // last component; when none is accepted the component is put back.
     bool patternSearch();
 
-    uint32_t attributes;  // of the file found
-    int32_t nameLength;   // of the name looked up, in characters
-    int32_t leafLength;   // of the part after its last '/'; 0 without a '/'
-    FileTime creationTime;
-    FileTime lastWriteTime;
-    FileTime lastAccessTime;
-    uint32_t sizeHigh;
-    uint32_t sizeLow;
+    int32_t nameLength;  // of the name looked up, in characters
+    int32_t leafLength;  // of the part after its last '/'; 0 without a '/'
     // The last component inside the name given to lookupNarrow; valid while
     // that name lives (resolve keeps it for its own duration).
     const char* leafNarrow;
@@ -73,7 +60,6 @@ class NameFinder {
     void takeName(std::basic_string<Char> name, bool hasSeparator);
     // The lookup proper, once the name is in the buffer.
     bool lookUpBuffer();
-    void recordEntry(const DirectoryEntry& entry);
 
   private:
     bool acceptable(const std::basic_string<Char>& candidate) const;

@@ -13,6 +13,12 @@ using Char = char16_t;
 inline constexpr bool kWideBuild = true;
 #endif
 
+// A character that kez8 shows as the code page 437 byte `oem` and kez as the
+// Unicode character `unicode` (box drawing and the like).
+constexpr Char oemOrUnicode(unsigned char oem, char16_t unicode) {
+    return kWideBuild ? static_cast<Char>(unicode) : static_cast<Char>(oem);
+}
+
 // Length of a zero-terminated string of either character type.
 template <typename C>
 inline size_t textLength(const C* text) {

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/codepages.h"
 #include "platform/files.h"
 #include "platform/utf16.h"
 
@@ -27,23 +26,14 @@ uint64_t fileTime(const struct statx_timestamp& stamp) {
 
 // Units of the character that starts at name[n].
 size_t characterLength(const Char* name, size_t nameLength, size_t n) {
-#ifdef KEZ_NARROW
-    (void)name;
-    (void)nameLength;
-    (void)n;
-    return 1;
-#else
-    bool pair = isHighSurrogate(name[n]) && n + 1 < nameLength && isLowSurrogate(name[n + 1]);
+    // In kez8 every byte is a character of its own.
+    bool pair =
+        kWideBuild && isHighSurrogate(name[n]) && n + 1 < nameLength && isLowSurrogate(name[n + 1]);
     return pair ? 2 : 1;
-#endif
 }
 
 std::basic_string<Char> entryName(const char* bytes) {
-#ifdef KEZ_NARROW
-    return std::string(bytes);
-#else
-    return bytesToName(bytes, std::strlen(bytes));
-#endif
+    return nameOfSystemBytes(bytes, std::strlen(bytes));
 }
 
 // Attributes, times and size of one entry; a symbolic link tells of its

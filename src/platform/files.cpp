@@ -88,11 +88,21 @@ class FileDescriptor {
 
 }  // namespace
 
+// kez turns names into UTF-8 and back (a byte that is not UTF-8 survives the
+// round trip), kez8 takes the bytes as they are.
 std::string systemName(const Char* name) {
 #ifdef KEZ_NARROW
     return std::string(name);
 #else
     return nameToBytes(name, textLength(name));
+#endif
+}
+
+std::basic_string<Char> nameOfSystemBytes(const char* bytes, size_t count) {
+#ifdef KEZ_NARROW
+    return std::string(bytes, count);
+#else
+    return bytesToName(bytes, count);
 #endif
 }
 

@@ -11,6 +11,9 @@
 
 // The system's bytes for a name of the build.
 std::string systemName(const Char* name);
+// The name of the build that the system's bytes stand for: the reverse of
+// systemName.
+std::basic_string<Char> nameOfSystemBytes(const char* bytes, size_t count);
 
 // Largest file that can be loaded: sizes are 32-bit byte counts.
 inline constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;

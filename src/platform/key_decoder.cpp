@@ -31,6 +31,25 @@ struct KeyOfCharacter {
     bool shifted;
 };
 
+// The keys of a US keyboard other than the letters, each with the character
+// it types alone and with Shift (0: none).
+struct UsKey {
+    uint16_t virtualKey;
+    char plain;
+    char shifted;
+};
+
+constexpr UsKey kUsKeys[] = {
+    {kVkSpace, ' ', 0},       {'1', '1', '!'},         {'2', '2', '@'},
+    {'3', '3', '#'},          {'4', '4', '$'},         {'5', '5', '%'},
+    {'6', '6', '^'},          {'7', '7', '&'},         {'8', '8', '*'},
+    {'9', '9', '('},          {'0', '0', ')'},         {kVkOem1, ';', ':'},
+    {kVkOemPlus, '=', '+'},   {kVkOemComma, ',', '<'}, {kVkOemMinus, '-', '_'},
+    {kVkOemPeriod, '.', '>'}, {kVkOem2, '/', '?'},     {kVkOem3, '`', '~'},
+    {kVkOem4, '[', '{'},      {kVkOem5, '\\', '|'},    {kVkOem6, ']', '}'},
+    {kVkOem7, '\'', '"'},
+};
+
 // The key of a printable ASCII character on a US keyboard.
 KeyOfCharacter usKeyOf(char32_t c) {
     if (c >= 'a' && c <= 'z') {
@@ -39,79 +58,15 @@ KeyOfCharacter usKeyOf(char32_t c) {
     if (c >= 'A' && c <= 'Z') {
         return {static_cast<uint16_t>(c), true};
     }
-    if (c >= '0' && c <= '9') {
-        return {static_cast<uint16_t>(c), false};
+    for (const UsKey& key : kUsKeys) {
+        if (c == static_cast<char32_t>(key.plain)) {
+            return {key.virtualKey, false};
+        }
+        if (key.shifted != 0 && c == static_cast<char32_t>(key.shifted)) {
+            return {key.virtualKey, true};
+        }
     }
-    switch (c) {
-        case ' ':
-            return {kVkSpace, false};
-        case '!':
-            return {'1', true};
-        case '@':
-            return {'2', true};
-        case '#':
-            return {'3', true};
-        case '$':
-            return {'4', true};
-        case '%':
-            return {'5', true};
-        case '^':
-            return {'6', true};
-        case '&':
-            return {'7', true};
-        case '*':
-            return {'8', true};
-        case '(':
-            return {'9', true};
-        case ')':
-            return {'0', true};
-        case ';':
-            return {kVkOem1, false};
-        case ':':
-            return {kVkOem1, true};
-        case '=':
-            return {kVkOemPlus, false};
-        case '+':
-            return {kVkOemPlus, true};
-        case ',':
-            return {kVkOemComma, false};
-        case '<':
-            return {kVkOemComma, true};
-        case '-':
-            return {kVkOemMinus, false};
-        case '_':
-            return {kVkOemMinus, true};
-        case '.':
-            return {kVkOemPeriod, false};
-        case '>':
-            return {kVkOemPeriod, true};
-        case '/':
-            return {kVkOem2, false};
-        case '?':
-            return {kVkOem2, true};
-        case '`':
-            return {kVkOem3, false};
-        case '~':
-            return {kVkOem3, true};
-        case '[':
-            return {kVkOem4, false};
-        case '{':
-            return {kVkOem4, true};
-        case '\\':
-            return {kVkOem5, false};
-        case '|':
-            return {kVkOem5, true};
-        case ']':
-            return {kVkOem6, false};
-        case '}':
-            return {kVkOem6, true};
-        case '\'':
-            return {kVkOem7, false};
-        case '"':
-            return {kVkOem7, true};
-        default:
-            return {0, false};
-    }
+    return {0, false};
 }
 
 char16_t recordCharacter(char32_t c) {

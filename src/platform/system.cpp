@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/codepages.h"
+#include "platform/files.h"
 
 namespace {
 bool outputHeld = false;
@@ -50,11 +50,7 @@ std::basic_string<Char> executableDirectory() {
     std::string bytes(path.begin(), path.end());
     size_t slash = bytes.rfind('/');
     bytes.resize(slash == std::string::npos ? 0 : slash + 1);
-#ifdef KEZ_NARROW
-    return bytes;
-#else
-    return bytesToName(bytes.data(), bytes.size());
-#endif
+    return nameOfSystemBytes(bytes.data(), bytes.size());
 }
 
 std::basic_string<Char> userConfigDirectory() {
@@ -77,11 +73,7 @@ std::basic_string<Char> userConfigDirectory() {
     if (directory.back() != '/') {
         directory += '/';
     }
-#ifdef KEZ_NARROW
-    return directory;
-#else
-    return bytesToName(directory.data(), directory.size());
-#endif
+    return nameOfSystemBytes(directory.data(), directory.size());
 }
 
 void writeStandardOutput(const char* bytes, size_t count) {

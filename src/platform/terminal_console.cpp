@@ -222,6 +222,23 @@ void appendText(char* buffer, size_t& length, size_t size, const char* text) {
 constexpr char kTitlePush[] = "\x1b[22;0t";
 constexpr char kTitlePop[] = "\x1b[23;0t";
 
+// What a signal handler sends to leave the display and to enter it again,
+// from the terminal's capabilities (curses must be set up).
+void prepareSignalSequences(bool titleCapable) {
+    leaveLength = 0;
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "sgr0");
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "cnorm");
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "rmcup");
+    if (titleCapable) {
+        appendText(leaveSequence, leaveLength, sizeof leaveSequence, kTitlePop);
+    }
+    enterLength = 0;
+    if (titleCapable) {
+        appendText(enterSequence, enterLength, sizeof enterSequence, kTitlePush);
+    }
+    appendCapability(enterSequence, enterLength, sizeof enterSequence, "smcup");
+}
+
 }  // namespace
 
 TerminalConsole::TerminalConsole(int fd, std::string terminalType, const TerminalOptions& options)
@@ -346,6 +363,31 @@ void TerminalConsole::sendTitle() {
 // --- Display ----------------------------------------------------------------
 
 bool TerminalConsole::activate() {
+    chooseUtf8Locale();
+    if (!startCurses()) {
+        return false;
+    }
+    prepareSignalSequences(titleCapable_);
+    if (inputModeSet_) {
+        // curses changed the output modes; resume in these.
+        tcgetattr(fd_, &signalRaw);
+    }
+    if (titleCapable_) {
+        // Keep the terminal's title to put it back at the end.
+        writeAllBytes(fd_, kTitlePush, sizeof kTitlePush - 1);
+        titlePushed_ = true;
+    }
+    if (options_.handleSignals) {
+        displayEntered = 1;
+    }
+    holdStandardOutput(true);
+    holdingOutput_ = true;
+    fullRedraw_ = true;
+    titlePending_ = true;
+    return true;
+}
+
+void TerminalConsole::chooseUtf8Locale() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     savedLocale_ = current != nullptr ? current : "C";
     // The terminal is taken to speak UTF-8 unless the locale says otherwise.
@@ -353,6 +395,9 @@ bool TerminalConsole::activate() {
     if (chosen == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
         std::setlocale(LC_CTYPE, "C.UTF-8");
     }
+}
+
+bool TerminalConsole::startCurses() {
     int outputFd = dup(fd_);
     output_ = outputFd >= 0 ? fdopen(outputFd, "w") : nullptr;
     if (output_ == nullptr) {
@@ -379,36 +424,6 @@ bool TerminalConsole::activate() {
     leaveok(stdscr, TRUE);
     scrollok(stdscr, FALSE);
     idlok(stdscr, FALSE);
-
-    // What a signal handler sends to leave the display and to enter it again.
-    leaveLength = 0;
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "sgr0");
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "cnorm");
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "rmcup");
-    if (titleCapable_) {
-        appendText(leaveSequence, leaveLength, sizeof leaveSequence, kTitlePop);
-    }
-    enterLength = 0;
-    if (titleCapable_) {
-        appendText(enterSequence, enterLength, sizeof enterSequence, kTitlePush);
-    }
-    appendCapability(enterSequence, enterLength, sizeof enterSequence, "smcup");
-    if (inputModeSet_) {
-        // curses changed the output modes; resume in these.
-        tcgetattr(fd_, &signalRaw);
-    }
-    if (titleCapable_) {
-        // Keep the terminal's title to put it back at the end.
-        writeAllBytes(fd_, kTitlePush, sizeof kTitlePush - 1);
-        titlePushed_ = true;
-    }
-    if (options_.handleSignals) {
-        displayEntered = 1;
-    }
-    holdStandardOutput(true);
-    holdingOutput_ = true;
-    fullRedraw_ = true;
-    titlePending_ = true;
     return true;
 }
 
@@ -671,13 +686,113 @@ void TerminalConsole::applyInputMode() {
     }
 }
 
+namespace {
+
+InputRecord keyRecord(const KeyEvent& key) {
+    InputRecord record{};
+    record.kind = InputKind::key;
+    record.key = key;
+    return record;
+}
+
+// Empties the pipe through which the signal handlers wake a waiting read.
+void drainWakePipe(int fd) {
+    char drain[64];
+    while (read(fd, drain, sizeof drain) > 0) {
+    }
+}
+
+}  // namespace
+
+bool TerminalConsole::takeDecodedKey(InputRecord& record) {
+    while (!pending_.empty()) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        DecodeResult decoded = decodeKey(bytes, pending_.size());
+        if (decoded.status == DecodeStatus::incomplete) {
+            if (pending_.size() > kLongestSequence) {
+                pending_.clear();
+                discarding_ = true;
+            }
+            return false;
+        }
+        pending_.erase(0, decoded.length);
+        if (decoded.status == DecodeStatus::key) {
+            record = keyRecord(decoded.key);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TerminalConsole::takeKeyAfterPause(InputRecord& record) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+    DecodeResult decoded = decodeAfterPause(bytes, pending_.size());
+    pending_.erase(0, decoded.length);
+    if (decoded.status != DecodeStatus::key) {
+        return false;
+    }
+    record = keyRecord(decoded.key);
+    return true;
+}
+
+int TerminalConsole::waitForInput(struct pollfd* fds) {
+    int wait = -1;
+    if (!pending_.empty()) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        wait = waitsForEscapePause(bytes, pending_.size()) ? kEscapePauseMs : kSequencePauseMs;
+    }
+    nfds_t count = options_.handleSignals ? 2 : 1;
+    if (options_.handleSignals) {
+        blockedInRead = 1;
+        if (signalPending != 0 || resizePending || redrawPending) {
+            blockedInRead = 0;
+            return -1;
+        }
+    }
+    int ready = poll(fds, count, wait);
+    blockedInRead = 0;
+    if (ready < 0) {
+        if (errno == EINTR || errno == EAGAIN) {
+            return -1;
+        }
+        endRun(kTerminalLostExitCode);
+    }
+    return ready;
+}
+
+void TerminalConsole::readTerminalBytes() {
+    char buffer[256];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n == 0) {
+        endRun(kTerminalLostExitCode);
+    }
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) {
+            return;
+        }
+        endRun(kTerminalLostExitCode);
+    }
+    for (ssize_t k = 0; k < n; ++k) {
+        uint8_t b = static_cast<uint8_t>(buffer[k]);
+        if (discarding_) {
+            // The rest of an overlong sequence: parameters and
+            // intermediates, then its final byte.
+            if (b >= 0x20 && b <= 0x3F) {
+                continue;
+            }
+            discarding_ = false;
+            if (b >= 0x40 && b <= 0x7E) {
+                continue;
+            }
+        }
+        pending_ += static_cast<char>(b);
+    }
+}
+
 InputRecord TerminalConsole::readInput() {
     if (restored_) {
         // The terminal was given back: Esc, so that any loop still reading ends.
-        InputRecord record{};
-        record.kind = InputKind::key;
-        record.key = keyForVirtualKey(kVkEscape, 0);
-        return record;
+        return keyRecord(keyForVirtualKey(kVkEscape, 0));
     }
     flush();
     for (;;) {
@@ -692,90 +807,26 @@ InputRecord TerminalConsole::readInput() {
         if (fullRedraw_ && screen_ != nullptr) {
             flush();
         }
-        while (!pending_.empty()) {
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
-            DecodeResult decoded = decodeKey(bytes, pending_.size());
-            if (decoded.status == DecodeStatus::incomplete) {
-                if (pending_.size() > kLongestSequence) {
-                    pending_.clear();
-                    discarding_ = true;
-                }
-                break;
-            }
-            pending_.erase(0, decoded.length);
-            if (decoded.status == DecodeStatus::key) {
-                InputRecord record{};
-                record.kind = InputKind::key;
-                record.key = decoded.key;
-                return record;
-            }
-        }
-        int wait = -1;
-        if (!pending_.empty()) {
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
-            wait = waitsForEscapePause(bytes, pending_.size()) ? kEscapePauseMs : kSequencePauseMs;
+        InputRecord record{};
+        if (takeDecodedKey(record)) {
+            return record;
         }
         struct pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        nfds_t count = options_.handleSignals ? 2 : 1;
-        if (options_.handleSignals) {
-            blockedInRead = 1;
-            if (signalPending != 0 || resizePending || redrawPending) {
-                blockedInRead = 0;
-                continue;
-            }
-        }
-        int ready = poll(fds, count, wait);
-        blockedInRead = 0;
+        int ready = waitForInput(fds);
         if (ready < 0) {
-            if (errno == EINTR || errno == EAGAIN) {
-                continue;
-            }
-            endRun(kTerminalLostExitCode);
+            continue;
         }
         if (ready == 0) {
-            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
-            DecodeResult decoded = decodeAfterPause(bytes, pending_.size());
-            pending_.erase(0, decoded.length);
-            if (decoded.status == DecodeStatus::key) {
-                InputRecord record{};
-                record.kind = InputKind::key;
-                record.key = decoded.key;
+            if (takeKeyAfterPause(record)) {
                 return record;
             }
             continue;
         }
-        if (count == 2 && (fds[1].revents & POLLIN)) {
-            char drain[64];
-            while (read(wakePipe_[0], drain, sizeof drain) > 0) {
-            }
+        if (options_.handleSignals && (fds[1].revents & POLLIN)) {
+            drainWakePipe(wakePipe_[0]);
         }
         if (fds[0].revents & POLLIN) {
-            char buffer[256];
-            ssize_t n = read(fd_, buffer, sizeof buffer);
-            if (n == 0) {
-                endRun(kTerminalLostExitCode);
-            }
-            if (n < 0) {
-                if (errno == EINTR || errno == EAGAIN) {
-                    continue;
-                }
-                endRun(kTerminalLostExitCode);
-            }
-            for (ssize_t k = 0; k < n; ++k) {
-                uint8_t b = static_cast<uint8_t>(buffer[k]);
-                if (discarding_) {
-                    // The rest of an overlong sequence: parameters and
-                    // intermediates, then its final byte.
-                    if (b >= 0x20 && b <= 0x3F) {
-                        continue;
-                    }
-                    discarding_ = false;
-                    if (b >= 0x40 && b <= 0x7E) {
-                        continue;
-                    }
-                }
-                pending_ += static_cast<char>(b);
-            }
+            readTerminalBytes();
         } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             endRun(kTerminalLostExitCode);
         }

@@ -94,6 +94,22 @@ class TerminalConsole : public CellConsole {
     void printLastScreen();
     [[noreturn]] void endRun(int exitCode);
 
+    // The steps of activate: the UTF-8 locale for the terminal (the
+    // program's is kept to put back), and curses on the terminal.
+    void chooseUtf8Locale();
+    bool startCurses();
+    // The steps of readInput. A key decoded from the pending bytes, if they
+    // hold a whole one; an overlong sequence is dropped.
+    bool takeDecodedKey(InputRecord& record);
+    // What the pending bytes mean when nothing more came within the pause.
+    bool takeKeyAfterPause(InputRecord& record);
+    // Waits for terminal bytes or a wake-up from a signal handler, no longer
+    // than the pause that completes the pending bytes: the number of ready
+    // descriptors, 0 after the pause, -1 when a signal came first.
+    int waitForInput(struct pollfd* fds);
+    // Reads the bytes the terminal sent into the pending bytes.
+    void readTerminalBytes();
+
     int fd_;
     std::string terminalType_;
     TerminalOptions options_;

@@ -11,11 +11,7 @@
 
 namespace {
 
-#ifdef KEZ_NARROW
-constexpr Char kSeparator = static_cast<Char>(196);
-#else
-constexpr Char kSeparator = u'\u2500';
-#endif
+constexpr Char kSeparator = oemOrUnicode(196, u'\u2500');
 
 const Char* const kKeyLine = KEZ_TEXT(
     "%1   %2PAGEUP%1  previous page      %2PAGEDOWN%1  next page              "
@@ -51,11 +47,7 @@ void drawBody(const char* page) {
         size_t count = std::min<size_t>(kHelpRowWidth, length - start);
         std::memset(line, ' ', sizeof line);
         std::memcpy(line, page + start, count);
-#ifdef KEZ_NARROW
-        writeTextInRow(line, kHelpRowWidth, row, 0, colour);
-#else
         writeText8InRow(line, kHelpRowWidth, row, 0, colour);
-#endif
     }
 }
 

@@ -7,13 +7,8 @@
 #include "settings/settings_block.h"
 
 namespace {
-#ifdef KEZ_NARROW
-constexpr Char kTrack = static_cast<Char>(196);
-constexpr Char kThumb = static_cast<Char>(205);
-#else
-constexpr Char kTrack = u'\u2500';
-constexpr Char kThumb = u'\u2550';
-#endif
+constexpr Char kTrack = oemOrUnicode(196, u'\u2500');
+constexpr Char kThumb = oemOrUnicode(205, u'\u2550');
 }  // namespace
 
 void drawScrollIndicator(int column, int row, int width, int colourIndex, uint32_t total,

@@ -178,6 +178,23 @@ std::string longText(int n, int seed) {
     return text;
 }
 
+// The index of the first row (up to the terminator) whose fields differ, or
+// count when none does.
+uint32_t firstDifferingRow(const AlignedRow* a, const AlignedRow* b, uint32_t count) {
+    for (uint32_t k = 0; k <= count; ++k) {
+        const AlignedRow& x = a[k];
+        const AlignedRow& y = b[k];
+        bool same = x.leftText == y.leftText && x.leftLength == y.leftLength &&
+                    x.leftLineNumber == y.leftLineNumber && x.rightText == y.rightText &&
+                    x.rightLength == y.rightLength && x.rightLineNumber == y.rightLineNumber &&
+                    x.match == y.match;
+        if (!same) {
+            return k;
+        }
+    }
+    return count;
+}
+
 TEST_F(LinesOfRowsTest, FreeingTheLinesOnTheWayChangesNoRow) {
     // Line tables of several huge pages, so that their memory is really given
     // back while the alignment still reads the lines ahead of it.
@@ -199,8 +216,7 @@ TEST_F(LinesOfRowsTest, FreeingTheLinesOnTheWayChangesNoRow) {
         ASSERT_TRUE(expected);
         ASSERT_TRUE(rows);
         ASSERT_EQ(count, expectedCount);
-        EXPECT_EQ(std::memcmp(rows.get(), expected.get(), (size_t{count} + 1) * sizeof(AlignedRow)),
-                  0);
+        EXPECT_EQ(firstDifferingRow(rows.get(), expected.get(), count), count);
 
         // And the rows, given back page by page as they are read, still give
         // the whole tables.

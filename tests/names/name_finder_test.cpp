@@ -10,7 +10,6 @@
 
 #include "names/name_recovery.h"
 #include "platform/chars.h"
-#include "platform/directory.h"
 #include "support/test_files.h"
 
 namespace {
@@ -212,19 +211,15 @@ TEST(NameFinder, PatternSearchPutsTheComponentBackWhenNothingIsAccepted) {
     EXPECT_EQ(Name(finder.fullName), toName(name));
 }
 
-TEST(NameFinder, PatternSearchRecordsTheFileFound) {
+TEST(NameFinder, PatternSearchTakesTheFileFound) {
     TempDir dir;
-    makeFile(dir, "\xE9\x80\xFC.txt", std::string(70000, 'x'));
+    makeFile(dir, "\xE9\x80\xFC.txt");
     std::string name = dir.path() + "/\x82?\x81.txt";
     NameFinder finder;
     ASSERT_FALSE(finder.lookupNarrow(name.c_str()));
     ASSERT_TRUE(finder.patternSearch());
     EXPECT_EQ(finder.found, 1);
     EXPECT_EQ(Name(finder.fullName), toName(dir.path() + "/\xE9\x80\xFC.txt"));
-    EXPECT_EQ(finder.sizeLow, 70000u);
-    EXPECT_EQ(finder.sizeHigh, 0u);
-    EXPECT_EQ(finder.attributes, kAttributeNormal);
-    EXPECT_NE(finder.lastWriteTime.high, 0u);
 }
 
 #ifndef KEZ_NARROW

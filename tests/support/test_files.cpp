@@ -166,13 +166,10 @@ bool narrowBuildUnderTest() {
 }
 
 #include "platform/codepages.h"
+#include "platform/files.h"
 
 std::basic_string<Char> toName(const std::string& bytes) {
-#ifdef KEZ_NARROW
-    return bytes;
-#else
-    return bytesToName(bytes.data(), bytes.size());
-#endif
+    return nameOfSystemBytes(bytes.data(), bytes.size());
 }
 
 std::string utf16Bytes(const std::string& utf8, bool withMark) {
