@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "compare/word_hash.h"
 #include "platform/chars.h"
 #include "platform/codepages.h"
 #include "platform/utf16.h"
@@ -97,42 +98,6 @@ bool equalCompressed(T a, uint32_t m, T b, uint32_t n, bool fold) {
         ++j;
     }
     return i == m && j == n;
-}
-
-// A multiply-xorshift hash over 64-bit words. Each step is a bijection of the
-// state for a given word, so inputs that differ in a single word never
-// collide; the length goes into the final mix.
-constexpr uint64_t kHashSeed = 0x243F6A8885A308D3ull;
-
-inline uint64_t mixWord(uint64_t h, uint64_t word) {
-    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
-}
-
-inline uint64_t finishHash(uint64_t h, uint64_t length) {
-    h ^= length;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 33);
-}
-
-// The stored bytes of a line, eight at a time.
-uint64_t hashBytes(const uint8_t* p, size_t size) {
-    uint64_t h = kHashSeed;
-    size_t k = 0;
-    for (; k + 8 <= size; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + k, 8);
-        h = mixWord(h, word);
-    }
-    if (k < size) {
-        uint64_t word = 0;
-        std::memcpy(&word, p + k, size - k);
-        h = mixWord(h, word);
-    }
-    return finishHash(h, size);
 }
 
 // Characters packed four to a word.

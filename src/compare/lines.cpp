@@ -7,15 +7,11 @@
 #endif
 
 #include "compare/equality.h"
+#include "compare/word_hash.h"
 #include "platform/codepages.h"
 #include "platform/utf16.h"
 
 namespace {
-
-struct LineExtent {
-    uint32_t length;  // characters
-    uint64_t next;    // byte position after the line and its break
-};
 
 // Eight bytes or four UTF-16 units at a time: a lane of the word equal to
 // LF or CR sets the top bit of that lane in the result. The lowest set lane is
@@ -80,45 +76,79 @@ uint32_t findBreak(const uint8_t* p, uint32_t count) {
     return k;
 }
 
-LineExtent findLine8(const uint8_t* text, uint32_t size, uint32_t position) {
-    const uint8_t* start = text + position;
-    uint32_t remaining = size - position;
-    uint32_t k = findBreak<ByteLanes>(start, remaining);
-    if (k == remaining) {
-        return {remaining, uint64_t{size} + 1};
-    }
-    if (start[k] == '\n') {
-        return {k, position + k + 1};
-    }
-    uint32_t breakLength = (k + 1 < remaining && start[k + 1] == '\n') ? 2 : 1;
-    return {k, position + k + breakLength};
+// Reads character `index` of a text of the lane width.
+template <typename Lanes>
+inline char16_t charAt(const uint8_t* text, uint32_t index) {
+    return Lanes::width == 1 ? text[index] : utf16UnitAt(text, index);
 }
 
-LineExtent findLine16(const uint8_t* text, uint32_t size, uint32_t position) {
-    const uint8_t* start = text + position;
-    uint32_t units = (size - position) / 2;
-    uint32_t k = findBreak<UnitLanes>(start, units);
-    if (k == units) {
-        // The rest of the text is one line; a stray odd byte after it is
-        // ignored, and a lone stray byte at a line start forms an empty last
-        // line.
-        return {units, uint64_t{size} + 1};
+#if defined(__SSE2__)
+// Bit i (for UTF-16: bit 2i) set when character i of the 16 bytes at p is LF
+// or CR. Exact for every lane, unlike breakLanes.
+template <typename Lanes>
+inline unsigned breakMask(const uint8_t* p) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if constexpr (Lanes::width == 1) {
+        __m128i found = _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')),
+                                     _mm_cmpeq_epi8(block, _mm_set1_epi8('\r')));
+        return static_cast<unsigned>(_mm_movemask_epi8(found));
+    } else {
+        __m128i found = _mm_or_si128(_mm_cmpeq_epi16(block, _mm_set1_epi16('\n')),
+                                     _mm_cmpeq_epi16(block, _mm_set1_epi16('\r')));
+        return static_cast<unsigned>(_mm_movemask_epi8(found)) & 0x5555u;
     }
-    if (utf16UnitAt(start, k) == '\n') {
-        return {k, position + 2 * k + 2};
-    }
-    uint32_t breakBytes = (k + 1 < units && utf16UnitAt(start, k + 1) == '\n') ? 4 : 2;
-    return {k, position + 2 * k + breakBytes};
 }
+#endif
 
-LineExtent findLine(const uint8_t* text, uint32_t size, uint32_t position, int32_t mode) {
-    if (mode < 0) {
-        uint32_t recordLength = static_cast<uint32_t>(-static_cast<int64_t>(mode));
-        uint32_t remaining = size - position;
-        uint32_t length = remaining < recordLength ? remaining : recordLength;
-        return {length, position + length};
+// Calls line(start, length) for every line of the text, in order, with the
+// position of its first character and its length in characters. A line ends
+// at LF, CR LF or a lone CR; a last line without a break counts too. In
+// UTF-16 an odd last byte is ignored after a line and forms an empty last
+// line at a line start.
+//
+// The breaks are found sixteen bytes at a time, every break of a block from
+// one mask, so the cost per line is a few instructions rather than a search
+// started again at every line.
+template <typename Lanes, typename Line>
+inline void forEachLine(const uint8_t* text, uint32_t size, Line line) {
+    constexpr uint32_t width = Lanes::width;
+    const uint32_t count = size / width;  // whole characters
+    uint32_t start = 0;                   // first character of the line being read
+    uint32_t k = 0;                       // characters scanned
+    // Where the break at `at` ends: after its LF when it is a CR LF.
+    auto afterBreak = [&](uint32_t at) {
+        return charAt<Lanes>(text, at) == '\r' && at + 1 < count &&
+                       charAt<Lanes>(text, at + 1) == '\n'
+                   ? at + 2
+                   : at + 1;
+    };
+#if defined(__SSE2__)
+    constexpr uint32_t perBlock = 16 / width;
+    for (; count - k >= perBlock; k += perBlock) {
+        unsigned mask = breakMask<Lanes>(text + size_t{k} * width);
+        while (mask != 0) {
+            uint32_t at = k + static_cast<uint32_t>(std::countr_zero(mask)) / width;
+            mask &= mask - 1;
+            if (at < start) {
+                continue;  // the LF of a CR LF already taken
+            }
+            line(start, at - start);
+            start = afterBreak(at);
+        }
     }
-    return mode == kSplitUtf16 ? findLine16(text, size, position) : findLine8(text, size, position);
+#endif
+    // The rest (all of it without SSE2): one line at a time.
+    while (start < count) {
+        uint32_t at = start + findBreak<Lanes>(text + size_t{start} * width, count - start);
+        if (at == count) {
+            break;
+        }
+        line(start, at - start);
+        start = afterBreak(at);
+    }
+    if (size_t{start} * width < size) {
+        line(start, count - start);
+    }
 }
 
 bool isBlankLine(const uint8_t* text, uint32_t length, int32_t mode) {
@@ -136,9 +166,11 @@ uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode) {
         return size / static_cast<uint64_t>(-static_cast<int64_t>(splitMode)) + 1;
     }
     uint64_t count = 0;
-    for (uint64_t position = 0; position < size;) {
-        position = findLine(text, size, static_cast<uint32_t>(position), splitMode).next;
-        ++count;
+    auto one = [&](uint32_t, uint32_t) { ++count; };
+    if (splitMode == kSplitUtf16) {
+        forEachLine<UnitLanes>(text, size, one);
+    } else {
+        forEachLine<ByteLanes>(text, size, one);
     }
     return count;
 }
@@ -150,20 +182,37 @@ template <typename Kept>
 void fillLines(const uint8_t* text, uint32_t size, SplitOptions options, LineRecord* table,
                Kept kept) {
     int32_t splitMode = options.mode;
-    bool suppress = options.suppressBlankLines && splitMode > 0;
     uint32_t lineNumber = 1;
     uint32_t used = 0;
-    for (uint64_t position = 0; position < size;) {
-        LineExtent line = findLine(text, size, static_cast<uint32_t>(position), splitMode);
-        LineRecord& record = table[used];
-        record.text = text + position;
-        record.length = line.length;
-        record.lineNumber = lineNumber++;
-        if (!(suppress && isBlankLine(record.text, record.length, splitMode))) {
+    if (splitMode < 0) {
+        // Hex records of a fixed length; the last one may be shorter.
+        uint32_t recordLength = static_cast<uint32_t>(-static_cast<int64_t>(splitMode));
+        for (uint64_t position = 0; position < size; position += recordLength) {
+            uint32_t remaining = size - static_cast<uint32_t>(position);
+            LineRecord& record = table[used];
+            record.text = text + position;
+            record.length = remaining < recordLength ? remaining : recordLength;
+            record.lineNumber = lineNumber++;
             kept(record, used);
             ++used;
         }
-        position = line.next;
+    } else {
+        bool suppress = options.suppressBlankLines;
+        auto one = [&](uint32_t start, uint32_t length) {
+            LineRecord& record = table[used];
+            record.text = text + size_t{start} * (splitMode == kSplitUtf16 ? 2 : 1);
+            record.length = length;
+            record.lineNumber = lineNumber++;
+            if (!(suppress && isBlankLine(record.text, length, splitMode))) {
+                kept(record, used);
+                ++used;
+            }
+        };
+        if (splitMode == kSplitUtf16) {
+            forEachLine<UnitLanes>(text, size, one);
+        } else {
+            forEachLine<ByteLanes>(text, size, one);
+        }
     }
     std::memset(&table[used], 0, sizeof(LineRecord));
 }
@@ -192,9 +241,19 @@ Table<LineRecord> splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOpti
         return Table<LineRecord>();
     }
     uint32_t* into = keys.get();
-    fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
-        into[index] = lineKey(lineTest, line);
-    });
+    if (!lineTest.fold && !lineTest.compress) {
+        // The plain line test: lineHash is the hash of the stored bytes, made
+        // here without a call per line.
+        const size_t unitBytes = lineTest.wide ? 2 : 1;
+        fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
+            into[index] =
+                static_cast<uint32_t>(hashBytes(line.text, line.length * unitBytes) >> 32);
+        });
+    } else {
+        fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
+            into[index] = lineKey(lineTest, line);
+        });
+    }
     return table;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compare/equality.h"
+#include "compare/word_hash.h"
 #include "platform/chars.h"
 #include "platform/codepages.h"
 
@@ -177,6 +178,34 @@ TEST(LineHashTest, HashCoversTheWholeLine) {
     for (size_t a = 0; a < hashes.size(); ++a) {
         for (size_t b = a + 1; b < hashes.size(); ++b) {
             EXPECT_NE(hashes[a], hashes[b]) << a << " and " << b;
+        }
+    }
+}
+
+TEST(LineHashTest, WordHashTakesExactlyTheBytesOfTheLine) {
+    // The last word of a line is read in parts of 4, 2 and 1 bytes; it must
+    // hold the line's bytes and zeros, never a byte after the line, whatever
+    // the length and the address.
+    std::mt19937 random(7);
+    uint8_t buffer[64];
+    for (uint8_t& byte : buffer) {
+        byte = static_cast<uint8_t>(random() | 1);  // never zero, so a byte read too many shows
+    }
+    auto byByte = [](const uint8_t* p, size_t size) {
+        uint64_t h = kHashSeed;
+        for (size_t k = 0; k < size; k += 8) {
+            uint64_t word = 0;
+            for (size_t j = k; j < size && j < k + 8; ++j) {
+                word |= uint64_t{p[j]} << (8 * (j - k));
+            }
+            h = mixWord(h, word);
+        }
+        return finishHash(h, size);
+    };
+    for (size_t offset = 0; offset < 8; ++offset) {
+        for (size_t size = 0; size <= 40; ++size) {
+            EXPECT_EQ(hashBytes(buffer + offset, size), byByte(buffer + offset, size))
+                << "offset " << offset << ", " << size << " bytes";
         }
     }
 }

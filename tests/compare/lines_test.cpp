@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/compare_run.h"
+#include "platform/codepages.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
 
@@ -81,6 +83,99 @@ TEST_F(LinesTest, Utf16LineBreaksAndStrayBytes) {
     EXPECT_EQ(split(u16("ab") + "z", kSplitUtf16), (std::vector<Line>{{u16("ab"), 1}}));
     // A CR unit whose high byte is not zero is no break.
     EXPECT_EQ(split(std::string("\x0D\x01", 2), kSplitUtf16).size(), 1u);
+}
+
+// The break rules transcribed one character at a time: the split must find
+// the same lines wherever the breaks fall in its blocks of sixteen bytes.
+struct Found {
+    size_t offset;    // byte position of the first character
+    uint32_t length;  // characters
+    uint32_t number;
+    bool operator==(const Found&) const = default;
+};
+
+std::vector<Found> splitByCharacters(const std::string& text, bool wide, bool suppress) {
+    const size_t width = wide ? 2 : 1;
+    const size_t count = text.size() / width;
+    auto unit = [&](size_t k) -> char16_t {
+        const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+        return wide ? static_cast<char16_t>(p[2 * k] | (p[2 * k + 1] << 8)) : p[k];
+    };
+    std::vector<Found> lines;
+    uint32_t number = 1;
+    auto add = [&](size_t start, size_t end) {
+        bool blank = true;
+        for (size_t k = start; k < end; ++k) {
+            blank =
+                blank && (wide ? isSpaceUnit(unit(k)) : isSpaceByte(static_cast<uint8_t>(unit(k))));
+        }
+        if (!(suppress && blank)) {
+            lines.push_back({start * width, static_cast<uint32_t>(end - start), number});
+        }
+        ++number;
+    };
+    size_t start = 0;
+    for (size_t k = 0; k < count; ++k) {
+        char16_t c = unit(k);
+        if (c == '\n' || c == '\r') {
+            add(start, k);
+            if (c == '\r' && k + 1 < count && unit(k + 1) == '\n') {
+                ++k;
+            }
+            start = k + 1;
+        }
+    }
+    if (start * width < text.size()) {
+        add(start, count);
+    }
+    return lines;
+}
+
+std::vector<Found> splitFound(const std::string& text, bool wide, bool suppress) {
+    const auto* base = reinterpret_cast<const uint8_t*>(text.data());
+    Table<LineRecord> table = splitLines(base, static_cast<uint32_t>(text.size()),
+                                         {wide ? kSplitUtf16 : kSplit8Bit, suppress});
+    std::vector<Found> lines;
+    for (const LineRecord* r = table.get(); r->text != nullptr; ++r) {
+        lines.push_back({static_cast<size_t>(r->text - base), r->length, r->lineNumber});
+    }
+    return lines;
+}
+
+TEST_F(LinesTest, BreaksAnywhereInABlockGiveTheLinesOfACharacterScan) {
+    std::vector<std::string> texts;
+    // A CR LF, a lone CR and an LF at every position of the first blocks.
+    for (const char* breakText : {"\r\n", "\r", "\n", "\n\r"}) {
+        for (size_t at = 0; at < 40; ++at) {
+            std::string text(40, 'x');
+            text.insert(at, breakText);
+            texts.push_back(text);
+            texts.push_back(text.substr(0, at + 1));  // the text ends inside the break
+        }
+    }
+    // Random texts dense in breaks, NULs and bytes that only look like breaks
+    // in part (0x8A, 0x8D; in UTF-16 also units such as 0x0A0D or 0x0D00).
+    const char alphabet[] = {'a', 'b', ' ', '\t', '\n', '\r', '\0', '\x8A', '\x8D', '\x01'};
+    std::mt19937 random(15);
+    for (int n = 0; n < 3000; ++n) {
+        std::string text(random() % 90, 'a');
+        for (char& c : text) {
+            c = alphabet[random() % sizeof alphabet];
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        for (bool suppress : {false, true}) {
+            EXPECT_EQ(splitFound(text, false, suppress), splitByCharacters(text, false, suppress))
+                << "8-bit text of " << text.size() << " bytes";
+            // Read as UTF-16, odd sizes included: the stray last byte.
+            EXPECT_EQ(splitFound(text, true, suppress), splitByCharacters(text, true, suppress))
+                << "UTF-16 text of " << text.size() << " bytes";
+            std::string units = u16(text);
+            EXPECT_EQ(splitFound(units, true, suppress), splitByCharacters(units, true, suppress))
+                << "UTF-16 text of " << units.size() << " bytes";
+        }
+    }
 }
 
 TEST_F(LinesTest, HexRecords) {

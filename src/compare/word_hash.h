@@ -1,0 +1,67 @@
+// The word hash behind lineHash: a multiply-xorshift hash over 64-bit words.
+// Inline here so that the split can hash each line of the plain line test
+// while it writes the line's record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// Each step is a bijection of the state for a given word, so inputs that
+// differ in a single word never collide; the length goes into the final mix.
+inline constexpr uint64_t kHashSeed = 0x243F6A8885A308D3ull;
+
+inline uint64_t mixWord(uint64_t h, uint64_t word) {
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+inline uint64_t finishHash(uint64_t h, uint64_t length) {
+    h ^= length;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+// The `count` (1 to 7) bytes at p as the low bytes of a little-endian word,
+// the rest zero. Reads no byte outside [p, p + count).
+inline uint64_t tailWord(const uint8_t* p, size_t count) {
+    uint64_t word = 0;
+    unsigned shift = 0;
+    if (count & 4) {
+        uint32_t part;
+        std::memcpy(&part, p, 4);
+        word = part;
+        p += 4;
+        shift = 32;
+    }
+    if (count & 2) {
+        uint16_t part;
+        std::memcpy(&part, p, 2);
+        word |= uint64_t{part} << shift;
+        p += 2;
+        shift += 16;
+    }
+    if (count & 1) {
+        word |= uint64_t{*p} << shift;
+    }
+    return word;
+}
+
+// The stored bytes of a line, eight at a time (little-endian words; the last
+// word zero-padded).
+inline uint64_t hashBytes(const uint8_t* p, size_t size) {
+    uint64_t h = kHashSeed;
+    size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        h = mixWord(h, word);
+    }
+    if (k < size) {
+        h = mixWord(h, tailWord(p + k, size - k));
+    }
+    return finishHash(h, size);
+}
