@@ -146,11 +146,85 @@ size_t decodeUtf8(const uint8_t* bytes, size_t count, size_t i, uint32_t& cp) {
     return length;
 }
 
+// The UTF-8 validity check is a state machine with one 64-bit row per byte
+// value: the row holds, at the bit offset of each state, the offset of the
+// state that byte leads to. Every step is then one table load (which does
+// not wait for the state) and one shift, which keeps the check at memory
+// speed on text that is not ASCII. A state is its offset, 6 bits apart.
+namespace utf8_states {
+constexpr unsigned kAccept = 0;
+constexpr unsigned kOneMore = 1;    // one continuation byte to come
+constexpr unsigned kTwoMore = 2;    // two to come
+constexpr unsigned kThreeMore = 3;  // three to come
+constexpr unsigned kAfterE0 = 4;    // A0-BF next, else the form is overlong
+constexpr unsigned kAfterED = 5;    // 80-9F next, else a surrogate
+constexpr unsigned kAfterF0 = 6;    // 90-BF next, else the form is overlong
+constexpr unsigned kAfterF4 = 7;    // 80-8F next, else beyond U+10FFFF
+constexpr unsigned kError = 8;      // stays
+constexpr unsigned kBits = 6;
+}  // namespace utf8_states
+
+struct Utf8Rows {
+    uint64_t row[256];
+};
+
+constexpr Utf8Rows makeUtf8Rows() {
+    using namespace utf8_states;
+    Utf8Rows rows{};
+    auto go = [&rows](unsigned from, unsigned first, unsigned last, unsigned to) {
+        for (unsigned b = first; b <= last; ++b) {
+            rows.row[b] &= ~(uint64_t{63} << (from * kBits));
+            rows.row[b] |= uint64_t{to * kBits} << (from * kBits);
+        }
+    };
+    for (unsigned s = kAccept; s <= kError; ++s) {
+        go(s, 0x00, 0xFF, kError);
+    }
+    go(kAccept, 0x00, 0x7F, kAccept);
+    go(kAccept, 0xC2, 0xDF, kOneMore);
+    go(kAccept, 0xE0, 0xE0, kAfterE0);
+    go(kAccept, 0xE1, 0xEC, kTwoMore);
+    go(kAccept, 0xED, 0xED, kAfterED);
+    go(kAccept, 0xEE, 0xEF, kTwoMore);
+    go(kAccept, 0xF0, 0xF0, kAfterF0);
+    go(kAccept, 0xF1, 0xF3, kThreeMore);
+    go(kAccept, 0xF4, 0xF4, kAfterF4);
+    go(kOneMore, 0x80, 0xBF, kAccept);
+    go(kTwoMore, 0x80, 0xBF, kOneMore);
+    go(kThreeMore, 0x80, 0xBF, kTwoMore);
+    go(kAfterE0, 0xA0, 0xBF, kOneMore);
+    go(kAfterED, 0x80, 0x9F, kOneMore);
+    go(kAfterF0, 0x90, 0xBF, kTwoMore);
+    go(kAfterF4, 0x80, 0x8F, kTwoMore);
+    return rows;
+}
+
+constexpr Utf8Rows kUtf8Rows = makeUtf8Rows();
+
+// Steps the state machine over `count` bytes; the state is in the low six
+// bits of the result.
+inline uint64_t utf8Steps(uint64_t state, const uint8_t* bytes, size_t count) {
+#pragma GCC unroll 8
+    for (size_t k = 0; k < count; ++k) {
+        state = kUtf8Rows.row[bytes[k]] >> (state & 63);
+    }
+    return state;
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
 // Whether the eight bytes at `p` are all ASCII.
 inline bool asciiWord(const uint8_t* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
-    return (word & 0x8080808080808080ull) == 0;
+    return (word & kHighBits) == 0;
+}
+
+// Whether the 32 bytes at `p` are all ASCII.
+inline bool asciiBlock(const uint8_t* p) {
+    uint64_t words[4];
+    std::memcpy(words, p, sizeof words);
+    return ((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0;
 }
 
 }  // namespace
@@ -234,28 +308,36 @@ uint8_t lowerAnsiByte(uint8_t byte) {
 }
 
 Utf8Text classifyUtf8(const uint8_t* bytes, size_t count) {
+    constexpr uint64_t kErrorState = utf8_states::kError * utf8_states::kBits;
+    uint64_t state = 0;
+    // Only a byte above 127 leaves the accepting state, and in valid text it
+    // starts a multi-byte character; the machine steps no word without one
+    // but the rest of a character begun before.
     bool multiByte = false;
     size_t i = 0;
-    while (i < count) {
-        // Text is mostly ASCII: skip it 32 bytes at a time.
-        while (i + 32 <= count && asciiWord(bytes + i) && asciiWord(bytes + i + 8) &&
-               asciiWord(bytes + i + 16) && asciiWord(bytes + i + 24)) {
-            i += 32;
-        }
-        if (i >= count) {
-            break;
-        }
-        if (bytes[i] < 0x80) {
-            ++i;
+    while (i + 8 <= count) {
+        // The word test comes first: on text that is not ASCII it fails
+        // every time, where the state would be a guess.
+        if (asciiWord(bytes + i) && (state & 63) == 0) {
+            i += 8;
+            while (i + 32 <= count && asciiBlock(bytes + i)) {
+                i += 32;
+            }
             continue;
         }
-        uint32_t cp;
-        size_t length = decodeUtf8(bytes, count, i, cp);
-        if (length == 0) {
+        multiByte = true;
+        state = utf8Steps(state, bytes + i, 8);
+        i += 8;
+        if ((state & 63) == kErrorState) {
             return Utf8Text::invalid;
         }
-        multiByte = true;
-        i += length;
+    }
+    for (; i < count; ++i) {
+        multiByte = multiByte || bytes[i] >= 0x80;
+        state = utf8Steps(state, bytes + i, 1);
+    }
+    if ((state & 63) != 0) {
+        return Utf8Text::invalid;
     }
     return multiByte ? Utf8Text::multiByte : Utf8Text::asciiOnly;
 }
