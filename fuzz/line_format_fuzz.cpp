@@ -1,7 +1,7 @@
 // The line formatters the renderer builds its display lines with, on any
 // source, width, tab width and compression: each fills exactly `width`
-// characters, reads only the source it is given, and shows nothing that is
-// not in the source (or a blank).
+// characters (cells for decoded text), reads only the source it is given,
+// and shows nothing that is not in the source (or a blank, or the stand-in).
 //
 // Input: a function byte, a width byte pair, a tab width byte, a length
 // adjustment byte, then the source.
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "screen/cell_text.h"
 #include "screen/rows.h"
 
 namespace {
@@ -22,6 +23,30 @@ void checkFilled(const C* line, int width, const std::vector<char16_t>& source) 
             c = static_cast<uint8_t>(line[k]);
         }
         FUZZ_CHECK(c == ' ' || std::find(source.begin(), source.end(), c) != source.end());
+    }
+}
+
+bool inSource(char32_t c, const std::vector<char16_t>& source) {
+    if (c >= 0x10000) {
+        c = 0xD800 + ((c - 0x10000) >> 10);  // its high surrogate
+    }
+    return std::find(source.begin(), source.end(), static_cast<char16_t>(c)) != source.end();
+}
+
+// Decoded text in cells: each cell a blank, the stand-in, a source character
+// (a wide one followed by its right half) with marks from the source.
+void checkCells(const CellGlyph* cells, int width, const std::vector<char16_t>& source) {
+    for (int k = 0; k < width; ++k) {
+        const CellGlyph& cell = cells[k];
+        if (cell.base == 0) {
+            FUZZ_CHECK(k > 0 && cells[k - 1].wide);
+            continue;
+        }
+        FUZZ_CHECK(cell.base == ' ' || cell.base == kStandIn || inSource(cell.base, source));
+        FUZZ_CHECK(!cell.wide || (k + 1 < width && cells[k + 1].base == 0));
+        for (char32_t mark : cell.marks) {
+            FUZZ_CHECK(mark == 0 || inSource(mark, source));
+        }
     }
 }
 
@@ -49,11 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int64_t sourceLength = std::min<int64_t>(units, static_cast<int64_t>(units) + adjustment);
     std::unique_ptr<char[]> line8(new char[width > 0 ? width : 1]);
     std::unique_ptr<char16_t[]> line16(new char16_t[width > 0 ? width : 1]);
+    std::unique_ptr<CellGlyph[]> cells(new CellGlyph[width > 0 ? width : 1]);
     switch ((function >> 1) & 3) {
         case 0:
             if (wide) {
-                expandTabs16(line16.get(), width, source.get(), sourceLength, tabWidth, compress);
-                checkFilled(line16.get(), width, shown);
+                layoutText16(cells.get(), width, source.get(), sourceLength, tabWidth, compress);
+                checkCells(cells.get(), width, shown);
             } else {
                 expandTabs8(line8.get(), width, source.get(), sourceLength, tabWidth, compress);
                 checkFilled(line8.get(), width, shown);

@@ -14,7 +14,6 @@
 #include "platform/console.h"
 #include "platform/memory.h"
 #include "platform/memory_console.h"
-#include "settings/settings_block.h"
 #include "support/program_runner.h"
 #include "support/program_state.h"
 #include "support/test_files.h"
@@ -37,9 +36,9 @@ TEST_F(AlignMemoryTest, EveryFailedAllocationGivesNoRows) {
     // The row table (which also holds the hashes while the index is made),
     // the marks and, in the unlimited window, the occurrences.
     for (int unlimited = 0; unlimited < 2; ++unlimited) {
-        settings.wideSyncScan = unlimited;
-        settings.unlimitedSyncScan = static_cast<uint8_t>(unlimited);
-        LinePair pair(kLeft, kRight);
+        LinePair pair(
+            kLeft, kRight, TextKind::bytes, 1,
+            AlignOptions{.wideSyncScan = unlimited == 1, .unlimitedSyncScan = unlimited == 1});
         uint32_t expectedCount = 0;
         Table<AlignedRow> expected =
             alignLines(pair.left(), pair.right(), pair.alignOptions(), expectedCount);
@@ -67,11 +66,10 @@ TEST_F(AlignMemoryTest, EveryFailedAllocationGivesNoRows) {
 
 TEST_F(AlignMemoryTest, FailedIndexLeavesNothingBehind) {
     // The marks, and in the unlimited window the occurrences.
-    LinePair pair(kLeft, kRight);
+    LinePair pair(kLeft, kRight, TextKind::bytes, 1,
+                  AlignOptions{.wideSyncScan = true, .unlimitedSyncScan = true});
     Table<AlignedRow> rows = allocateRows(pair.left(), pair.right());
     ASSERT_TRUE(rows);
-    settings.wideSyncScan = 1;
-    settings.unlimitedSyncScan = 1;
     for (long countdown = 0; countdown < 2; ++countdown) {
         setAllocationFailureCountdown(countdown);
         LineIndex index;

@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_run.h"
 #include "compare/align.h"
 #include "compare/align_support.h"
 #include "compare/equality.h"
 #include "platform/chars.h"
-#include "settings/settings_block.h"
-#include "support/program_state.h"
 
 namespace {
 
@@ -35,7 +32,7 @@ int64_t referenceScore(const LineTestOptions& test, const LineRecord* left, cons
     return score;
 }
 
-int referenceFindResync(const LineTestOptions& test, const LineRecord* left,
+int referenceFindResync(const LineTestOptions& test, bool hexRecords, const LineRecord* left,
                         const LineRecord* right, uint64_t& li, uint64_t& ri, int64_t blockSize,
                         int64_t syncWindow) {
     if (left[li].text == nullptr) {
@@ -51,7 +48,7 @@ int referenceFindResync(const LineTestOptions& test, const LineRecord* left,
         return 0;
     }
     int equal = linesEqualWith(test, left[li], right[ri]);
-    if (settings.hexMode == 1) {
+    if (hexRecords) {
         return equal;
     }
     if (equal) {
@@ -93,12 +90,13 @@ AlignedRow absentSides() {
     return AlignedRow{emptyText, 0, 0, emptyText, 0, 0, 0};
 }
 
-std::vector<AlignedRow> referenceAlign(const LineTestOptions& test, const LineRecord* left,
+std::vector<AlignedRow> referenceAlign(const AlignOptions& options, const LineRecord* left,
                                        const LineRecord* right) {
-    int64_t blockSize = settings.matchBlockSize > 0 ? settings.matchBlockSize : 4;
+    const LineTestOptions& test = options.lineTest;
+    int64_t blockSize = options.matchBlockSize > 0 ? options.matchBlockSize : 4;
     int64_t syncWindow = 200;
-    if (settings.wideSyncScan) {
-        syncWindow = settings.unlimitedSyncScan ? 0x7FFFFFFF : 2400;
+    if (options.wideSyncScan) {
+        syncWindow = options.unlimitedSyncScan ? 0x7FFFFFFF : 2400;
     }
     std::vector<AlignedRow> rows;
     uint64_t li = 0;
@@ -106,7 +104,8 @@ std::vector<AlignedRow> referenceAlign(const LineTestOptions& test, const LineRe
     while (left[li].text != nullptr || right[ri].text != nullptr) {
         uint64_t li0 = li;
         uint64_t ri0 = ri;
-        int match = referenceFindResync(test, left, right, li, ri, blockSize, syncWindow);
+        int match = referenceFindResync(test, options.hexRecords, left, right, li, ri, blockSize,
+                                        syncWindow);
         for (uint64_t k = li0; k < li; ++k) {
             AlignedRow row = absentSides();
             row.leftText = left[k].text;
@@ -261,13 +260,12 @@ std::string rowText(const AlignedRow& row) {
     return out.str();
 }
 
-// Aligns the pair both ways under the current settings; true when the rows
-// agree (failures are reported with `context`).
-bool sameRows(const LinePair& pair, const std::string& context) {
-    std::vector<AlignedRow> expected =
-        referenceAlign(pair.lineTestOptions(), pair.left(), pair.right());
+// Aligns the pair both ways under the options; true when the rows agree
+// (failures are reported with `context`).
+bool sameRows(const LinePair& pair, const AlignOptions& options, const std::string& context) {
+    std::vector<AlignedRow> expected = referenceAlign(options, pair.left(), pair.right());
     uint32_t count = 0;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
+    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), options, count);
     if (!rows) {
         ADD_FAILURE() << "alignLines failed: " << context;
         return false;
@@ -299,16 +297,15 @@ bool sameRows(const LinePair& pair, const std::string& context) {
 }
 
 struct Options {
-    int ignoreCase;
-    int compress;
-    int suppress;
+    bool ignoreCase;
+    bool compress;
+    bool suppress;
     TextKind kind;
     int32_t recordLength;
 };
 
 Options randomOptions(std::mt19937& random) {
-    Options o{static_cast<int>(random() % 2), static_cast<int>(random() % 2),
-              static_cast<int>(random() % 4 == 0), TextKind::bytes, 1};
+    Options o{random() % 2 == 1, random() % 2 == 1, random() % 4 == 0, TextKind::bytes, 1};
     unsigned kind = random() % 8;
     if (kind < 3 && kWideBuild) {
         o.kind = TextKind::utf16;
@@ -327,32 +324,27 @@ std::string describe(const RandomPair& pair, const Options& o, int blockSize, in
     return out.str();
 }
 
-// Window settings: 0 the 200 lines, 1 wideSyncScan, 2 wide and unlimited, 3
+// Windows: 0 the 200 lines, 1 wideSyncScan, 2 wide and unlimited, 3
 // unlimitedSyncScan alone (the same as 0).
-void applyWindow(int window) {
-    settings.wideSyncScan = window == 1 || window == 2 ? 1 : 0;
-    settings.unlimitedSyncScan = window >= 2 ? 1 : 0;
+void applyWindow(AlignOptions& options, int window) {
+    options.wideSyncScan = window == 1 || window == 2;
+    options.unlimitedSyncScan = window >= 2;
 }
 
 class AlignReferenceTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
-
     // Runs one pair under the options for each block size and window; stops
     // at the first disagreement.
     void runPair(const RandomPair& text, const Options& o, const std::vector<int>& blockSizes,
                  const std::vector<int>& windows) {
-        resetProgramState();
-        settings.ignoreCase = o.ignoreCase;
-        settings.compressWhiteSpace = o.compress;
-        settings.suppressEmptyLines = o.suppress;
-        LinePair pair(text.left, text.right, o.kind, o.recordLength);
+        LinePair pair(text.left, text.right, o.kind, o.recordLength,
+                      AlignOptions{.lineTest = {o.ignoreCase, o.compress, false}}, o.suppress);
         for (int blockSize : blockSizes) {
             for (int window : windows) {
-                settings.matchBlockSize = blockSize;
-                applyWindow(window);
-                ASSERT_TRUE(sameRows(pair, describe(text, o, blockSize, window)));
+                AlignOptions options = pair.alignOptions();
+                options.matchBlockSize = blockSize;
+                applyWindow(options, window);
+                ASSERT_TRUE(sameRows(pair, options, describe(text, o, blockSize, window)));
             }
         }
     }

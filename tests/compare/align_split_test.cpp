@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "app/compare_run.h"
 #include "compare/lines.h"
 
 namespace {
@@ -48,7 +47,6 @@ std::vector<Line> referenceSplit(const uint8_t* text, uint32_t size, bool wide) 
 }
 
 TEST(SplitScanTest, WordScanFindsTheSameLines) {
-    resetProgramState();
     std::mt19937 random(99);
     const uint8_t bytes[] = {'a', '\n', '\r', 0x00, 0x0A, 0x0D, 0x8A, 0x8D, 0xFF, 0x0B};
     std::vector<uint8_t> buffer(300);

@@ -4,11 +4,9 @@
 
 #include <sstream>
 
-#include "app/compare_options.h"
 #include "compare/encoding.h"
 #include "compare/equality.h"
 #include "platform/codepages.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -31,7 +29,8 @@ std::vector<uint8_t> utf16Bytes(const std::string& utf8) {
 }
 
 LinePair::LinePair(const std::string& left, const std::string& right, TextKind kind,
-                   int32_t recordLength) {
+                   int32_t recordLength, AlignOptions options, bool suppressBlankLines)
+    : options_(options) {
     int32_t mode = kSplit8Bit;
     if (kind == TextKind::utf16) {
         leftBytes_ = utf16Bytes(left);
@@ -42,22 +41,16 @@ LinePair::LinePair(const std::string& left, const std::string& right, TextKind k
         leftBytes_ = bytesOf(left);
         rightBytes_ = bytesOf(right);
     }
+    options_.lineTest.wide = kind == TextKind::utf16;
+    options_.hexRecords = kind == TextKind::hex;
     if (kind == TextKind::hex) {
-        settings.hexMode = 1;
+        options_.lineTest.compress = false;
+        suppressBlankLines = false;
         mode = -recordLength;
     }
-    left_ = splitLines(leftBytes_.data(), static_cast<uint32_t>(leftBytes_.size()),
-                       splitOptionsFor(mode));
-    right_ = splitLines(rightBytes_.data(), static_cast<uint32_t>(rightBytes_.size()),
-                        splitOptionsFor(mode));
-}
-
-AlignOptions LinePair::alignOptions() const {
-    return alignOptionsFor(encodingFlags_);
-}
-
-LineTestOptions LinePair::lineTestOptions() const {
-    return lineTestOptionsFor(encodingFlags_);
+    SplitOptions split{mode, suppressBlankLines};
+    left_ = splitLines(leftBytes_.data(), static_cast<uint32_t>(leftBytes_.size()), split);
+    right_ = splitLines(rightBytes_.data(), static_cast<uint32_t>(rightBytes_.size()), split);
 }
 
 std::string linesOf(const std::string& words) {
@@ -90,13 +83,17 @@ std::string describeRows(const AlignedRow* rows, uint32_t count) {
 }
 
 std::string alignedRows(const LinePair& pair) {
+    return alignedRows(pair, pair.alignOptions());
+}
+
+std::string alignedRows(const LinePair& pair, const AlignOptions& options) {
     uint32_t count = 12345;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
+    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), options, count);
     if (!rows) {
         ADD_FAILURE() << "alignLines failed";
         return "(failed)";
     }
-    expectRowInvariants(pair.lineTestOptions(), pair.left(), pair.right(), rows.get(), count);
+    expectRowInvariants(options.lineTest, pair.left(), pair.right(), rows.get(), count);
     return describeRows(rows.get(), count);
 }
 

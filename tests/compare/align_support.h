@@ -13,25 +13,25 @@
 
 // How a pair of texts is split: 8-bit lines, UTF-16 lines (the texts are
 // given as UTF-8 and stored as UTF-16LE, with the encoding bits decoding
-// would give them) or hex records of `recordLength` bytes (hexMode is set).
-// The split and the alignment take their options from the settings, as the
-// program does.
+// would give them) or hex records of `recordLength` bytes.
 enum class TextKind { bytes, utf16, hex };
 
-// Two texts and their line tables. The tables point into the texts, so a pair
-// stays where it was made.
+// Two texts and their line tables, with the options they are aligned under.
+// The kind decides the UTF-16 line test and hex records; hex records are
+// never compressed nor blank lines among them suppressed, as in the program.
+// The tables point into the texts, so a pair stays where it was made.
 class LinePair {
   public:
     LinePair(const std::string& left, const std::string& right, TextKind kind = TextKind::bytes,
-             int32_t recordLength = 1);
+             int32_t recordLength = 1, AlignOptions options = {}, bool suppressBlankLines = false);
     LinePair(const LinePair&) = delete;
     LinePair& operator=(const LinePair&) = delete;
 
     const LineRecord* left() const { return left_.get(); }
     const LineRecord* right() const { return right_.get(); }
     unsigned encodingFlags() const { return encodingFlags_; }
-    AlignOptions alignOptions() const;
-    LineTestOptions lineTestOptions() const;
+    const AlignOptions& alignOptions() const { return options_; }
+    const LineTestOptions& lineTestOptions() const { return options_.lineTest; }
 
   private:
     std::vector<uint8_t> leftBytes_;
@@ -39,6 +39,7 @@ class LinePair {
     Table<LineRecord> left_;
     Table<LineRecord> right_;
     unsigned encodingFlags_ = 0;
+    AlignOptions options_;
 };
 
 // Lines separated by blanks ("a b c") joined into a text, one per line.
@@ -48,9 +49,10 @@ std::string linesOf(const std::string& words);
 // it matches, L a left-only row, R a right-only row.
 std::string describeRows(const AlignedRow* rows, uint32_t count);
 
-// Aligns the pair under the current settings and describes the rows; the
-// row-table invariants are checked on the way (EXPECT failures).
+// Aligns the pair under its options, or under `options`, and describes the
+// rows; the row-table invariants are checked on the way (EXPECT failures).
 std::string alignedRows(const LinePair& pair);
+std::string alignedRows(const LinePair& pair, const AlignOptions& options);
 
 // Every record of each table once and in order, no row without both sides,
 // one-sided rows unmatched, pairs matched exactly when the line test says so,

@@ -8,20 +8,13 @@
 
 #include <string>
 
-#include "app/compare_run.h"
 #include "compare/align_support.h"
-#include "compare/encoding.h"
 #include "platform/chars.h"
-#include "settings/settings_block.h"
-#include "support/program_state.h"
 
 namespace {
 
-class AlignTest : public ::testing::Test {
-  protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
-};
+// The options are values: nothing global to reset.
+class AlignTest : public ::testing::Test {};
 
 struct Example {
     const char* left;
@@ -63,9 +56,8 @@ TEST_F(AlignTest, GreedyBlockMatchWithItsTieBreaks) {
         {"a b x y", "b a x y", -3, "P 1/1, P 2/2, P 3/3 =, P 4/4 ="},
     };
     for (const Example& example : examples) {
-        resetProgramState();
-        settings.matchBlockSize = example.blockSize;
-        LinePair pair(wordsOrEmpty(example.left), wordsOrEmpty(example.right));
+        LinePair pair(wordsOrEmpty(example.left), wordsOrEmpty(example.right), TextKind::bytes, 1,
+                      AlignOptions{.matchBlockSize = example.blockSize});
         EXPECT_EQ(alignedRows(pair), example.rows)
             << example.left << " | " << example.right << " block " << example.blockSize;
     }
@@ -117,8 +109,8 @@ std::string commonPairs(int leftFirst, int rightFirst) {
 TEST_F(AlignTest, ResynchronisationOnlyWithinTheWindow) {
     struct Case {
         int fresh;
-        int wide;
-        int unlimited;
+        bool wide;
+        bool unlimited;
         std::string rows;
     };
     // Out of reach: nine differing pairs, then the rest of the right file.
@@ -137,11 +129,9 @@ TEST_F(AlignTest, ResynchronisationOnlyWithinTheWindow) {
         {2500, 1, 1, rightOnly(1, 2499) + ", P 1/2500" + commonPairs(2, 2501)},
     };
     for (const Case& c : cases) {
-        resetProgramState();
-        settings.wideSyncScan = c.wide;
-        settings.unlimitedSyncScan = static_cast<uint8_t>(c.unlimited);
         WindowPair text(c.fresh);
-        LinePair pair(text.left, text.right);
+        LinePair pair(text.left, text.right, TextKind::bytes, 1,
+                      AlignOptions{.wideSyncScan = c.wide, .unlimitedSyncScan = c.unlimited});
         EXPECT_EQ(alignedRows(pair), c.rows)
             << c.fresh << " new lines, wide " << c.wide << ", unlimited " << c.unlimited;
     }
@@ -157,8 +147,7 @@ TEST_F(AlignTest, SkippingLeftLinesIsBoundByTheWindowToo) {
         EXPECT_EQ(rows.substr(0, 22), "P 1/1, P 2/2, P 3/3, P");
         EXPECT_NE(rows.find("P 9/9, L 10, L 11"), std::string::npos);
     }
-    settings.wideSyncScan = 1;
-    LinePair pair(text.right, text.left);
+    LinePair pair(text.right, text.left, TextKind::bytes, 1, AlignOptions{.wideSyncScan = true});
     std::string rows = alignedRows(pair);
     EXPECT_EQ(rows.substr(0, 13), "L 1, L 2, L 3");
     EXPECT_NE(rows.find("L 249, P 250/1, P 251/2 ="), std::string::npos);
@@ -169,8 +158,8 @@ TEST_F(AlignTest, HexRecordsArePairedByPosition) {
         const char* left;
         const char* right;
         int recordLength;
-        int ignoreCase;
-        int compress;
+        bool ignoreCase;
+        bool compress;
         const char* rows;
     };
     const Case cases[] = {
@@ -186,10 +175,8 @@ TEST_F(AlignTest, HexRecordsArePairedByPosition) {
         {"", "", 4, 0, 0, ""},
     };
     for (const Case& c : cases) {
-        resetProgramState();
-        settings.ignoreCase = c.ignoreCase;
-        settings.compressWhiteSpace = c.compress;
-        LinePair pair(c.left, c.right, TextKind::hex, c.recordLength);
+        LinePair pair(c.left, c.right, TextKind::hex, c.recordLength,
+                      AlignOptions{.lineTest = {c.ignoreCase, c.compress, false}});
         EXPECT_EQ(alignedRows(pair), c.rows) << c.left << " | " << c.right;
     }
 }
@@ -197,9 +184,9 @@ TEST_F(AlignTest, HexRecordsArePairedByPosition) {
 TEST_F(AlignTest, OptionsOfTheLineTestChangeTheRows) {
     struct Case {
         TextKind kind;
-        int ignoreCase;
-        int compress;
-        int suppress;
+        bool ignoreCase;
+        bool compress;
+        bool suppress;
         std::string left;
         std::string right;
         const char* rows;
@@ -228,14 +215,11 @@ TEST_F(AlignTest, OptionsOfTheLineTestChangeTheRows) {
         {TextKind::bytes, 0, 0, 0, "a\n\n  \nb\n", "a\nb\n", "P 1/1 =, L 2, L 3, P 4/2 ="},
     };
     for (const Case& c : cases) {
-        resetProgramState();
         if (c.kind == TextKind::utf16 && !kWideBuild) {
             continue;
         }
-        settings.ignoreCase = c.ignoreCase;
-        settings.compressWhiteSpace = c.compress;
-        settings.suppressEmptyLines = c.suppress;
-        LinePair pair(c.left, c.right, c.kind);
+        LinePair pair(c.left, c.right, c.kind, 1,
+                      AlignOptions{.lineTest = {c.ignoreCase, c.compress, false}}, c.suppress);
         EXPECT_EQ(alignedRows(pair), c.rows) << c.left << " | " << c.right;
     }
 }
@@ -268,10 +252,9 @@ TEST_F(AlignTest, TotallyDifferentFilesArePairedLineByLine) {
     for (int k = 0; k < 710; ++k) {
         right += "right" + std::to_string(k) + "\n";
     }
-    for (int wide : {0, 1}) {
-        settings.wideSyncScan = wide;
-        settings.unlimitedSyncScan = 1;
-        LinePair pair(left, right);
+    for (bool wide : {false, true}) {
+        LinePair pair(left, right, TextKind::bytes, 1,
+                      AlignOptions{.wideSyncScan = wide, .unlimitedSyncScan = true});
         uint32_t count = 0;
         Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
         ASSERT_TRUE(rows);
