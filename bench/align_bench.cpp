@@ -115,6 +115,22 @@ void BM_SplitLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitLines)->Unit(benchmark::kMillisecond);
 
+// The split with a key per line, as the program splits. Argument: ignoreCase
+// and compressWhiteSpace.
+void BM_SplitAndKeyLines(benchmark::State& state) {
+    const std::string& text = texts().base;
+    LineTestOptions lineTest{state.range(0) != 0, state.range(0) != 0, false};
+    for (auto _ : state) {
+        Table<uint32_t> keys;
+        Table<LineRecord> lines =
+            splitAndKeyLines(bytes(text), size(text), {kSplit8Bit}, lineTest, keys);
+        benchmark::DoNotOptimize(lines.get());
+        benchmark::DoNotOptimize(keys.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size(text));
+}
+BENCHMARK(BM_SplitAndKeyLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Argument: ignoreCase and compressWhiteSpace.
 void BM_IndexLines(benchmark::State& state) {
     AlignOptions options;

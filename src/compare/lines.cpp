@@ -245,9 +245,10 @@ Table<LineRecord> splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOpti
         // The plain line test: lineHash is the hash of the stored bytes, made
         // here without a call per line.
         const size_t unitBytes = lineTest.wide ? 2 : 1;
+        const uint8_t* end = text + size;
         fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
-            into[index] =
-                static_cast<uint32_t>(hashBytes(line.text, line.length * unitBytes) >> 32);
+            into[index] = static_cast<uint32_t>(
+                hashBytesInside(line.text, line.length * unitBytes, end) >> 32);
         });
     } else {
         fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {

@@ -3,6 +3,7 @@
 // while it writes the line's record.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,32 @@ inline uint64_t hashBytes(const uint8_t* p, size_t size) {
     }
     if (k < size) {
         h = mixWord(h, tailWord(p + k, size - k));
+    }
+    return finishHash(h, size);
+}
+
+// hashBytes of a line inside a text that ends at `end`: where eight bytes
+// remain before `end`, the last word is read whole and the bytes after the
+// line are masked off, which spares the split a branch per part. The same
+// hash as hashBytes.
+inline uint64_t hashBytesInside(const uint8_t* p, size_t size, const uint8_t* end) {
+    uint64_t h = kHashSeed;
+    size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        h = mixWord(h, word);
+    }
+    size_t rest = size - k;
+    if (rest != 0) {
+        uint64_t word;
+        if (std::endian::native == std::endian::little && end - (p + k) >= 8) {
+            std::memcpy(&word, p + k, 8);
+            word &= ~uint64_t{0} >> (64 - 8 * rest);
+        } else {
+            word = tailWord(p + k, rest);
+        }
+        h = mixWord(h, word);
     }
     return finishHash(h, size);
 }

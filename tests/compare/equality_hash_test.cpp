@@ -183,9 +183,9 @@ TEST(LineHashTest, HashCoversTheWholeLine) {
 }
 
 TEST(LineHashTest, WordHashTakesExactlyTheBytesOfTheLine) {
-    // The last word of a line is read in parts of 4, 2 and 1 bytes; it must
-    // hold the line's bytes and zeros, never a byte after the line, whatever
-    // the length and the address.
+    // The last word of a line is read in parts of 4, 2 and 1 bytes, or whole
+    // and masked; it must hold the line's bytes and zeros, never a byte after
+    // the line, whatever the length and the address.
     std::mt19937 random(7);
     uint8_t buffer[64];
     for (uint8_t& byte : buffer) {
@@ -204,8 +204,15 @@ TEST(LineHashTest, WordHashTakesExactlyTheBytesOfTheLine) {
     };
     for (size_t offset = 0; offset < 8; ++offset) {
         for (size_t size = 0; size <= 40; ++size) {
-            EXPECT_EQ(hashBytes(buffer + offset, size), byByte(buffer + offset, size))
+            const uint8_t* line = buffer + offset;
+            EXPECT_EQ(hashBytes(line, size), byByte(line, size))
                 << "offset " << offset << ", " << size << " bytes";
+            // The split's variant may read past the line up to the end of
+            // the text, but must mask those bytes off.
+            for (size_t after = 0; after <= 9; ++after) {
+                EXPECT_EQ(hashBytesInside(line, size, line + size + after), byByte(line, size))
+                    << "offset " << offset << ", " << size << " bytes, " << after << " after";
+            }
         }
     }
 }
