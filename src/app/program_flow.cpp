@@ -51,18 +51,24 @@ int32_t recordLengthOfSplit(const CompareRun& run) {
 // Splits one file (0 left, 1 right) as the settings and the encoding flags
 // say: the raw bytes into hex records, or the decoded text into lines; every
 // line is hashed as its end is found. False when memory runs out.
-bool splitSide(CompareRun& run, int side, const LineTestOptions& options) {
+// Splits one file; with `keyed` also makes the keys the alignment looks lines
+// up by (batch mode never aligns, so it does without them).
+bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool keyed = true) {
     FileText& file = run.files[side];
     Table<LineRecord>& lines = side == 0 ? run.leftLines : run.rightLines;
     Table<uint32_t>& hashes = run.hashes[side];
+    const uint8_t* text = file.decoded;
+    uint32_t size = file.decodedSize;
+    SplitOptions split;
     if (settings.hexMode) {
-        lines = splitAndKeyLines(file.raw.get(), file.rawSize,
-                                 splitOptionsFor(-recordLengthOfSplit(run)), options, hashes);
+        text = file.raw.get();
+        size = file.rawSize;
+        split = splitOptionsFor(-recordLengthOfSplit(run));
     } else {
-        unsigned bits = side == 0 ? kLeftEncodingBits : kRightEncodingBits;
-        lines = splitAndKeyLines(file.decoded, file.decodedSize, textSplitFor(run, bits), options,
-                                 hashes);
+        split = textSplitFor(run, side == 0 ? kLeftEncodingBits : kRightEncodingBits);
     }
+    lines = keyed ? splitAndKeyLines(text, size, split, options, hashes)
+                  : splitLines(text, size, split);
     return static_cast<bool>(lines);
 }
 
@@ -133,7 +139,7 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     auto widenAndSplit = [&](int side) {
         ready[side] =
             widenBesideOther(run.files[side], side, flags, settings.ansiCharset, widened[side]) &&
-            (!splitNow || splitSide(run, side, options));
+            (!splitNow || splitSide(run, side, options, !batch));
     };
     forBothFiles(widenAndSplit);
     if (!ready[0] || !ready[1]) {

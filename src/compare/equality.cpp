@@ -9,16 +9,34 @@
 
 namespace {
 
+// kez8 folds a byte as a Windows-1252 character, kez as U+0000-U+00FF.
+char16_t foldByte(uint8_t byte) {
+    return kWideBuild ? lowerUnit(byte) : lowerAnsiByte(byte);
+}
+
+// The folding of the 8-bit variant as a table, so that folding a byte costs
+// one lookup.
+struct ByteFolding {
+    char16_t units[256];
+    ByteFolding() {
+        for (unsigned b = 0; b < 256; ++b) {
+            units[b] = foldByte(static_cast<uint8_t>(b));
+        }
+    }
+};
+
+const char16_t* byteFolding() {
+    static const ByteFolding folding;
+    return folding.units;
+}
+
 // Character access for the two variants: 8-bit bytes and little-endian
 // UTF-16 units.
 struct Text8 {
     const uint8_t* p;
     char16_t at(uint32_t i) const { return p[i]; }
     static bool space(char16_t c) { return isSpaceByte(static_cast<uint8_t>(c)); }
-    static char16_t lower(char16_t c) {
-        // kez8 folds a byte as a Windows-1252 character, kez as U+0000-U+00FF.
-        return kWideBuild ? lowerUnit(c) : lowerAnsiByte(static_cast<uint8_t>(c));
-    }
+    static char16_t lower(char16_t c) { return byteFolding()[c & 0xFF]; }
     static constexpr bool skipsLeadingSpace = true;
 };
 
@@ -33,6 +51,24 @@ struct Text16 {
 template <typename T>
 bool sameChar(char16_t x, char16_t y, bool fold) {
     return x == y || (fold && T::lower(x) == T::lower(y));
+}
+
+// The plain test of 8-bit lines, the common case of large files: whole
+// blocks of bytes at a time, and one table lookup per differing byte.
+bool equalBytes(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold) {
+    if (m != n) {
+        return false;
+    }
+    if (!fold) {
+        return m == 0 || std::memcmp(a, b, m) == 0;
+    }
+    const char16_t* lower = byteFolding();
+    for (uint32_t k = 0; k < m; ++k) {
+        if (a[k] != b[k] && lower[a[k]] != lower[b[k]]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 template <typename T>
@@ -123,17 +159,6 @@ struct Hasher {
     }
 };
 
-// The folding of the 8-bit variant as a table, so that hashing a folded
-// 8-bit line costs one lookup per byte.
-struct ByteFolding {
-    char16_t units[256];
-    ByteFolding() {
-        for (unsigned b = 0; b < 256; ++b) {
-            units[b] = Text8::lower(static_cast<char16_t>(b));
-        }
-    }
-};
-
 struct FoldBytes {
     const char16_t* units;
     char16_t operator()(char16_t c) const { return units[c & 0xFF]; }
@@ -177,7 +202,7 @@ uint64_t hashLine(T a, uint32_t m, bool fold, bool compress, Fold lower) {
 bool linesEqual8(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
                  bool compress) {
     return compress ? equalCompressed(Text8{a}, m, Text8{b}, n, fold)
-                    : equalPlain(Text8{a}, m, Text8{b}, n, fold);
+                    : equalBytes(a, m, b, n, fold);
 }
 
 bool linesEqual16(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
@@ -220,7 +245,6 @@ uint64_t lineHash(const LineTestOptions& options, const LineRecord& line) {
         return hashLine(Text16{line.text}, line.length, options.fold, options.compress,
                         FoldUnits{});
     }
-    static const ByteFolding folding;
     return hashLine(Text8{line.text}, line.length, options.fold, options.compress,
-                    FoldBytes{folding.units});
+                    FoldBytes{byteFolding()});
 }

@@ -62,6 +62,8 @@ TEST_F(EqualityTest, LineTestTable) {
         {"   ", "  ", false, true, true, true},      {" ", "x", false, true, false, false},
         {"x", "X ", true, true, true, true},         {"\t \t", "x y", false, true, false, false},
         {"ab c", "ab", false, true, false, false},   {"a  ", "a b", false, true, false, false},
+        {"xbcd", "ABCD", true, false, false, false}, {"abcd", "ABCE", true, false, false, false},
+        {"ab", "ab", false, false, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(equal8(c.a, c.b, c.fold, c.compress), c.equal8)
