@@ -51,16 +51,23 @@ inline uint64_t tailWord(const uint8_t* p, size_t count) {
     return word;
 }
 
-// The stored bytes of a line, eight at a time (little-endian words; the last
-// word zero-padded).
-inline uint64_t hashBytes(const uint8_t* p, size_t size) {
+// Mixes the whole words of a line into the seed; `k` ends on the first byte
+// of the last, partial word.
+inline uint64_t mixWholeWords(const uint8_t* p, size_t size, size_t& k) {
     uint64_t h = kHashSeed;
-    size_t k = 0;
-    for (; k + 8 <= size; k += 8) {
+    for (k = 0; k + 8 <= size; k += 8) {
         uint64_t word;
         std::memcpy(&word, p + k, 8);
         h = mixWord(h, word);
     }
+    return h;
+}
+
+// The stored bytes of a line, eight at a time (little-endian words; the last
+// word zero-padded).
+inline uint64_t hashBytes(const uint8_t* p, size_t size) {
+    size_t k = 0;
+    uint64_t h = mixWholeWords(p, size, k);
     if (k < size) {
         h = mixWord(h, tailWord(p + k, size - k));
     }
@@ -72,13 +79,8 @@ inline uint64_t hashBytes(const uint8_t* p, size_t size) {
 // line are masked off, which spares the split a branch per part. The same
 // hash as hashBytes.
 inline uint64_t hashBytesInside(const uint8_t* p, size_t size, const uint8_t* end) {
-    uint64_t h = kHashSeed;
     size_t k = 0;
-    for (; k + 8 <= size; k += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + k, 8);
-        h = mixWord(h, word);
-    }
+    uint64_t h = mixWholeWords(p, size, k);
     size_t rest = size - k;
     if (rest != 0) {
         uint64_t word;
