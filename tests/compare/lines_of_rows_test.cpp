@@ -12,7 +12,6 @@
 #include "compare/align_support.h"
 #include "compare/equality.h"
 #include "platform/memory.h"
-#include "settings/settings_block.h"
 #include "support/program_state.h"
 
 namespace {
@@ -65,9 +64,8 @@ const PairCase kPairs[] = {
 TEST_F(LinesOfRowsTest, RowsGiveBackTheTablesTheyWereAlignedFrom) {
     for (const PairCase& c : kPairs) {
         SCOPED_TRACE(c.name);
-        resetAllProgramState();
-        settings.suppressEmptyLines = c.suppressBlankLines ? 1 : 0;
-        LinePair pair(c.left, c.right, c.kind, c.recordLength);
+        LinePair pair(c.left, c.right, c.kind, c.recordLength, AlignOptions{},
+                      c.suppressBlankLines);
         uint32_t rowCount = 0;
         Table<AlignedRow> rows =
             alignLines(pair.left(), pair.right(), pair.alignOptions(), rowCount);
@@ -86,8 +84,8 @@ TEST_F(LinesOfRowsTest, AligningAgainFromTheRowsGivesTheRowsOfTheSplit) {
     // tables the rows give back, under other options.
     for (const PairCase& c : kPairs) {
         SCOPED_TRACE(c.name);
-        settings.suppressEmptyLines = c.suppressBlankLines ? 1 : 0;
-        LinePair pair(c.left, c.right, c.kind, c.recordLength);
+        LinePair pair(c.left, c.right, c.kind, c.recordLength, AlignOptions{},
+                      c.suppressBlankLines);
         Table<LineRecord> left = copyOf(pair.left());
         Table<LineRecord> right = copyOf(pair.right());
         uint32_t rowCount = 0;
@@ -96,18 +94,17 @@ TEST_F(LinesOfRowsTest, AligningAgainFromTheRowsGivesTheRowsOfTheSplit) {
         EXPECT_FALSE(left);
         EXPECT_FALSE(right);
 
-        settings.ignoreCase = 1;
-        settings.matchBlockSize = 2;
+        AlignOptions other = pair.alignOptions();
+        other.lineTest.fold = true;
+        other.matchBlockSize = 2;
         ASSERT_TRUE(linesOfRows(rows, rowCount, left, right));
         uint32_t count = 0;
-        Table<AlignedRow> again = alignAndFreeLines(left, right, pair.alignOptions(), count);
+        Table<AlignedRow> again = alignAndFreeLines(left, right, other, count);
         uint32_t expectedCount = 0;
-        Table<AlignedRow> expected =
-            alignLines(pair.left(), pair.right(), pair.alignOptions(), expectedCount);
+        Table<AlignedRow> expected = alignLines(pair.left(), pair.right(), other, expectedCount);
         ASSERT_TRUE(again);
         ASSERT_TRUE(expected);
         EXPECT_EQ(describeRows(again.get(), count), describeRows(expected.get(), expectedCount));
-        resetAllProgramState();
     }
 }
 
@@ -202,9 +199,10 @@ TEST_F(LinesOfRowsTest, FreeingTheLinesOnTheWayChangesNoRow) {
     const std::string right = longText(300100, 3);
     for (int window = 0; window < 3; ++window) {
         SCOPED_TRACE(window);
-        settings.wideSyncScan = window > 0 ? 1 : 0;
-        settings.unlimitedSyncScan = window > 1 ? 1 : 0;
-        LinePair pair(left, right);
+        AlignOptions options;
+        options.wideSyncScan = window > 0;
+        options.unlimitedSyncScan = window > 1;
+        LinePair pair(left, right, TextKind::bytes, 1, options);
         uint32_t expectedCount = 0;
         Table<AlignedRow> expected =
             alignLines(pair.left(), pair.right(), pair.alignOptions(), expectedCount);
