@@ -139,10 +139,13 @@ void BM_IndexLines(benchmark::State& state) {
     Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), {kSplit8Bit});
     Table<LineRecord> right =
         splitLines(bytes(texts().changed), size(texts().changed), {kSplit8Bit});
-    Table<AlignedRow> rows = allocateRows(left.get(), right.get());
+    uint32_t leftCount = countRecords(left.get());
+    uint32_t rightCount = countRecords(right.get());
+    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
     for (auto _ : state) {
         LineIndex index;
-        benchmark::DoNotOptimize(indexLines(left.get(), right.get(), options, rows.get(), index));
+        benchmark::DoNotOptimize(
+            indexLines(left.get(), leftCount, right.get(), rightCount, options, rows.get(), index));
     }
 }
 BENCHMARK(BM_IndexLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

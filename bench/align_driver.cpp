@@ -130,12 +130,14 @@ int main(int argc, char** argv) {
     memory.push_back({"split", residentMemory()});
 
     stage = Clock::now();
-    Table<AlignedRow> rows = allocateRows(run.leftLines.get(), run.rightLines.get());
+    uint32_t leftCount = countRecords(run.leftLines.get());
+    uint32_t rightCount = countRecords(run.rightLines.get());
+    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
     LineIndex index;
     AlignOptions alignOptions = alignOptionsFor(run.encodingFlags);
     LineKeys made{run.hashes[0].get(), run.hashes[1].get()};
-    if (!rows || !indexLines(run.leftLines.get(), run.rightLines.get(), alignOptions, rows.get(),
-                             index, made)) {
+    if (!rows || !indexLines(run.leftLines.get(), leftCount, run.rightLines.get(), rightCount,
+                             alignOptions, rows.get(), index, made)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
@@ -147,8 +149,6 @@ int main(int argc, char** argv) {
     stage = Clock::now();
     // As the program does: the line tables are given back as the rows pass
     // them, and freed.
-    uint32_t leftCount = countRecords(run.leftLines.get());
-    uint32_t rightCount = countRecords(run.rightLines.get());
     uint32_t rowCount =
         fillRows(run.leftLines.get(), run.rightLines.get(), alignOptions, index, rows.get(), true);
     run.leftLines.reset();

@@ -4,6 +4,7 @@
 
 #include "compare/align_index.h"
 #include "compare/equality.h"
+#include "compare/same_bytes.h"
 
 const uint8_t emptyText[2] = {0, 0};
 
@@ -41,7 +42,7 @@ struct AlignInput {
 inline bool confirmEqual(const AlignInput& in, const LineRecord& a, const LineRecord& b) {
     if (in.plain) {
         return a.length == b.length &&
-               std::memcmp(a.text, b.text, size_t{a.length} * (in.options.wide ? 2 : 1)) == 0;
+               sameBytes(a.text, b.text, size_t{a.length} * (in.options.wide ? 2 : 1));
     }
     return linesEqualWith(in.options, a, b) != 0;
 }
@@ -613,13 +614,19 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
                               const AlignOptions& options, uint32_t& rowCount,
                               Table<uint32_t>* made, bool freeingLines) {
     rowCount = 0;
-    Table<AlignedRow> rows = allocateRows(left, right);
+    if (left == nullptr || right == nullptr) {
+        return Table<AlignedRow>();
+    }
+    uint32_t leftCount = countRecords(left);
+    uint32_t rightCount = countRecords(right);
+    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
     LineIndex index;
     LineKeys keys;
     if (made != nullptr) {
         keys = LineKeys{made[0].get(), made[1].get()};
     }
-    bool indexed = rows && indexLines(left, right, options, rows.get(), index, keys);
+    bool indexed =
+        rows && indexLines(left, leftCount, right, rightCount, options, rows.get(), index, keys);
     if (made != nullptr) {
         made[0].reset();
         made[1].reset();

@@ -93,14 +93,17 @@ struct LineIndex {
 
 // The steps of alignLines, apart so that the benchmark driver can time them.
 //
-// 1. The row table at its largest size, left count + right count + 1 rows.
-Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right);
+// 1. The row table at its largest size, left count + right count + 1 rows
+// (the counts of records before each table's terminator).
+Table<AlignedRow> allocateRows(uint32_t leftCount, uint32_t rightCount);
 
 // 2. The index. The memory of the row table, whose rows are not written yet,
-// serves as scratch space. False when memory runs out; nothing is then left
-// allocated.
-bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                AlignedRow* rows, LineIndex& index, LineKeys made = {});
+// serves as scratch space. False when memory runs out (or a table is
+// missing); nothing is then left allocated. The two files' halves of the work
+// run on a thread each.
+bool indexLines(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
+                uint32_t rightCount, const AlignOptions& options, AlignedRow* rows,
+                LineIndex& index, LineKeys made = {});
 
 // 3. The rows and the terminator, under the same options; returns the count.
 // Uses up the index. With `freeingLines` the memory of the lines is given back

@@ -9,6 +9,7 @@
 
 #include "compare/align.h"
 #include "compare/equality.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -60,34 +61,26 @@ unsigned presenceBitsLog(uint32_t leftCount, uint32_t rightCount) {
     return log;
 }
 
-// Marks every line by its key, enters the keys of one file in its bitmap and,
-// when the other file's bitmap is complete, marks the lines that it lacks.
-void markKeys(const Presence& presence, const uint32_t* keys, uint32_t count, uint64_t* own,
-              const uint64_t* other, uint8_t onlyMark, uint8_t* marks) {
+// Enters the keys of one file in its bitmap.
+void enterKeys(const Presence& presence, const uint32_t* keys, uint32_t count, uint64_t* own) {
     for (uint32_t k = 0; k < count; ++k) {
         if (k + kFetchAhead < count) {
-            uint64_t ahead = presence.position(keys[k + kFetchAhead]) >> 6;
-            __builtin_prefetch(&own[ahead]);
-            if (other != nullptr) {
-                __builtin_prefetch(&other[ahead]);
-            }
+            __builtin_prefetch(&own[presence.position(keys[k + kFetchAhead]) >> 6]);
         }
-        uint64_t at = presence.position(keys[k]);
-        Presence::set(own, at);
-        marks[k] = other != nullptr && !Presence::has(other, at) ? onlyMark : sharedMark(keys[k]);
+        Presence::set(own, presence.position(keys[k]));
     }
 }
 
-// Marks the lines whose positions the other file's bitmap lacks.
-void markAbsent(const Presence& presence, const uint32_t* keys, uint32_t count,
-                const uint64_t* other, uint8_t onlyMark, uint8_t* marks) {
+// Marks every line of one file: `onlyMark` where the other file's bitmap
+// lacks its position, else its shared mark.
+void markByOther(const Presence& presence, const uint32_t* keys, uint32_t count,
+                 const uint64_t* other, uint8_t onlyMark, uint8_t* marks) {
     for (uint32_t k = 0; k < count; ++k) {
         if (k + kFetchAhead < count) {
             __builtin_prefetch(&other[presence.position(keys[k + kFetchAhead]) >> 6]);
         }
-        if (!Presence::has(other, presence.position(keys[k]))) {
-            marks[k] = onlyMark;
-        }
+        uint32_t key = keys[k];
+        marks[k] = Presence::has(other, presence.position(key)) ? sharedMark(key) : onlyMark;
     }
 }
 
@@ -174,62 +167,74 @@ void chainFile(const HashSet& set, const uint32_t* slotNumbers, uint32_t count, 
     }
 }
 
-// The lines' keys: the split's, or made here into `scratch`.
-struct Keys {
-    uint32_t* left;
-    uint32_t* right;
+// The two line tables and their counts, left then right.
+struct SidesOfIndex {
+    const LineRecord* lines[2];
+    uint32_t count[2];
 };
 
-Keys keysOf(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-            uint32_t rightCount, const LineTestOptions& lineTest, LineKeys made,
-            uint32_t* scratch) {
-    if (made.left != nullptr && made.right != nullptr) {
-        return Keys{made.left, made.right};
+// The keys of one file's lines: the split's, or made here into `scratch`
+// (each file's on its own thread).
+uint32_t* keysOf(const LineRecord* lines, uint32_t count, const LineTestOptions& lineTest,
+                 uint32_t* made, uint32_t* scratch) {
+    if (made != nullptr) {
+        return made;
     }
-    Keys keys{scratch, scratch + leftCount};
-    for (uint32_t k = 0; k < leftCount; ++k) {
-        keys.left[k] = lineKey(lineTest, left[k]);
+    for (uint32_t k = 0; k < count; ++k) {
+        scratch[k] = lineKey(lineTest, lines[k]);
     }
-    for (uint32_t k = 0; k < rightCount; ++k) {
-        keys.right[k] = lineKey(lineTest, right[k]);
-    }
-    return keys;
+    return scratch;
 }
 
 // The marks by the presence bitmaps; `scratch` holds the two bitmaps and
 // then, unless the split made them, the keys: at most 8 bytes per line and 16
-// bytes more.
-void markByPresence(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-                    uint32_t rightCount, const LineTestOptions& lineTest, LineKeys made,
+// bytes more. Each file's thread fills its own bitmap, then, when both are
+// complete, marks its own lines by the other's.
+void markByPresence(const SidesOfIndex& sides, const LineTestOptions& lineTest, LineKeys made,
                     uint64_t* scratch, uint8_t* marks) {
-    unsigned log = presenceBitsLog(leftCount, rightCount);
+    unsigned log = presenceBitsLog(sides.count[0], sides.count[1]);
     uint64_t words = (uint64_t{1} << log) / 64;
     Presence presence{scratch, scratch + words, 32 - log};
-    std::memset(scratch, 0, 2 * words * sizeof(uint64_t));
-    Keys keys = keysOf(left, leftCount, right, rightCount, lineTest, made,
-                       reinterpret_cast<uint32_t*>(scratch + 2 * words));
-    // The left file first; the right file's lines then learn at once whether
-    // the left one may have them, the left file's lines afterwards.
-    markKeys(presence, keys.left, leftCount, presence.left, nullptr, kOnlyLeft, marks);
-    markKeys(presence, keys.right, rightCount, presence.right, presence.left, kOnlyRight,
-             marks + leftCount);
-    markAbsent(presence, keys.left, leftCount, presence.right, kOnlyLeft, marks);
+    uint64_t* bitmaps[2] = {presence.left, presence.right};
+    uint32_t* keyScratch = reinterpret_cast<uint32_t*>(scratch + 2 * words);
+    uint32_t* madeKeys[2] = {made.left, made.right};
+    if (made.left == nullptr || made.right == nullptr) {
+        madeKeys[0] = madeKeys[1] = nullptr;
+    }
+    uint32_t* keys[2] = {nullptr, nullptr};
+    auto enter = [&](int side) {
+        std::memset(bitmaps[side], 0, words * sizeof(uint64_t));
+        keys[side] = keysOf(sides.lines[side], sides.count[side], lineTest, madeKeys[side],
+                            keyScratch + (side == 0 ? 0 : sides.count[0]));
+        enterKeys(presence, keys[side], sides.count[side], bitmaps[side]);
+    };
+    forBothFiles(enter);
+    auto mark = [&](int side) {
+        markByOther(presence, keys[side], sides.count[side], bitmaps[1 - side],
+                    side == 0 ? kOnlyLeft : kOnlyRight, marks + (side == 0 ? 0 : sides.count[0]));
+    };
+    forBothFiles(mark);
 }
 
 // The marks and the occurrences by the hash set; `scratch` holds the set and
 // then, unless the split made them, the keys: 16 bytes per line and 8 more.
-bool markAndChain(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-                  uint32_t rightCount, const LineTestOptions& lineTest, LineKeys made,
+bool markAndChain(const SidesOfIndex& sides, const LineTestOptions& lineTest, LineKeys made,
                   uint64_t* scratch, uint8_t* marks, LineIndex& index) {
+    uint32_t leftCount = sides.count[0];
+    uint32_t rightCount = sides.count[1];
     uint64_t total = uint64_t{leftCount} + rightCount;
     uint64_t capacity = total + total / 2 + 1;
     HashSet set{scratch, capacity};
     std::memset(set.slots, 0, capacity * sizeof(uint64_t));
-    Keys keys = keysOf(left, leftCount, right, rightCount, lineTest, made,
-                       reinterpret_cast<uint32_t*>(scratch + capacity));
-    insertKeys(set, keys.left, leftCount, kInLeft, 0, kOnlyLeft, marks);
-    insertKeys(set, keys.right, rightCount, kInRight, kInLeft, kOnlyRight, marks + leftCount);
-    markOnly(set, keys.left, leftCount, kInRight, kOnlyLeft, marks);
+    uint32_t* keyScratch = reinterpret_cast<uint32_t*>(scratch + capacity);
+    bool madeBoth = made.left != nullptr && made.right != nullptr;
+    uint32_t* left =
+        keysOf(sides.lines[0], leftCount, lineTest, madeBoth ? made.left : nullptr, keyScratch);
+    uint32_t* right = keysOf(sides.lines[1], rightCount, lineTest, madeBoth ? made.right : nullptr,
+                             keyScratch + leftCount);
+    insertKeys(set, left, leftCount, kInLeft, 0, kOnlyLeft, marks);
+    insertKeys(set, right, rightCount, kInRight, kInLeft, kOnlyRight, marks + leftCount);
+    markOnly(set, left, leftCount, kInRight, kOnlyLeft, marks);
 
     uint32_t classCount = numberClasses(set);
     index.occurrences = allocateRecords<uint32_t>(2 * total + 4 * uint64_t{classCount});
@@ -238,10 +243,10 @@ bool markAndChain(const LineRecord* left, uint32_t leftCount, const LineRecord* 
     }
     index.classCount = classCount;
     Occurrences o = occurrencesOf(index);
-    chainFile(set, keys.left, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
+    chainFile(set, left, leftCount, o.leftClass, o.leftNext, o.leftFirst, o.leftClassSize,
               classCount);
-    chainFile(set, keys.right, rightCount, o.rightClass, o.rightNext, o.rightFirst,
-              o.rightClassSize, classCount);
+    chainFile(set, right, rightCount, o.rightClass, o.rightNext, o.rightFirst, o.rightClassSize,
+              classCount);
     return true;
 }
 
@@ -272,21 +277,17 @@ Occurrences occurrencesOf(LineIndex& index) {
                        perClass, perClass + c, perClass + 2 * c, perClass + 3 * c};
 }
 
-Table<AlignedRow> allocateRows(const LineRecord* left, const LineRecord* right) {
-    if (left == nullptr || right == nullptr) {
-        return Table<AlignedRow>();
-    }
-    return allocateRecords<AlignedRow>(uint64_t{countRecords(left)} + countRecords(right) + 1);
+Table<AlignedRow> allocateRows(uint32_t leftCount, uint32_t rightCount) {
+    return allocateRecords<AlignedRow>(uint64_t{leftCount} + rightCount + 1);
 }
 
-bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                AlignedRow* rows, LineIndex& index, LineKeys made) {
+bool indexLines(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
+                uint32_t rightCount, const AlignOptions& options, AlignedRow* rows,
+                LineIndex& index, LineKeys made) {
     index = LineIndex();
     if (left == nullptr || right == nullptr || rows == nullptr) {
         return false;
     }
-    uint32_t leftCount = countRecords(left);
-    uint32_t rightCount = countRecords(right);
     uint64_t total = uint64_t{leftCount} + rightCount;
     if (total > kMostLines) {
         return false;
@@ -301,11 +302,10 @@ bool indexLines(const LineRecord* left, const LineRecord* right, const AlignOpti
     uint64_t* scratch = reinterpret_cast<uint64_t*>(static_cast<void*>(rows));
     index.leftCount = leftCount;
     index.rightCount = rightCount;
+    SidesOfIndex sides{{left, right}, {leftCount, rightCount}};
     if (!alignParametersFor(options).followOccurrences) {
-        markByPresence(left, leftCount, right, rightCount, options.lineTest, made, scratch,
-                       marks.get());
-    } else if (!markAndChain(left, leftCount, right, rightCount, options.lineTest, made, scratch,
-                             marks.get(), index)) {
+        markByPresence(sides, options.lineTest, made, scratch, marks.get());
+    } else if (!markAndChain(sides, options.lineTest, made, scratch, marks.get(), index)) {
         index = LineIndex();
         return false;
     }

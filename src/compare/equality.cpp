@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "compare/same_bytes.h"
 #include "compare/word_hash.h"
 #include "platform/chars.h"
 #include "platform/codepages.h"
@@ -60,7 +61,7 @@ bool equalBytes(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool
         return false;
     }
     if (!fold) {
-        return m == 0 || std::memcmp(a, b, m) == 0;
+        return sameBytes(a, b, m);
     }
     const char16_t* lower = byteFolding();
     for (uint32_t k = 0; k < m; ++k) {
@@ -223,16 +224,18 @@ int linesEqualWith(const LineTestOptions& options, const LineRecord& a, const Li
 
 bool tablesSimilar(const LineTestOptions& options, const LineRecord* left,
                    const LineRecord* right) {
-    uint32_t count = countRecords(left);
-    if (count != countRecords(right)) {
-        return false;
-    }
-    for (uint32_t k = 0; k < count; ++k) {
+    // Both tables are walked together, so that the first differing pair ends
+    // the walk without a count of either table.
+    for (uint32_t k = 0;; ++k) {
+        bool leftEnded = left[k].text == nullptr;
+        bool rightEnded = right[k].text == nullptr;
+        if (leftEnded || rightEnded) {
+            return leftEnded && rightEnded;
+        }
         if (!linesEqualWith(options, left[k], right[k])) {
             return false;
         }
     }
-    return true;
 }
 
 uint64_t lineHash(const LineTestOptions& options, const LineRecord& line) {

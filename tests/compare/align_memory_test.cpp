@@ -68,18 +68,22 @@ TEST_F(AlignMemoryTest, FailedIndexLeavesNothingBehind) {
     // The marks, and in the unlimited window the occurrences.
     LinePair pair(kLeft, kRight, TextKind::bytes, 1,
                   AlignOptions{.wideSyncScan = true, .unlimitedSyncScan = true});
-    Table<AlignedRow> rows = allocateRows(pair.left(), pair.right());
+    uint32_t leftCount = countRecords(pair.left());
+    uint32_t rightCount = countRecords(pair.right());
+    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
     ASSERT_TRUE(rows);
     for (long countdown = 0; countdown < 2; ++countdown) {
         setAllocationFailureCountdown(countdown);
         LineIndex index;
-        EXPECT_FALSE(indexLines(pair.left(), pair.right(), pair.alignOptions(), rows.get(), index));
+        EXPECT_FALSE(indexLines(pair.left(), leftCount, pair.right(), rightCount,
+                                pair.alignOptions(), rows.get(), index));
         EXPECT_FALSE(index.marks);
         EXPECT_FALSE(index.occurrences);
     }
     setAllocationFailureCountdown(2);
     LineIndex index;
-    EXPECT_TRUE(indexLines(pair.left(), pair.right(), pair.alignOptions(), rows.get(), index));
+    EXPECT_TRUE(indexLines(pair.left(), leftCount, pair.right(), rightCount, pair.alignOptions(),
+                           rows.get(), index));
 }
 
 TEST_F(AlignMemoryTest, FailedAlignmentLeavesTheRunWithoutRows) {

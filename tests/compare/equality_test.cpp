@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/compare_run.h"
 #include "compare/encoding.h"
+#include "compare/same_bytes.h"
 #include "platform/chars.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
@@ -117,6 +119,8 @@ TEST_F(EqualityTest, TablesSimilar) {
     LineTestOptions plain{false, false, false};
     EXPECT_TRUE(tablesSimilar(plain, table(text).get(), table(text).get()));
     EXPECT_FALSE(tablesSimilar(plain, table(text).get(), table(longer).get()));
+    EXPECT_FALSE(tablesSimilar(plain, table(longer).get(), table(text).get()));
+    EXPECT_FALSE(tablesSimilar(plain, table(text).get(), table("").get()));
     suppress = true;
     EXPECT_TRUE(tablesSimilar(plain, table(text).get(), table(longer).get()));
     EXPECT_TRUE(tablesSimilar(plain, table("").get(), table("").get()));
@@ -144,6 +148,25 @@ TEST_F(EqualityTest, HashFollowsTheLineTest) {
                     }
                 }
             }
+        }
+    }
+}
+
+// The inline byte test reads whole words, the last one overlapping: every
+// length up to past the memcmp limit, a difference at each position, and runs
+// that end their allocations (so that a read past the end shows under ASan).
+TEST(SameBytes, EveryLengthAndDifferencePosition) {
+    for (size_t size = 0; size <= 72; ++size) {
+        std::vector<uint8_t> a(size);
+        for (size_t k = 0; k < size; ++k) {
+            a[k] = static_cast<uint8_t>('a' + k % 26);
+        }
+        std::vector<uint8_t> b = a;
+        EXPECT_TRUE(sameBytes(a.data(), b.data(), size)) << "size " << size;
+        for (size_t at = 0; at < size; ++at) {
+            b[at] ^= 0x20;
+            EXPECT_FALSE(sameBytes(a.data(), b.data(), size)) << "size " << size << " at " << at;
+            b[at] = a[at];
         }
     }
 }
