@@ -5,6 +5,7 @@
 #include "compare/align_index.h"
 #include "compare/equality.h"
 #include "compare/same_bytes.h"
+#include "platform/threads.h"
 
 const uint8_t emptyText[2] = {0, 0};
 
@@ -528,6 +529,13 @@ class PassedMemory {
     uint64_t freed_ = 0;
 };
 
+// The row table's memory is made present this far ahead of the rows written,
+// on the second core, when the sure part of the table is at least
+// kRowsAheadFrom bytes. The distance keeps the rows from outgrowing the line
+// tables that the alignment gives back as it goes.
+constexpr size_t kRowsAheadFrom = size_t{16} << 20;
+constexpr size_t kRowsAhead = size_t{16} << 20;
+
 LineRecord leftLineOf(const AlignedRow& row) {
     return LineRecord{row.leftText, row.leftLength, row.leftLineNumber};
 }
@@ -578,12 +586,18 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOp
     // The searches read no line before li on the left and ri on the right.
     PassedMemory leftPassed(freeingLines ? left : nullptr);
     PassedMemory rightPassed(freeingLines ? right : nullptr);
+    // Every line is in one row, so the rows of the larger file are sure to be
+    // written; small tables are not worth a thread.
+    uint64_t sureRows = in.leftCount > in.rightCount ? in.leftCount : in.rightCount;
+    uint64_t sureBytes = sureRows * sizeof(AlignedRow);
+    PagesAhead rowsAhead(sureBytes >= kRowsAheadFrom ? rows : nullptr, sureBytes, kRowsAhead);
     uint32_t n = 0;
     uint32_t li = 0;
     uint32_t ri = 0;
     while (li < in.leftCount || ri < in.rightCount) {
         leftPassed.passTo(uint64_t{li} * sizeof(LineRecord));
         rightPassed.passTo(uint64_t{ri} * sizeof(LineRecord));
+        rowsAhead.reached(size_t{n} * sizeof(AlignedRow));
         uint32_t li0 = li;
         uint32_t ri0 = ri;
         int match = findResync(in, li, ri);
@@ -617,8 +631,13 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
     if (left == nullptr || right == nullptr) {
         return Table<AlignedRow>();
     }
-    uint32_t leftCount = countRecords(left);
-    uint32_t rightCount = countRecords(right);
+    // Each table counted on its own thread: a walk over every record.
+    const LineRecord* tables[2] = {left, right};
+    uint32_t counts[2] = {0, 0};
+    auto count = [&](int side) { counts[side] = countRecords(tables[side]); };
+    forBothFiles(count);
+    uint32_t leftCount = counts[0];
+    uint32_t rightCount = counts[1];
     Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
     LineIndex index;
     LineKeys keys;

@@ -31,6 +31,11 @@ uint8_t sharedMark(uint32_t key) {
 // the line a few lines ahead is fetched while the current one is handled.
 constexpr uint32_t kFetchAhead = 16;
 
+// The bitmap passes do little per line, so their fetches must be issued
+// further ahead to cover the memory's latency: at 10,000,000 lines 128 lines
+// ahead took half the time of 16.
+constexpr uint32_t kBitmapFetchAhead = 128;
+
 // --- Presence bitmaps (windows of 200 and 2400 lines) ----------------------
 //
 // The searches need only to know which lines cannot occur in the other file
@@ -64,8 +69,8 @@ unsigned presenceBitsLog(uint32_t leftCount, uint32_t rightCount) {
 // Enters the keys of one file in its bitmap.
 void enterKeys(const Presence& presence, const uint32_t* keys, uint32_t count, uint64_t* own) {
     for (uint32_t k = 0; k < count; ++k) {
-        if (k + kFetchAhead < count) {
-            __builtin_prefetch(&own[presence.position(keys[k + kFetchAhead]) >> 6]);
+        if (k + kBitmapFetchAhead < count) {
+            __builtin_prefetch(&own[presence.position(keys[k + kBitmapFetchAhead]) >> 6]);
         }
         Presence::set(own, presence.position(keys[k]));
     }
@@ -76,8 +81,8 @@ void enterKeys(const Presence& presence, const uint32_t* keys, uint32_t count, u
 void markByOther(const Presence& presence, const uint32_t* keys, uint32_t count,
                  const uint64_t* other, uint8_t onlyMark, uint8_t* marks) {
     for (uint32_t k = 0; k < count; ++k) {
-        if (k + kFetchAhead < count) {
-            __builtin_prefetch(&other[presence.position(keys[k + kFetchAhead]) >> 6]);
+        if (k + kBitmapFetchAhead < count) {
+            __builtin_prefetch(&other[presence.position(keys[k + kBitmapFetchAhead]) >> 6]);
         }
         uint32_t key = keys[k];
         marks[k] = Presence::has(other, presence.position(key)) ? sharedMark(key) : onlyMark;

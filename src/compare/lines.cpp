@@ -161,19 +161,95 @@ bool isBlankLine(const uint8_t* text, uint32_t length, int32_t mode) {
     return true;
 }
 
+// The number of line breaks among the `count` characters: each LF, and each
+// CR not followed by an LF. Sixteen bytes at a time where the processor has
+// SSE2: every block is compared together with the block one character on,
+// which tells a CR LF from a lone CR without carrying anything over.
+template <typename Lanes>
+uint64_t countBreaks(const uint8_t* text, uint32_t count) {
+    constexpr uint32_t width = Lanes::width;
+    uint64_t breaks = 0;
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    constexpr uint32_t perBlock = 16 / width;
+    const __m128i lf = width == 1 ? _mm_set1_epi8('\n') : _mm_set1_epi16('\n');
+    const __m128i cr = width == 1 ? _mm_set1_epi8('\r') : _mm_set1_epi16('\r');
+    auto equal = [](__m128i a, __m128i b) {
+        return width == 1 ? _mm_cmpeq_epi8(a, b) : _mm_cmpeq_epi16(a, b);
+    };
+    // Each lane of `sums` counts at most 255 blocks before it is emptied.
+    while (count - k > perBlock) {
+        uint32_t blocks = (count - k - 1) / perBlock;
+        blocks = blocks < 255 ? blocks : 255;
+        __m128i sums = _mm_setzero_si128();
+        for (uint32_t b = 0; b < blocks; ++b, k += perBlock) {
+            const uint8_t* at = text + size_t{k} * width;
+            __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + width));
+            __m128i lone = _mm_andnot_si128(equal(next, lf), equal(here, cr));
+            __m128i found = _mm_or_si128(equal(here, lf), lone);  // all ones per break
+            sums = width == 1 ? _mm_sub_epi8(sums, found) : _mm_sub_epi16(sums, found);
+        }
+        alignas(16) uint8_t lanes[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+        for (uint32_t lane = 0; lane < 16; lane += width) {
+            breaks += lanes[lane];  // a UTF-16 lane's count is below 256 too
+        }
+    }
+#endif
+    for (; k < count; ++k) {
+        char16_t c = charAt<Lanes>(text, k);
+        bool crLf = c == '\r' && k + 1 < count && charAt<Lanes>(text, k + 1) == '\n';
+        breaks += (c == '\n' || (c == '\r' && !crLf)) ? 1 : 0;
+    }
+    return breaks;
+}
+
+// The character after the last LF or CR of the text, or 0 without one:
+// where the last line starts.
+template <typename Lanes>
+uint32_t afterLastBreak(const uint8_t* text, uint32_t count) {
+    uint32_t end = count;
+#if defined(__SSE2__)
+    constexpr uint32_t perBlock = 16 / Lanes::width;
+    for (; end >= perBlock; end -= perBlock) {
+        unsigned mask = breakMask<Lanes>(text + size_t{end - perBlock} * Lanes::width);
+        if (mask != 0) {
+            uint32_t highest = 31 - static_cast<uint32_t>(std::countl_zero(mask));
+            return end - perBlock + highest / Lanes::width + 1;
+        }
+    }
+#endif
+    for (; end > 0; --end) {
+        char16_t c = charAt<Lanes>(text, end - 1);
+        if (c == '\n' || c == '\r') {
+            break;
+        }
+    }
+    return end;
+}
+
+// The lines forEachLine finds: one per break, and one more for text after the
+// last break (or, in UTF-16, an odd last byte there).
+template <typename Lanes>
+uint64_t countTextLines(const uint8_t* text, uint32_t size) {
+    uint32_t count = size / Lanes::width;
+    uint64_t lines = countBreaks<Lanes>(text, count);
+    uint64_t lastStart = afterLastBreak<Lanes>(text, count);
+    return lines + (lastStart * Lanes::width < size ? 1 : 0);
+}
+
+}  // namespace
+
 uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode) {
     if (splitMode < 0) {
         return size / static_cast<uint64_t>(-static_cast<int64_t>(splitMode)) + 1;
     }
-    uint64_t count = 0;
-    auto one = [&](uint32_t, uint32_t) { ++count; };
-    if (splitMode == kSplitUtf16) {
-        forEachLine<UnitLanes>(text, size, one);
-    } else {
-        forEachLine<ByteLanes>(text, size, one);
-    }
-    return count;
+    return splitMode == kSplitUtf16 ? countTextLines<UnitLanes>(text, size)
+                                    : countTextLines<ByteLanes>(text, size);
 }
+
+namespace {
 
 // The filling pass: writes the records into `table` (sized by countLines)
 // and hands each record that stays in the table to `kept` with its index,

@@ -23,6 +23,11 @@ struct SplitOptions {
     bool suppressBlankLines = false;
 };
 
+// The records a table of the text needs, without its terminator: of text,
+// every line before any blank line is left out; of hex records, one more
+// than the records when the size is a whole number of them.
+uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode);
+
 // A line table ends with an all-zero record. Empty when memory runs out.
 Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options);
 

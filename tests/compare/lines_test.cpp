@@ -164,7 +164,26 @@ TEST_F(LinesTest, BreaksAnywhereInABlockGiveTheLinesOfACharacterScan) {
         }
         texts.push_back(text);
     }
+    // Long texts: the count's per-lane sums are emptied every 255 blocks.
+    for (const char* unit : {"\n", "\r", "\r\n", "\n\r", "ab\r"}) {
+        std::string text;
+        while (text.size() < 9000) {
+            text += unit;
+        }
+        texts.push_back(text);
+    }
+    auto counted = [](const std::string& text, bool wide) {
+        return countLines(reinterpret_cast<const uint8_t*>(text.data()),
+                          static_cast<uint32_t>(text.size()), wide ? kSplitUtf16 : kSplit8Bit);
+    };
     for (const std::string& text : texts) {
+        // The table's size comes from the count: it must be every line.
+        EXPECT_EQ(counted(text, false), splitByCharacters(text, false, false).size())
+            << "8-bit text of " << text.size() << " bytes";
+        EXPECT_EQ(counted(text, true), splitByCharacters(text, true, false).size())
+            << "UTF-16 text of " << text.size() << " bytes";
+        EXPECT_EQ(counted(u16(text), true), splitByCharacters(u16(text), true, false).size())
+            << "UTF-16 text of " << 2 * text.size() << " bytes";
         for (bool suppress : {false, true}) {
             EXPECT_EQ(splitFound(text, false, suppress), splitByCharacters(text, false, suppress))
                 << "8-bit text of " << text.size() << " bytes";
