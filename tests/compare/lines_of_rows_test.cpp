@@ -194,9 +194,10 @@ uint32_t firstDifferingRow(const AlignedRow* a, const AlignedRow* b, uint32_t co
 
 TEST_F(LinesOfRowsTest, FreeingTheLinesOnTheWayChangesNoRow) {
     // Line tables of several huge pages, so that their memory is really given
-    // back while the alignment still reads the lines ahead of it.
-    const std::string left = longText(300000, 0);
-    const std::string right = longText(300100, 3);
+    // back while the alignment still reads the lines ahead of it, and a row
+    // table large enough to be made present by a second thread as it fills.
+    const std::string left = longText(450000, 0);
+    const std::string right = longText(450100, 3);
     for (int window = 0; window < 3; ++window) {
         SCOPED_TRACE(window);
         AlignOptions options;
