@@ -10,20 +10,21 @@
 
 // Each step is a bijection of the state for a given word, so inputs that
 // differ in a single word never collide; the length goes into the final mix.
+// A step is one multiplication, which carries every bit of the state and the
+// word into the bits above it; the final mix folds the top half back down and
+// multiplies once more, so that the top 32 bits (the alignment's key) depend
+// on every bit of the line. Short steps matter: the split hashes every line.
 inline constexpr uint64_t kHashSeed = 0x243F6A8885A308D3ull;
 
 inline uint64_t mixWord(uint64_t h, uint64_t word) {
-    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
+    return (h ^ word) * 0x9E3779B97F4A7C15ull;
 }
 
 inline uint64_t finishHash(uint64_t h, uint64_t length) {
     h ^= length;
-    h ^= h >> 33;
+    h ^= h >> 32;
     h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 33);
+    return h ^ (h >> 29);
 }
 
 // The `count` (1 to 7) bytes at p as the low bytes of a little-endian word,
@@ -74,11 +75,31 @@ inline uint64_t hashBytes(const uint8_t* p, size_t size) {
     return finishHash(h, size);
 }
 
+// hashBytes of a line of at most 32 bytes with 32 bytes readable from p:
+// four words read whole, each masked to the line's bytes and mixed in only
+// when the line reaches it. Without a branch on the length, whose outcome
+// changes from line to line, the hashes of consecutive lines overlap.
+inline uint64_t hashShortInside(const uint8_t* p, size_t size) {
+    uint64_t h = kHashSeed;
+    for (size_t k = 0; k < 32; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        size_t have = size > k ? size - k : 0;  // the line's bytes in this word
+        uint64_t mask = have < 8 ? ~(~uint64_t{0} << (8 * have)) : ~uint64_t{0};
+        uint64_t mixed = mixWord(h, word & mask);
+        h = have != 0 ? mixed : h;
+    }
+    return finishHash(h, size);
+}
+
 // hashBytes of a line inside a text that ends at `end`: where eight bytes
 // remain before `end`, the last word is read whole and the bytes after the
 // line are masked off, which spares the split a branch per part. The same
 // hash as hashBytes.
 inline uint64_t hashBytesInside(const uint8_t* p, size_t size, const uint8_t* end) {
+    if (std::endian::native == std::endian::little && size <= 32 && end - p >= 32) {
+        return hashShortInside(p, size);
+    }
     size_t k = 0;
     uint64_t h = mixWholeWords(p, size, k);
     size_t rest = size - k;

@@ -187,7 +187,7 @@ TEST(LineHashTest, WordHashTakesExactlyTheBytesOfTheLine) {
     // and masked; it must hold the line's bytes and zeros, never a byte after
     // the line, whatever the length and the address.
     std::mt19937 random(7);
-    uint8_t buffer[64];
+    uint8_t buffer[96];
     for (uint8_t& byte : buffer) {
         byte = static_cast<uint8_t>(random() | 1);  // never zero, so a byte read too many shows
     }
@@ -208,8 +208,10 @@ TEST(LineHashTest, WordHashTakesExactlyTheBytesOfTheLine) {
             EXPECT_EQ(hashBytes(line, size), byByte(line, size))
                 << "offset " << offset << ", " << size << " bytes";
             // The split's variant may read past the line up to the end of
-            // the text, but must mask those bytes off.
-            for (size_t after = 0; after <= 9; ++after) {
+            // the text, but must mask those bytes off: a few bytes after the
+            // line, and (for lines of up to 32 bytes, read as four whole
+            // words) 32 bytes from the line's start.
+            for (size_t after : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 24, 32, 40}) {
                 EXPECT_EQ(hashBytesInside(line, size, line + size + after), byByte(line, size))
                     << "offset " << offset << ", " << size << " bytes, " << after << " after";
             }
