@@ -6,6 +6,15 @@
 # times on each pair, alternating; the best wall time and the largest peak
 # resident memory of each are shown, with the ratio of the times.
 #
+# Each round runs each program twice in a row, and the two runs are kept
+# apart: the first starts after the other program (its memory "after the
+# other"), the second right after itself ("repeated"). On a virtual machine
+# that gives memory unused for a few seconds back to its host, a program
+# started after a pause pays again for the first touch of every page it
+# takes; that cost grows with the memory taken, not with the work done, and
+# falls on the second program of the pair only while the first ran long. The
+# repeated runs show the programs' own times.
+#
 #   bench/align-vs-diff.sh [lines] [runs]
 #
 # Builds its tools (align_driver, align_gen, align_measure) in Release into
@@ -39,29 +48,44 @@ measure() {
     "$build/bench/align_measure" "$work/out.txt" "$@"
 }
 
+# Keeps the best time of runs in $1 (a variable name) and of its output in
+# $2 when the time in $3 is better.
+keep_best() {
+    local -n best=$1
+    if [ -z "$best" ] || awk -v a="$3" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+        best=$3
+        [ -n "$2" ] && cp "$work/out.txt" "$2"
+    fi
+    return 0
+}
+
 # Compares the driver with diff on one pair against the target time ratio.
 compare() {
     local name=$1 left=$2 right=$3 target=$4 memory_target=$5
-    local best_driver="" best_diff="" peak_driver=0 peak_diff=0 t m
+    local driver_after="" driver_repeated="" diff_after="" diff_repeated=""
+    local peak_driver=0 peak_diff=0 t m
     for ((k = 0; k < runs; k++)); do
         read -r t m < <(measure "$build/bench/align_driver" "$left" "$right")
-        if [ -z "$best_driver" ] || awk -v a="$t" -v b="$best_driver" 'BEGIN { exit !(a < b) }'; then
-            best_driver=$t
-            cp "$work/out.txt" "$work/driver.txt"
-        fi
+        keep_best driver_after "" "$t"
+        ((m > peak_driver)) && peak_driver=$m
+        read -r t m < <(measure "$build/bench/align_driver" "$left" "$right")
+        keep_best driver_repeated "$work/driver.txt" "$t"
         ((m > peak_driver)) && peak_driver=$m
         read -r t m < <(measure diff "$left" "$right")
-        if [ -z "$best_diff" ] || awk -v a="$t" -v b="$best_diff" 'BEGIN { exit !(a < b) }'; then
-            best_diff=$t
-        fi
+        keep_best diff_after "" "$t"
+        ((m > peak_diff)) && peak_diff=$m
+        read -r t m < <(measure diff "$left" "$right")
+        keep_best diff_repeated "" "$t"
         ((m > peak_diff)) && peak_diff=$m
     done
     echo "== $name: $(wc -l <"$left") / $(wc -l <"$right") lines," \
         "$(wc -c <"$left") / $(wc -c <"$right") bytes"
     sed 's/^/   driver  /' "$work/driver.txt"
-    awk -v d="$best_driver" -v f="$best_diff" -v md="$peak_driver" -v mf="$peak_diff" \
+    awk -v d="$driver_repeated" -v f="$diff_repeated" -v da="$driver_after" \
+        -v fa="$diff_after" -v md="$peak_driver" -v mf="$peak_diff" \
         -v target="$target" -v mtarget="$memory_target" 'BEGIN {
-        printf "   time    driver %.3f s   diff %.3f s   ratio %.3f (target <= %s)\n", d, f, d / f, target
+        printf "   time (repeated)       driver %.3f s   diff %.3f s   ratio %.3f (target <= %s)\n", d, f, d / f, target
+        printf "   time (after other)    driver %.3f s   diff %.3f s   ratio %.3f\n", da, fa, da / fa
         printf "   memory  driver %.1f MiB   diff %.1f MiB   ratio %.3f (target <= %s)\n", md / 1024, mf / 1024, md / mf, mtarget
     }'
 }
