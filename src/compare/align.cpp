@@ -536,6 +536,16 @@ class PassedMemory {
 constexpr size_t kRowsAheadFrom = size_t{16} << 20;
 constexpr size_t kRowsAhead = size_t{16} << 20;
 
+// Whether the table holds at least `count` records; reads no more of it.
+bool hasRecords(const LineRecord* table, uint64_t count) {
+    for (uint64_t k = 0; k < count; ++k) {
+        if (table[k].text == nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
 LineRecord leftLineOf(const AlignedRow& row) {
     return LineRecord{row.leftText, row.leftLength, row.leftLineNumber};
 }
@@ -631,11 +641,12 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
     if (left == nullptr || right == nullptr) {
         return Table<AlignedRow>();
     }
-    // Each table counted on its own thread: a walk over every record.
+    // Each table counted on its own thread (a walk over every record) when
+    // the left one alone is large enough to be worth it.
     const LineRecord* tables[2] = {left, right};
     uint32_t counts[2] = {0, 0};
     auto count = [&](int side) { counts[side] = countRecords(tables[side]); };
-    forBothFiles(count);
+    forBothFiles(count, hasRecords(left, kLinesWorthAThread / 2));
     uint32_t leftCount = counts[0];
     uint32_t rightCount = counts[1];
     Table<AlignedRow> rows = allocateRows(leftCount, rightCount);

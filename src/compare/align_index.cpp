@@ -213,12 +213,13 @@ void markByPresence(const SidesOfIndex& sides, const LineTestOptions& lineTest, 
                             keyScratch + (side == 0 ? 0 : sides.count[0]));
         enterKeys(presence, keys[side], sides.count[side], bitmaps[side]);
     };
-    forBothFiles(enter);
+    bool concurrently = uint64_t{sides.count[0]} + sides.count[1] >= kLinesWorthAThread;
+    forBothFiles(enter, concurrently);
     auto mark = [&](int side) {
         markByOther(presence, keys[side], sides.count[side], bitmaps[1 - side],
                     side == 0 ? kOnlyLeft : kOnlyRight, marks + (side == 0 ? 0 : sides.count[0]));
     };
-    forBothFiles(mark);
+    forBothFiles(mark, concurrently);
 }
 
 // The marks and the occurrences by the hash set; `scratch` holds the set and

@@ -21,6 +21,10 @@ inline constexpr uint32_t kNone = 0xFFFFFFFFu;
 // damaged settings block could ask for) is scored by chunks of candidates.
 inline constexpr uint32_t kLargestStreamedBlock = 16;
 
+// Tables with fewer lines than this in all are indexed on one thread: a
+// thread costs more than it saves there.
+inline constexpr uint64_t kLinesWorthAThread = 65536;
+
 struct AlignParameters {
     uint32_t blockSize;
     uint64_t syncWindow;
