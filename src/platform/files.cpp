@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/codepages.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -150,6 +152,51 @@ bool isRegularFile(const Char* name) {
     return stat(systemName(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+namespace {
+
+constexpr size_t kCompareBlock = 64 * 1024;
+
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file or
+// on an error.
+size_t readFullyAt(int fd, uint8_t* into, size_t size, uint64_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+// Compares bytes [from, to) of the two files, a block at a time: 1 the same,
+// 0 different (or another range was found different), -1 when a file ended
+// early (it changed meanwhile) or could not be read.
+int compareRange(int a, int b, uint64_t from, uint64_t to, uint8_t (*blocks)[kCompareBlock],
+                 std::atomic<bool>& differs) {
+    for (uint64_t at = from; at < to; at += kCompareBlock) {
+        if (differs.load(std::memory_order_relaxed)) {
+            return 0;
+        }
+        size_t want = to - at < kCompareBlock ? static_cast<size_t>(to - at) : kCompareBlock;
+        if (readFullyAt(a, blocks[0], want, at) != want ||
+            readFullyAt(b, blocks[1], want, at) != want) {
+            return -1;
+        }
+        if (std::memcmp(blocks[0], blocks[1], want) != 0) {
+            differs.store(true, std::memory_order_relaxed);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
 int compareFileContents(const Char* first, const Char* second) {
     FileDescriptor a(openRegularFile(systemName(first)));
     FileDescriptor b(openRegularFile(systemName(second)));
@@ -170,19 +217,28 @@ int compareFileContents(const Char* first, const Char* second) {
     }
     posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    constexpr size_t kBlock = 64 * 1024;
-    static uint8_t blockA[kBlock];
-    static uint8_t blockB[kBlock];
-    for (;;) {
-        size_t n = readFully(a.get(), blockA, kBlock);
-        size_t m = readFully(b.get(), blockB, kBlock);
-        if (n != m || std::memcmp(blockA, blockB, n) != 0) {
-            return n == m ? 0 : -1;  // a file that changed size meanwhile: load it
-        }
-        if (n < kBlock) {
-            return 1;
-        }
+    // Copying the bytes out of the system's cache is most of the work: the
+    // first halves of the two files are compared on one thread, the second
+    // halves on another. The first difference found stops both.
+    static uint8_t blocks[2][2][kCompareBlock];
+    const uint64_t half = sizeA / 2;
+    const uint64_t bounds[3] = {0, half, sizeA};
+    int answers[2] = {1, 1};
+    std::atomic<bool> differs{false};
+    auto compareHalf = [&](int side) {
+        answers[side] =
+            compareRange(a.get(), b.get(), bounds[side], bounds[side + 1], blocks[side], differs);
+    };
+    forBothFiles(compareHalf, sizeA >= 2 * kCompareBlock);
+    if (answers[0] != 1 || answers[1] != 1) {
+        return answers[0] == -1 || answers[1] == -1 ? -1 : 0;
     }
+    // A file that grew meanwhile: load it.
+    uint8_t after;
+    return pread(a.get(), &after, 1, static_cast<off_t>(sizeA)) == 0 &&
+                   pread(b.get(), &after, 1, static_cast<off_t>(sizeA)) == 0
+               ? 1
+               : -1;
 }
 
 bool canOpenAsFile(const Char* name) {

@@ -26,9 +26,10 @@ inline constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;
 int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
 
 // Whether two regular files hold the same bytes, compared in small blocks
-// without loading them: 1 identical, 0 different, -1 when it cannot be told
-// this way (not both regular files, one cannot be opened or read, or one is
-// too large to load).
+// without loading them (the halves of large files on a thread each): 1
+// identical, 0 different, -1 when it cannot be told this way (not both
+// regular files, one cannot be opened or read, one is too large to load, or
+// one changed size meanwhile).
 int compareFileContents(const Char* first, const Char* second);
 
 // True when the name is a regular file now (not a pipe, device or

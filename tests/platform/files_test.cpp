@@ -20,6 +20,17 @@ TEST(CompareFileContents, AnswersOnlyForRegularFiles) {
     dir.write("b", big);
     dir.write("c", big.substr(0, 199999) + "y");
     dir.write("d", big + "z");
+    // The halves are compared apart: a difference in the first byte, and on
+    // either side of the middle.
+    auto changedAt = [&big](size_t at) {
+        std::string text = big;
+        text[at] = 'y';
+        return text;
+    };
+    dir.write("first", changedAt(0));
+    dir.write("beforeMiddle", changedAt(99999));
+    dir.write("atMiddle", changedAt(100000));
+    dir.write("odd", big + "z");  // the same as d, of an odd size
     dir.write("empty1", "");
     dir.write("empty2", "");
     mkfifo(dir.file("fifo").c_str(), 0600);
@@ -29,8 +40,10 @@ TEST(CompareFileContents, AnswersOnlyForRegularFiles) {
         int answer;
     };
     const Case cases[] = {
-        {"a", "b", 1},        {"a", "c", 0},     {"a", "d", 0},  {"empty1", "empty2", 1},
-        {"a", "missing", -1}, {"fifo", "a", -1}, {"a", ".", -1},
+        {"a", "b", 1},           {"a", "c", 0},        {"a", "d", 0},
+        {"empty1", "empty2", 1}, {"a", "missing", -1}, {"fifo", "a", -1},
+        {"a", ".", -1},          {"a", "first", 0},    {"beforeMiddle", "a", 0},
+        {"a", "atMiddle", 0},    {"d", "odd", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compareFileContents(toName(dir.file(c.first)).c_str(),
