@@ -51,6 +51,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     double seconds = now() - start;
-    std::printf("%.3f %ld\n", seconds, usage.ru_maxrss);
+    std::printf("%.4f %ld\n", seconds, usage.ru_maxrss);
     return WIFEXITED(status) && WEXITSTATUS(status) == 127 ? 2 : 0;
 }

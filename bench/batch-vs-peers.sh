@@ -3,7 +3,7 @@
 # (about 32 MB each):
 #   identical files:            kez -b     against cmp -s
 #   files differing in case:    kez -b -c  against diff -q -i
-# Prints each pair's best wall time of three runs, their ratio, and peak
+# Prints each pair's best wall time of five runs, their ratio, and peak
 # memory. Usage: bench/batch-vs-peers.sh [build directory, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,13 +20,23 @@ cp "$work/a.txt" "$work/same.txt"
 tr 'a-z' 'A-Z' <"$work/a.txt" >"$work/upper.txt"
 size=$(( $(stat -c %s "$work/a.txt") + $(stat -c %s "$work/upper.txt") ))
 
-# best of three: "seconds peak-KiB"
+# The runs take tens of milliseconds, below what /usr/bin/time resolves (10
+# ms): the benchmarks' own runner times them to 0.1 ms where the
+# build has it.
+runner=$(cd "$(dirname "$build")" && pwd)/$(basename "$build")/bench/align_measure
+[ -x "$runner" ] || runner=""
+
+# best of five: "seconds peak-KiB"
 measure() {
     local best="" memory=0
-    for _ in 1 2 3; do
+    for _ in 1 2 3 4 5; do
         local out
-        /usr/bin/time -o "$work/time" -f "%e %M" "$@" >/dev/null 2>&1 || true
-        out=$(tail -n 1 "$work/time")
+        if [ -n "$runner" ]; then
+            out=$("$runner" /dev/null "$@" 2>/dev/null || true)
+        else
+            /usr/bin/time -o "$work/time" -f "%e %M" "$@" >/dev/null 2>&1 || true
+            out=$(tail -n 1 "$work/time")
+        fi
         local t=${out% *} m=${out#* }
         if [ -z "$best" ] || awk "BEGIN { exit !($t < $best) }"; then best=$t; fi
         [ "$m" -gt "$memory" ] && memory=$m
@@ -36,7 +46,7 @@ measure() {
 
 report() {  # name kez-result peer-name peer-result
     local kt=${2% *} km=${2#* } pt=${4% *} pm=${4#* }
-    printf '%-26s kez %6.3f s %7d KiB   %-10s %6.3f s %7d KiB   ratio %.2f\n' \
+    printf '%-26s kez %7.4f s %7d KiB   %-10s %7.4f s %7d KiB   ratio %.2f\n' \
         "$1" "$kt" "$km" "$3" "$pt" "$pm" "$(awk "BEGIN { print ($pt > 0 ? $kt / $pt : 0) }")"
 }
 
