@@ -14,11 +14,15 @@
 
 namespace {
 
-// Reads until `size` bytes are in or the file ends; returns the count read.
-size_t readFully(int fd, uint8_t* into, size_t size) {
+// Reads until `size` bytes are in or the file ends (or on an error); returns
+// the count read. From the file's position, or with an `offset` of 0 or more
+// from there, leaving the position alone.
+size_t readFully(int fd, uint8_t* into, size_t size, int64_t offset = -1) {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = read(fd, into + done, size - done);
+        ssize_t n = offset < 0 ? read(fd, into + done, size - done)
+                               : pread(fd, into + done, size - done,
+                                       static_cast<off_t>(offset + static_cast<int64_t>(done)));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -156,23 +160,6 @@ namespace {
 
 constexpr size_t kCompareBlock = 64 * 1024;
 
-// Reads up to `size` bytes at `offset`; fewer only at the end of the file or
-// on an error.
-size_t readFullyAt(int fd, uint8_t* into, size_t size, uint64_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return done;
-}
-
 // Compares bytes [from, to) of the two files, a block at a time: 1 the same,
 // 0 different (or another range was found different), -1 when a file ended
 // early (it changed meanwhile) or could not be read.
@@ -183,8 +170,8 @@ int compareRange(int a, int b, uint64_t from, uint64_t to, uint8_t (*blocks)[kCo
             return 0;
         }
         size_t want = to - at < kCompareBlock ? static_cast<size_t>(to - at) : kCompareBlock;
-        if (readFullyAt(a, blocks[0], want, at) != want ||
-            readFullyAt(b, blocks[1], want, at) != want) {
+        if (readFully(a, blocks[0], want, static_cast<int64_t>(at)) != want ||
+            readFully(b, blocks[1], want, static_cast<int64_t>(at)) != want) {
             return -1;
         }
         if (std::memcmp(blocks[0], blocks[1], want) != 0) {
