@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what building and testing kez needs and a fresh machine may lack.
+# Installs what building and testing kez needs and a fresh machine may lack;
+# with --program-only just what building the programs needs.
 set -euo pipefail
 
-packages=(cmake g++ make libgtest-dev libbenchmark-dev libncurses-dev tmux clang libclang-rt-14-dev diffutils)
+packages=(cmake g++ make libncurses-dev)
+if [ "${1:-}" != "--program-only" ]; then
+    packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev diffutils git)
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -24,8 +24,13 @@ inline constexpr unsigned kRecomputeDecode = 8;
 // RepaintMask bits: kRepaintNumbers, kRepaintText, kRepaintStatus (screen/rows.h).
 
 struct CompareRun {
+    // The names the files are opened under ("-" is standard input).
     std::basic_string<Char> firstName;
     std::basic_string<Char> secondName;
+    // What the titles and sentences show for them: the names, or the texts
+    // of --label (git hands over temporary files under names of its own).
+    std::basic_string<Char> firstTitle;
+    std::basic_string<Char> secondTitle;
     FileText files[2];
     Table<LineRecord> leftLines;
     Table<LineRecord> rightLines;

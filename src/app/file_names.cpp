@@ -16,14 +16,14 @@ Name fromAscii(const char* text) {
     return name;
 }
 
-void resolveRecovered(Name& firstName, Name& secondName, int argumentCount, Char** arguments) {
+void resolveRecovered(Name& firstName, Name& secondName, const std::vector<Char*>& names) {
     int used = 0;
-    for (int k = 1; k < argumentCount && used < 2; ++k) {
-        if (isOption(arguments[k])) {
-            continue;
-        }
+    for (size_t k = 0; k < names.size() && used < 2; ++k) {
         Name found;
-        if (recoverFileName(arguments[k], found)) {
+        if (isStandardInputName(names[k])) {
+            found = names[k];
+            (used == 0 ? firstName : secondName) = found;
+        } else if (recoverFileName(names[k], found)) {
             (used == 0 ? firstName : secondName) = found;
         }
         ++used;
@@ -31,6 +31,10 @@ void resolveRecovered(Name& firstName, Name& secondName, int argumentCount, Char
 }
 
 void completeSecondName(const NameParts& first, Name& secondName) {
+    // Standard input is taken as it stands.
+    if (isStandardInputName(secondName.c_str())) {
+        return;
+    }
     NameParts second = splitName(secondName);
     if (!second.base.empty() && second.base[0] == '*') {
         second.base = first.base;
@@ -85,16 +89,13 @@ Name joinName(const NameParts& parts) {
 void resolveFileNames(Name& firstName, Name& secondName, int argumentCount, Char** arguments) {
     firstName.clear();
     secondName.clear();
+    std::vector<Char*> names = nameArguments(argumentCount, arguments);
     if (settings.recoverNames) {
-        resolveRecovered(firstName, secondName, argumentCount, arguments);
+        resolveRecovered(firstName, secondName, names);
         return;
     }
     int given = 0;
-    for (int k = 1; k < argumentCount; ++k) {
-        Char* argument = arguments[k];
-        if (isOption(argument)) {
-            continue;
-        }
+    for (Char* argument : names) {
         size_t length = textLength(argument);
         if (length > 0 && argument[length - 1] == '"') {
             argument[length - 1] = 0;
@@ -108,6 +109,17 @@ void resolveFileNames(Name& firstName, Name& secondName, int argumentCount, Char
         ++given;
     }
     if (given == 0) {
+        return;
+    }
+    // Standard input is one of two files, never both and never alone: it
+    // has no .bak file and no name to look for in a directory.
+    bool firstIsInput = isStandardInputName(firstName.c_str());
+    if ((firstIsInput && given == 1) || (firstIsInput && isStandardInputName(secondName.c_str()))) {
+        printAlways("\nStandard input (-) can be one of two files only\n");
+        firstName.clear();
+        return;
+    }
+    if (firstIsInput) {
         return;
     }
     NameParts first = splitName(firstName);

@@ -29,7 +29,7 @@ MainLoopObserver mainLoopObserver = nullptr;
 void layOut(CompareRun& run) {
     const ConsoleSize& size = run.windowSizes.requestedSize;
     run.geometry = layoutScreen(size.columns, size.rows, settings.horizontalSplit != 0,
-                                run.firstName.c_str(), run.secondName.c_str());
+                                run.firstTitle.c_str(), run.secondTitle.c_str());
     run.screenDrawn = true;
     run.relayoutPending = false;
     run.repaintMask = kRepaintNumbers | kRepaintText;
@@ -166,8 +166,9 @@ void paint(CompareRun& run) {
 }  // namespace
 
 bool openInteractive(CompareRun& run) {
-    if (!openInteractiveConsole(settings.recoverNames != 0)) {
-        writeStandardError(kNoTerminalMessage);
+    std::string refusal;
+    if (!openInteractiveConsole(settings.recoverNames != 0, refusal)) {
+        writeStandardError(refusal.c_str());
         return false;
     }
     initialWindowSize(run.windowSizes, {settings.requestedWidth, settings.requestedHeight});
@@ -176,8 +177,8 @@ bool openInteractive(CompareRun& run) {
 
 void announceNames(const CompareRun& run) {
     findConsoleWindow();
-    std::basic_string<Char> first = run.firstName;
-    std::basic_string<Char> second = run.secondName;
+    std::basic_string<Char> first = run.firstTitle;
+    std::basic_string<Char> second = run.secondTitle;
     if (kWideBuild) {
         first = first.substr(0, 255);
         second = second.substr(0, 255);

@@ -51,12 +51,12 @@ void printMessage(const char* format, ...) {
     writeStandardOutput(text.data(), text.size());
 }
 
-void printAlways(const char* format, ...) {
+bool printAlways(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = formatList(format, args);
     va_end(args);
-    writeStandardOutput(text.data(), text.size());
+    return writeStandardOutput(text.data(), text.size());
 }
 
 const char* programName() {

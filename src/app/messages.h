@@ -12,8 +12,8 @@ std::string formatMessage(const char* format, ...);
 // Prints to standard output unless recoverNames is set.
 void printMessage(const char* format, ...);
 
-// Prints to standard output always.
-void printAlways(const char* format, ...);
+// Prints to standard output always; false when it could not be written.
+bool printAlways(const char* format, ...);
 
 // The name the program goes by in its messages: kez or kez8.
 const char* programName();

@@ -34,6 +34,16 @@ const char* const kUsage =
     "    2: file not found         3: out of memory\n"
     "\n";
 
+// Follows the usage text in the answer to --help only; the usage text itself
+// stays as it always was.
+const char* const kLongOptionsNote =
+    "  also:\n"
+    "    -            standard input as one of the two files\n"
+    "    --           ends the options: the names that follow may start with -\n"
+    "    --label=TEXT shows TEXT in place of the first name (twice: the second)\n"
+    "    --help, --version\n"
+    "\n";
+
 // Reads an integer the way the C library's atoi does: leading blanks, a sign,
 // digits up to the first non-digit; no digits give 0. Clamped to int.
 int readNumber(const Char* p) {
@@ -162,6 +172,47 @@ bool sameText(const Char* text, const char* ascii) {
     return *text == 0;
 }
 
+const char kLabelPrefix[] = "--label=";
+
+// The text after "--label=", or nullptr when the argument is no label.
+const Char* labelText(const Char* argument) {
+    for (const char* p = kLabelPrefix; *p != 0; ++p, ++argument) {
+        if (*argument != static_cast<Char>(*p)) {
+            return nullptr;
+        }
+    }
+    return argument;
+}
+
+bool isEndOfOptions(const Char* argument) {
+    return sameText(argument, "--");
+}
+
+// What each argument of the command line is.
+enum ArgumentKind { optionArgument, nameArgument, labelArgument, endOfOptions };
+
+// Sorts the arguments from the first on, calling `visit(kind, argument)` for
+// each; "--" itself is reported once and everything after it is a name.
+template <typename Argument, typename Visit>
+void sortArguments(int argumentCount, Argument* const* arguments, Visit visit) {
+    bool optionsEnded = false;
+    for (int k = 1; k < argumentCount; ++k) {
+        Argument* argument = arguments[k];
+        if (optionsEnded) {
+            visit(nameArgument, argument);
+        } else if (isEndOfOptions(argument)) {
+            optionsEnded = true;
+            visit(endOfOptions, argument);
+        } else if (labelText(argument) != nullptr) {
+            visit(labelArgument, argument);
+        } else if (isOption(argument) && argument[1] != 0) {
+            visit(optionArgument, argument);
+        } else {
+            visit(nameArgument, argument);
+        }
+    }
+}
+
 }  // namespace
 
 // Only '-' starts an option: a '/' starts an absolute file name here.
@@ -169,17 +220,41 @@ bool isOption(const Char* argument) {
     return argument[0] == '-';
 }
 
-void applyOptions(int argumentCount, const Char* const* arguments) {
-    for (int k = 1; k < argumentCount; ++k) {
-        const Char* argument = arguments[k];
-        if (!isOption(argument)) {
-            continue;
+std::vector<Char*> nameArguments(int argumentCount, Char* const* arguments) {
+    std::vector<Char*> names;
+    sortArguments(argumentCount, arguments, [&](ArgumentKind kind, Char* argument) {
+        if (kind == nameArgument) {
+            names.push_back(argument);
         }
-        if (!applyOption(argument)) {
+    });
+    return names;
+}
+
+std::vector<std::basic_string<Char>> labelArguments(int argumentCount,
+                                                    const Char* const* arguments) {
+    std::vector<std::basic_string<Char>> labels;
+    sortArguments(argumentCount, arguments, [&](ArgumentKind kind, const Char* argument) {
+        if (kind == labelArgument && labels.size() < 2) {
+            labels.emplace_back(labelText(argument));
+        }
+    });
+    return labels;
+}
+
+void applyOptions(int argumentCount, const Char* const* arguments) {
+    int labels = 0;
+    sortArguments(argumentCount, arguments, [&](ArgumentKind kind, const Char* argument) {
+        bool valid = true;
+        if (kind == labelArgument) {
+            valid = ++labels <= 2;
+        } else if (kind == optionArgument) {
+            valid = applyOption(argument);
+        }
+        if (!valid) {
             printAlways("\n  Invalid option %S found on the command line\n", argument);
             settings.badOption = 1;
         }
-    }
+    });
 }
 
 void printUsage() {
@@ -187,7 +262,8 @@ void printUsage() {
 }
 
 InformationRequest informationRequest(int argumentCount, const Char* const* arguments) {
-    for (int k = 1; k < argumentCount; ++k) {
+    // After "--" even "--help" is the name of a file.
+    for (int k = 1; k < argumentCount && !isEndOfOptions(arguments[k]); ++k) {
         if (sameText(arguments[k], "--help")) {
             return helpRequested;
         }
@@ -198,10 +274,10 @@ InformationRequest informationRequest(int argumentCount, const Char* const* argu
     return nothingRequested;
 }
 
-void printHelp() {
-    printAlways("%s", kUsage);
+bool printHelp() {
+    return printAlways("%s%s", kUsage, kLongOptionsNote);
 }
 
-void printVersion() {
-    printAlways("%s (Varnel's File Compare) 3.8\n", programName());
+bool printVersion() {
+    return printAlways("%s (Varnel's File Compare) 3.8\n", programName());
 }

@@ -94,13 +94,13 @@ bool loadBothFiles(CompareRun& run) {
         loaded[1] = loaded[0] && loadFile(names[1], run.files[1]);
     }
     if (!loaded[0]) {
-        printMessage("\nCan't load file 1 (%S)\n", run.firstName.c_str());
+        printMessage("\nCan't load file 1 (%S)\n", run.firstTitle.c_str());
         printFileError(run.firstName.c_str(), run.files[0].loadError);
         run.result = 2;
         return false;
     }
     if (!loaded[1]) {
-        printMessage("\nCan't load file 2 (%S)\n", run.secondName.c_str());
+        printMessage("\nCan't load file 2 (%S)\n", run.secondTitle.c_str());
         printFileError(run.secondName.c_str(), run.files[1].loadError);
         run.result = 2;
         return false;
@@ -160,7 +160,7 @@ void runBatch(CompareRun& run) {
         return;
     }
     run.result = compareOutcome(run);
-    printMessage("\n%S and %S are %s \n\n", run.firstName.c_str(), run.secondName.c_str(),
+    printMessage("\n%S and %S are %s \n\n", run.firstTitle.c_str(), run.secondTitle.c_str(),
                  run.result == 0 ? "similar" : "different");
 }
 
@@ -178,8 +178,8 @@ void compareFiles(CompareRun& run) {
         return;
     }
     if (identical || filesIdentical(run)) {
-        printMessage("\n%S and %S are identical\n\n", run.firstName.c_str(),
-                     run.secondName.c_str());
+        printMessage("\n%S and %S are identical\n\n", run.firstTitle.c_str(),
+                     run.secondTitle.c_str());
         run.result = 0;
         if (!batch) {
             printMessage("\nPress any key to exit!\n");
@@ -342,6 +342,18 @@ void returnToHexPosition(CompareRun& run, const HexPosition& position) {
     run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
 }
 
+namespace {
+
+// Standard output failed under --help or --version: said on standard
+// error, exit code 2.
+int reportWriteError() {
+    std::string text = std::string(programName()) + ": write error\n";
+    writeStandardError(text.data(), text.size());
+    return 2;
+}
+
+}  // namespace
+
 void resetProgramState() {
     resetSettingsBlock();
     resetConsoleSizing();
@@ -366,11 +378,9 @@ int runProgram(int argumentCount, Char** arguments) {
     // --help and --version answer before anything else is looked at.
     switch (informationRequest(argumentCount, arguments)) {
         case helpRequested:
-            printHelp();
-            return 0;
+            return printHelp() ? 0 : reportWriteError();
         case versionRequested:
-            printVersion();
-            return 0;
+            return printVersion() ? 0 : reportWriteError();
         case nothingRequested:
             break;
     }
@@ -391,6 +401,9 @@ int runProgram(int argumentCount, Char** arguments) {
         printUsage();
         return 2;
     }
+    std::vector<std::basic_string<Char>> labels = labelArguments(argumentCount, arguments);
+    run.firstTitle = labels.size() > 0 ? labels[0] : run.firstName;
+    run.secondTitle = labels.size() > 1 ? labels[1] : run.secondName;
     bool batch = settings.batchMode != 0;
     if (!batch && !openInteractive(run)) {
         return 2;

@@ -112,12 +112,20 @@ std::basic_string<Char> nameOfSystemBytes(const char* bytes, size_t count) {
 #endif
 }
 
+bool isStandardInputName(const Char* name) {
+    return name[0] == '-' && name[1] == 0;
+}
+
 int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
     std::string path = systemName(name);
     if (path.empty()) {
         return ENOENT;
     }
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    // Standard input is read through a copy of its descriptor, which the
+    // load closes as it would a file of its own.
+    FileDescriptor file(isStandardInputName(name)
+                            ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                            : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0) {
         return errno;
     }
@@ -152,6 +160,9 @@ int openRegularFile(const std::string& path) {
 }
 
 bool isRegularFile(const Char* name) {
+    if (isStandardInputName(name)) {
+        return false;
+    }
     struct stat info;
     return stat(systemName(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
@@ -185,6 +196,9 @@ int compareRange(int a, int b, uint64_t from, uint64_t to, uint8_t (*blocks)[kCo
 }  // namespace
 
 int compareFileContents(const Char* first, const Char* second) {
+    if (isStandardInputName(first) || isStandardInputName(second)) {
+        return -1;
+    }
     FileDescriptor a(openRegularFile(systemName(first)));
     FileDescriptor b(openRegularFile(systemName(second)));
     struct stat infoA;
@@ -334,6 +348,18 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
 bool pathExists(const Char* name) {
     struct stat info;
     return lstat(systemName(name).c_str(), &info) == 0;
+}
+
+bool fileWritable(const Char* name) {
+    std::string path = followLinks(systemName(name));
+    if (path.empty() || !directoryPathWritable(directoryOf(path))) {
+        return false;
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(info.st_mode) && userMayWrite(path, info);
 }
 
 bool directoryWritable(const Char* directory) {

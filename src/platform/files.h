@@ -23,7 +23,11 @@ inline constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;
 // Returns 0, or the system's error number of the reason it failed: the
 // open's own, EISDIR for a directory, EFBIG for more than kMaximumFileSize
 // bytes, ENOMEM when the buffer cannot be had.
+// The name "-" is standard input, read from where it stands to its end.
 int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
+
+// Whether the name is "-", which names standard input, not a file.
+bool isStandardInputName(const Char* name);
 
 // Whether two regular files hold the same bytes, compared in small blocks
 // without loading them (the halves of large files on a thread each): 1
@@ -47,6 +51,12 @@ long readFilePrefix(const Char* name, void* destination, size_t capacity);
 // Whether something of that name exists (a symbolic link, even one that
 // leads nowhere, counts).
 bool pathExists(const Char* name);
+
+// Whether the user may replace the file a name leads to (following symbolic
+// links): it is a regular file the user may write, or missing behind a link,
+// and its directory takes the temporary file a replacement needs. A file
+// without any write permission bit counts as read-only also for root.
+bool fileWritable(const Char* name);
 
 // Whether the user may create files in the directory. A directory without any
 // write permission bit counts as read-only also for root.

@@ -11,11 +11,11 @@ namespace {
 bool terminalOpened = false;
 }
 
-bool openInteractiveConsole(bool keepLastScreen) {
+bool openInteractiveConsole(bool keepLastScreen, std::string& refusal) {
     if (hasConsole()) {
         return true;
     }
-    terminalOpened = startTerminalConsole(keepLastScreen);
+    terminalOpened = startTerminalConsole(keepLastScreen, refusal);
     return terminalOpened;
 }
 

@@ -20,18 +20,19 @@ bool unicodeSupported = true;
 bool sleepSkipped = false;
 }  // namespace
 
-void writeAllBytes(int fd, const char* bytes, size_t count) {
+bool writeAllBytes(int fd, const char* bytes, size_t count) {
     while (count > 0) {
         ssize_t n = write(fd, bytes, count);
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
-            return;
+            return false;
         }
         bytes += n;
         count -= static_cast<size_t>(n);
     }
+    return true;
 }
 
 std::basic_string<Char> executableDirectory() {
@@ -76,12 +77,14 @@ std::basic_string<Char> userConfigDirectory() {
     return nameOfSystemBytes(directory.data(), directory.size());
 }
 
-void writeStandardOutput(const char* bytes, size_t count) {
+bool writeStandardOutput(const char* bytes, size_t count) {
     if (outputHeld) {
         heldOutput.append(bytes, count);
-        return;
+        return true;
     }
-    writeAllBytes(STDOUT_FILENO, bytes, count);
+    // A reader that went away (a closed pipe) loses the output quietly, as
+    // the broken-pipe signal is ignored; any other failure is reported.
+    return writeAllBytes(STDOUT_FILENO, bytes, count) || errno == EPIPE;
 }
 
 void writeStandardError(const char* bytes, size_t count) {

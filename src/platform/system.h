@@ -16,13 +16,16 @@ std::basic_string<Char> executableDirectory();
 std::basic_string<Char> userConfigDirectory();
 
 // Writes all the bytes to the descriptor, resuming after interruptions;
-// stops early on an error. Safe to call from a signal handler.
-void writeAllBytes(int fd, const char* bytes, size_t count);
+// stops early on an error and then returns false. Safe to call from a signal
+// handler.
+bool writeAllBytes(int fd, const char* bytes, size_t count);
 
 // Writes bytes to standard output or standard error. While the full-screen
 // display owns the terminal the bytes are held back and written when it is
-// given back, standard output's first.
-void writeStandardOutput(const char* bytes, size_t count);
+// given back, standard output's first. False when the bytes could not be
+// written (a full disk, a closed descriptor); held bytes count as written,
+// and so do bytes for a pipe whose reader has gone.
+bool writeStandardOutput(const char* bytes, size_t count);
 void writeStandardError(const char* bytes, size_t count);
 void holdStandardOutput(bool hold);
 

@@ -927,7 +927,45 @@ void TerminalConsole::restore() {
 
 // --- Opening ----------------------------------------------------------------
 
-std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd, const TerminalOptions& options) {
+namespace {
+
+enum class TypeFit { usable, unknown, cannotPlaceCursor };
+
+// Whether this system has a description of the type, and whether that
+// terminal can place the cursor.
+TypeFit fitOfType(const char* type, int fd) {
+    int status = 0;
+    if (setupterm(type, fd, &status) != OK) {
+        return TypeFit::unknown;
+    }
+    char* cursorAddress = tigetstr("cup");
+    bool usable = cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    return usable ? TypeFit::usable : TypeFit::cannotPlaceCursor;
+}
+
+void setRefusal(std::string* refusal, std::string text) {
+    if (refusal != nullptr) {
+        *refusal = std::move(text);
+    }
+}
+
+// Control characters of a type named in a sentence show as '?': $TERM is
+// outside input and the sentence goes to the terminal.
+std::string printableType(const char* type) {
+    std::string text;
+    for (const char* p = type; *p != 0; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        text += c < 0x20 || c == 0x7F ? '?' : *p;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd, const TerminalOptions& options,
+                                                       std::string* refusal) {
+    setRefusal(refusal, kNoTerminalMessage);
     if (fd < 0 || !isatty(fd)) {
         return nullptr;
     }
@@ -935,30 +973,41 @@ std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd, const TerminalOpt
     if (type == nullptr || *type == 0) {
         return nullptr;
     }
-    // The terminal type must be known and able to place the cursor.
-    int status = 0;
-    if (setupterm(type, fd, &status) != OK) {
-        return nullptr;
+    // The terminal type must be known and able to place the cursor. A type
+    // without a description here is shown through a common one that speaks
+    // the same sequences.
+    TypeFit fit = fitOfType(type, fd);
+    const char* shownAs = type;
+    for (const char* const* fallback = options.fallbackTypes;
+         fit == TypeFit::unknown && fallback != nullptr && *fallback != nullptr; ++fallback) {
+        if (fitOfType(*fallback, fd) == TypeFit::usable) {
+            fit = TypeFit::usable;
+            shownAs = *fallback;
+        }
     }
-    char* cursorAddress = tigetstr("cup");
-    bool usable = cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1);
-    del_curterm(cur_term);
-    if (!usable) {
+    if (fit == TypeFit::unknown) {
+        setRefusal(refusal, std::string(kWideBuild ? "kez" : "kez8") + ": unknown terminal type '" +
+                                printableType(type) + "'\n");
+    }
+    if (fit != TypeFit::usable) {
         return nullptr;
     }
     int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) {
         return nullptr;
     }
-    return std::unique_ptr<TerminalConsole>(new TerminalConsole(own, type, options));
+    setRefusal(refusal, std::string());
+    return std::unique_ptr<TerminalConsole>(new TerminalConsole(own, shownAs, options));
 }
 
-std::unique_ptr<TerminalConsole> openTerminalConsole(const TerminalOptions& options) {
+std::unique_ptr<TerminalConsole> openTerminalConsole(const TerminalOptions& options,
+                                                     std::string& refusal) {
+    refusal = kNoTerminalMessage;
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
-    std::unique_ptr<TerminalConsole> console = openTerminalConsoleOn(fd, options);
+    std::unique_ptr<TerminalConsole> console = openTerminalConsoleOn(fd, options, &refusal);
     close(fd);
     return console;
 }
@@ -967,10 +1016,10 @@ namespace {
 std::unique_ptr<TerminalConsole> programTerminal;
 }
 
-bool startTerminalConsole(bool keepLastScreen) {
+bool startTerminalConsole(bool keepLastScreen, std::string& refusal) {
     TerminalOptions options;
     options.keepLastScreen = keepLastScreen;
-    std::unique_ptr<TerminalConsole> terminal = openTerminalConsole(options);
+    std::unique_ptr<TerminalConsole> terminal = openTerminalConsole(options, refusal);
     if (terminal == nullptr) {
         return false;
     }

@@ -33,10 +33,16 @@ inline constexpr int kTerminalLostExitCode = 129;
 inline constexpr const char kNoTerminalMessage[] =
     "No terminal is available for the interactive display; use -b for batch mode.\n";
 
+// Descriptions tried, in order, for a terminal type this system has none of
+// (common over ssh from newer terminals, which speak the same sequences).
+inline constexpr const char* kFallbackTerminalTypes[] = {"xterm-256color", "xterm", nullptr};
+
 struct TerminalOptions {
     const char* terminalType = nullptr;  // terminfo name; null takes $TERM
-    bool handleSignals = true;           // install the signal handling above
-    bool keepLastScreen = false;         // leave the last screen on the main screen (-z)
+    // Null-ended list of descriptions to fall back on for an unknown type.
+    const char* const* fallbackTypes = kFallbackTerminalTypes;
+    bool handleSignals = true;    // install the signal handling above
+    bool keepLastScreen = false;  // leave the last screen on the main screen (-z)
 };
 
 class TerminalConsole : public CellConsole {
@@ -78,7 +84,8 @@ class TerminalConsole : public CellConsole {
 
   private:
     friend std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd,
-                                                                  const TerminalOptions& options);
+                                                                  const TerminalOptions& options,
+                                                                  std::string* refusal);
     TerminalConsole(int fd, std::string terminalType, const TerminalOptions& options);
 
     bool activate();
@@ -144,18 +151,24 @@ class TerminalConsole : public CellConsole {
     int wakePipe_[2] = {-1, -1};
 };
 
-// Opens the controlling terminal. Null when there is none, or when its type
-// is unknown or cannot place the cursor.
-std::unique_ptr<TerminalConsole> openTerminalConsole(const TerminalOptions& options = {});
+// Opens the controlling terminal. Null when there is none, or when no
+// description fits its type or it cannot place the cursor; `refusal` then
+// holds the sentence for standard error.
+std::unique_ptr<TerminalConsole> openTerminalConsole(const TerminalOptions& options,
+                                                     std::string& refusal);
 // The same on an open terminal descriptor (tests: a pseudo-terminal). The
 // descriptor is duplicated; the caller keeps its own.
-std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd, const TerminalOptions& options);
+// When it gives no console, `refusal` (if given) receives the sentence for
+// standard error: no terminal at all, or a type that no description fits.
+std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd, const TerminalOptions& options,
+                                                       std::string* refusal = nullptr);
 
 // The program's console: opens the controlling terminal with signal handling
 // (keeping the last screen when `keepLastScreen`, as under -z), and makes it
 // the console. False, with
-// nothing changed, when there is no terminal; the caller then prints
-// kNoTerminalMessage to standard error and exits with 2.
-bool startTerminalConsole(bool keepLastScreen);
+// nothing changed, when there is no terminal; `refusal` then holds the
+// sentence for standard error (kNoTerminalMessage, or the unknown terminal
+// type named) and the caller exits with 2.
+bool startTerminalConsole(bool keepLastScreen, std::string& refusal);
 // Restores the terminal and forgets the console (no-op when none is open).
 void stopTerminalConsole();

@@ -26,26 +26,75 @@ std::basic_string<Char> userSettingsDirectory() {
     return config.empty() ? config : inDirectory(config, "kez/");
 }
 
-// Where kez.ini is read and written: beside the program when a kez.ini is
-// already there or the user may write that directory (a portable copy, a
-// build directory); otherwise, as for an installed program, in the user's
-// configuration directory.
-std::basic_string<Char> settingsDirectory() {
-    if (pathExists(inDirectory(programDirectory, "kez.ini").c_str()) ||
-        directoryWritable(programDirectory.c_str())) {
-        return programDirectory;
-    }
+// The file of that name beside the program; empty when the program's
+// directory is unknown (no /proc), so that nothing is ever read from or
+// written to the current directory instead.
+std::basic_string<Char> besideProgram(const char* fileName) {
+    return programDirectory.empty() ? programDirectory : inDirectory(programDirectory, fileName);
+}
+
+// The file of that name in the user's settings directory; empty without a
+// home.
+std::basic_string<Char> inUserDirectory(const char* fileName) {
     std::basic_string<Char> user = userSettingsDirectory();
-    return user.empty() ? programDirectory : user;
+    return user.empty() ? user : inDirectory(user, fileName);
+}
+
+bool existsAt(const std::basic_string<Char>& path) {
+    return !path.empty() && pathExists(path.c_str());
+}
+
+// A settings file beside the program that this user may write: a portable
+// copy the user made there (a build directory, a copy on a stick).
+bool isPortableCopy(const std::basic_string<Char>& path) {
+    return existsAt(path) && fileWritable(path.c_str());
+}
+
+// The file a settings name is read from, the first that exists of: a
+// portable copy beside the program, the user's own file, a read-only file
+// beside the program (an administrator's defaults). Empty or missing when
+// there is none.
+std::basic_string<Char> readPathOf(const char* fileName) {
+    std::basic_string<Char> program = besideProgram(fileName);
+    if (isPortableCopy(program)) {
+        return program;
+    }
+    std::basic_string<Char> user = inUserDirectory(fileName);
+    if (existsAt(user) || !existsAt(program)) {
+        return user;
+    }
+    return program;
+}
+
+// The file settings are written to: the portable copy when there is one,
+// else the user's own file. A file beside the program is never created, so
+// one user's settings (root's above all) never stand in for another's.
+std::basic_string<Char> writePath() {
+    std::basic_string<Char> program = besideProgram("kez.ini");
+    return isPortableCopy(program) ? program : inUserDirectory("kez.ini");
 }
 
 // Writes kez.ini, creating the user's settings directory the first time.
 void writeSettingsFile(size_t size) {
-    std::basic_string<Char> directory = settingsDirectory();
-    if (directory != programDirectory) {
-        makeDirectories(directory.c_str());
+    std::basic_string<Char> path = writePath();
+    if (path.empty()) {
+        return;
     }
-    replaceFile(inDirectory(directory, "kez.ini").c_str(), &settings, size);
+    if (path != besideProgram("kez.ini")) {
+        makeDirectories(userSettingsDirectory().c_str());
+    }
+    replaceFile(path.c_str(), &settings, size);
+}
+
+// Reads up to `capacity` bytes of a settings file; -1 when there is no such
+// file and also when it is empty: an empty kez.ini (a portable copy just
+// made with touch) holds no settings yet.
+long readSettingsPrefix(const std::basic_string<Char>& path, void* destination, size_t capacity) {
+    if (path.empty()) {
+        return -1;
+    }
+    long n = readFilePrefix(path.c_str(), destination, capacity);
+    return n > 0 ? n : -1;
 }
 
 void setHostColours(const uint8_t* host) {
@@ -111,16 +160,15 @@ void repairLoadedBlock() {
 }  // namespace
 
 std::basic_string<Char> settingsFilePath() {
-    return inDirectory(settingsDirectory(), "kez.ini");
+    return readPathOf("kez.ini");
+}
+
+std::basic_string<Char> settingsWritePath() {
+    return writePath();
 }
 
 std::basic_string<Char> hostColourFilePath() {
-    std::basic_string<Char> besideProgram = inDirectory(programDirectory, "crv.ini");
-    std::basic_string<Char> user = userSettingsDirectory();
-    if (user.empty() || pathExists(besideProgram.c_str())) {
-        return besideProgram;
-    }
-    return inDirectory(user, "crv.ini");
+    return readPathOf("crv.ini");
 }
 
 uint16_t settingsChecksum(const void* bytes, size_t length) {
@@ -139,7 +187,7 @@ uint16_t settingsChecksum(const void* bytes, size_t length) {
 void loadColours(bool defaultsOnly) {
     if (!defaultsOnly) {
         uint8_t colours[kColourBytes];
-        long n = readFilePrefix(settingsFilePath().c_str(), colours, sizeof colours);
+        long n = readSettingsPrefix(settingsFilePath(), colours, sizeof colours);
         if (n >= 0) {
             // A short file replaces only the bytes it has.
             std::memcpy(&settings, colours, static_cast<size_t>(n));
@@ -147,7 +195,8 @@ void loadColours(bool defaultsOnly) {
         }
         // Bytes that a short crv.ini does not reach count as 0.
         uint8_t host[38] = {};
-        if (readFilePrefix(hostColourFilePath().c_str(), host, sizeof host) >= 0) {
+        std::basic_string<Char> hostPath = hostColourFilePath();
+        if (!hostPath.empty() && readFilePrefix(hostPath.c_str(), host, sizeof host) >= 0) {
             setHostColours(host);
             return;
         }
@@ -158,7 +207,7 @@ void loadColours(bool defaultsOnly) {
 void loadSettings() {
     resetSettingsBlock();
     uint8_t image[kSettingsBlockSize];
-    long n = readFilePrefix(settingsFilePath().c_str(), image, sizeof image);
+    long n = readSettingsPrefix(settingsFilePath(), image, sizeof image);
     if (n < 0) {
         loadColours(false);
         loadedChecksum = 0;
@@ -181,6 +230,11 @@ void storeColourFile(int action) {
     if (action == colourFileWrite) {
         writeSettingsFile(kColourBytes);
     } else if (action != colourFileNothing) {
-        deleteFile(settingsFilePath().c_str());
+        // Only the file this user writes goes; an administrator's defaults
+        // stay and are read again.
+        std::basic_string<Char> path = writePath();
+        if (!path.empty()) {
+            deleteFile(path.c_str());
+        }
     }
 }

@@ -1,7 +1,9 @@
 // kez.ini, the 88-byte image of the settings block or its first 14 bytes (the
 // colour words), and crv.ini, the host file manager's settings, from which
-// colours can be inherited. Both lie beside the program, or, when it is
-// installed where the user cannot write, in ~/.config/kez/.
+// colours can be inherited. Each is read from the first that exists of: a
+// copy beside the program that the user may write (a portable copy), the
+// user's own file in $XDG_CONFIG_HOME/kez/ (by default ~/.config/kez/), a
+// read-only copy beside the program (an administrator's defaults).
 #pragma once
 
 #include <cstddef>
@@ -10,7 +12,8 @@
 
 #include "platform/chars.h"
 
-// The directory of the running program, ending with '/'.
+// The directory of the running program, ending with '/'; empty when it is
+// unknown, and then nothing is read or written there.
 extern std::basic_string<Char> programDirectory;
 
 // Checksum of the block as loaded, or 0 when kez.ini could not be opened.
@@ -18,10 +21,13 @@ extern uint16_t loadedChecksum;
 
 enum ColourFileAction { colourFileNothing = 0, colourFileDelete = 1, colourFileWrite = 2 };
 
-// kez.ini beside the program when one is there or the user may write that
-// directory, else in $XDG_CONFIG_HOME/kez/ (by default ~/.config/kez/).
+// The kez.ini that is read (which need not exist; empty when there is no
+// place at all).
 std::basic_string<Char> settingsFilePath();
-// crv.ini beside the program when one is there, else in the user's directory.
+// The kez.ini that is written and deleted: the portable copy when there is
+// one, else the user's own file; never a new file beside the program.
+std::basic_string<Char> settingsWritePath();
+// The crv.ini that is read, found in the same order as kez.ini.
 std::basic_string<Char> hostColourFilePath();
 
 // CRC-16/XMODEM.

@@ -212,6 +212,7 @@ TEST_F(InteractiveTest, MissingSecondFileIsALoadError) {
 }
 
 TEST_F(InteractiveTest, PersistentModeEndToEnd) {
+    dir.write("kez.ini", "");  // a portable copy beside the program
     dir.write("left", "Abc\nx\n");
     dir.write("right", "abc\ny\n");
     {

@@ -108,12 +108,24 @@ TEST_F(OptionsTest, SyncScan) {
 }
 
 TEST_F(OptionsTest, InvalidOptionsAreFlaggedAndTheRestStillApplies) {
-    for (const char* word : {"-x", "-0", "-", "-?", "-!"}) {
+    for (const char* word : {"-x", "-0", "-?", "-!", "--label", "--labels=x"}) {
         resetProgramState();
         apply({word, "-c"});
         EXPECT_EQ(settings.badOption, 1) << word;
         EXPECT_EQ(settings.ignoreCase, 1) << word;
     }
+}
+
+// A lone "-" names standard input, "--" ends the options and labels are no
+// options: none of them is an invalid option, and nothing after "--" is
+// applied.
+TEST_F(OptionsTest, DashesAndLabelsAreNoOptionLetters) {
+    apply({"-", "--label=a", "--label=b", "--", "-c", "--help"});
+    EXPECT_EQ(settings.badOption, 0);
+    EXPECT_EQ(settings.ignoreCase, 0);
+    apply({"-w", "--label=a", "--label=b", "--label=c"});  // a third label
+    EXPECT_EQ(settings.badOption, 1);
+    EXPECT_EQ(settings.compressWhiteSpace, 1);
 }
 
 TEST_F(OptionsTest, SlashStartsAFileNameNotAnOption) {

@@ -76,7 +76,7 @@ TEST_F(ProgramFlowTest, HelpIsAnsweredWhenSavedSettingsSilenceTheProgram) {
 }
 
 TEST_F(ProgramFlowTest, OtherDoubleDashArgumentsStayInvalidOptions) {
-    for (std::string argument : {"--", "--helpme", "--Version", "--verbose"}) {
+    for (std::string argument : {"--helpme", "--Version", "--verbose", "--label", "--labels=x"}) {
         ProgramResult result = run({argument, "a", "b"});
         EXPECT_EQ(result.exitCode, 2) << argument;
         EXPECT_EQ(

@@ -81,11 +81,12 @@ TEST(HelpTmuxTest, HelpAndColourSetupOnARealTerminal) {
     session.sendKeys({"Escape"});
     ASSERT_TRUE(session.waitFor("colour1.txt")) << session.screen();
 
-    // F steps the frame colour; Enter saves the colours to kez.ini beside
-    // the program and goes back to the comparison.
+    // F steps the frame colour; Enter saves the colours to the user's own
+    // kez.ini (HOME and XDG_CONFIG_HOME point into the test's directory) and
+    // goes back to the comparison.
     session.sendKeys({"F", "Enter"});
     ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
-    std::string stored = dir.read("kez.ini");
+    std::string stored = dir.read(".config/kez/kez.ini");
     ASSERT_EQ(stored.size(), 14u);
     EXPECT_EQ(static_cast<unsigned char>(stored[2]), 0x1C);  // colour word 1: 0x1B stepped
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@
 #include "support/test_files.h"
 
 namespace {
+
+// The user's own settings file, below the test's directory.
+const char kSettingsFile[] = "config/kez/kez.ini";
 
 // Keys per run, five runs per test executable; KEZ_SOAK_KEYS asks for a
 // longer soak and KEZ_SOAK_SEED for other sequences (both numbers).
@@ -356,9 +360,9 @@ void followSettingsFile(Observation& o) {
     for (; o.followed < o.reads && o.followed < o.script->size(); ++o.followed) {
         followEntry(o, (*o.script)[o.followed]);
     }
-    EXPECT_EQ(o.dir->exists("kez.ini"), o.fileExists) << o.where();
+    EXPECT_EQ(o.dir->exists(kSettingsFile), o.fileExists) << o.where();
     if (o.fileExists) {
-        EXPECT_EQ(o.dir->read("kez.ini"), o.fileBytes) << o.where();
+        EXPECT_EQ(o.dir->read(kSettingsFile), o.fileBytes) << o.where();
     }
 }
 
@@ -484,8 +488,11 @@ void checkRun(const CompareRun& run) {
 
 class SoakTest : public ::testing::TestWithParam<Scenario> {
   protected:
+    // The user's own kez.ini is the one followed: there is no portable copy
+    // beside the program, so that is where every save and kill goes.
     void SetUp() override {
         setProgramDirectoryForTest(toName(dir.path() + "/"));
+        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
         setSleepSkippedForTest(true);
     }
     void TearDown() override {
@@ -530,7 +537,8 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
         startBytes = persistentBlock();
     }
     if (scenario.startFile != 0) {
-        dir.write("kez.ini", startBytes);
+        std::filesystem::create_directories(dir.file("config/kez"));
+        dir.write(kSettingsFile, startBytes);
     }
     o.fileExists = scenario.startFile != 0;
     o.fileBytes = startBytes;
@@ -567,9 +575,9 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
         o.fileExists = true;
         o.fileBytes.assign(reinterpret_cast<const char*>(&settings), kSettingsBlockSize);
     }
-    EXPECT_EQ(dir.exists("kez.ini"), o.fileExists);
+    EXPECT_EQ(dir.exists(kSettingsFile), o.fileExists);
     if (o.fileExists) {
-        EXPECT_EQ(dir.read("kez.ini"), o.fileBytes);
+        EXPECT_EQ(dir.read(kSettingsFile), o.fileBytes);
     }
 }
 

@@ -260,15 +260,40 @@ TEST(TerminalConsoleTest, NoUsableTerminalGivesNoConsole) {
     ASSERT_EQ(pipe(fds), 0);
     TerminalOptions options;
     options.terminalType = "xterm";
-    EXPECT_EQ(openTerminalConsoleOn(fds[0], options), nullptr);
+    std::string refusal;
+    EXPECT_EQ(openTerminalConsoleOn(fds[0], options, &refusal), nullptr);
+    EXPECT_EQ(refusal, kNoTerminalMessage);
     close(fds[0]);
     close(fds[1]);
     PseudoTerminal pty(80, 24);
     options.handleSignals = false;
-    for (const char* type : {"no-such-terminal", "dumb", ""}) {
+    for (const char* type : {"dumb", ""}) {
         options.terminalType = type;
-        EXPECT_EQ(openTerminalConsoleOn(pty.slave(), options), nullptr) << type;
+        EXPECT_EQ(openTerminalConsoleOn(pty.slave(), options, &refusal), nullptr) << type;
+        EXPECT_EQ(refusal, kNoTerminalMessage) << type;
     }
+}
+
+// A type this system has no description of is shown through a common one;
+// only when none of those is here either is it refused, by name.
+TEST(TerminalConsoleTest, UnknownTerminalTypeFallsBackOrIsNamed) {
+    PseudoTerminal pty(80, 24);
+    TerminalOptions options;
+    options.handleSignals = false;
+    options.terminalType = "xterm-no-such-terminal";
+    std::string refusal = "unset";
+    auto terminal = openTerminalConsoleOn(pty.slave(), options, &refusal);
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(refusal, "");
+    terminal->restore();
+    terminal.reset();
+
+    const char* const nothingToFallBackOn[] = {"no-such-either", nullptr};
+    options.fallbackTypes = nothingToFallBackOn;
+    options.terminalType = "xterm-\x1b]2;evil\x07";
+    EXPECT_EQ(openTerminalConsoleOn(pty.slave(), options, &refusal), nullptr);
+    std::string expected = kWideBuild ? "kez" : "kez8";
+    EXPECT_EQ(refusal, expected + ": unknown terminal type 'xterm-?]2;evil?'\n");
 }
 
 // Runs `body` in a child process on the pseudo-terminal with the console
@@ -401,8 +426,9 @@ TEST(TerminalConsoleSignalTest, WithoutAControllingTerminalThereIsNoConsole) {
     pid_t child = fork();
     if (child == 0) {
         setsid();
-        bool started = startTerminalConsole(false);
-        _exit(started ? 1 : 0);
+        std::string refusal;
+        bool started = startTerminalConsole(false, refusal);
+        _exit(!started && refusal == kNoTerminalMessage ? 0 : 1);
     }
     EXPECT_EQ(exitCodeOf(child), 0);
 }

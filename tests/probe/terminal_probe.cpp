@@ -54,8 +54,9 @@ int main(int argumentCount, char** arguments) {
     settings.colourWords[0] = 0x07;
     settings.colourWords[1] = 0x1E;  // bright yellow on blue
     settings.colourWords[2] = 0x4F;  // bright white on red
-    if (!startTerminalConsole(false)) {
-        std::fputs(kNoTerminalMessage, stderr);
+    std::string refusal;
+    if (!startTerminalConsole(false, refusal)) {
+        std::fputs(refusal.c_str(), stderr);
         return 2;
     }
     drawSample();

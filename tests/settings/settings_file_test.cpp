@@ -123,10 +123,13 @@ TEST_F(SettingsFileTest, ShortAndLongFiles) {
     EXPECT_EQ(settings.colourWords[2], 0);
     EXPECT_EQ(settings.colourWords[6], 0);
 
+    // An empty file (a portable copy just made) holds no settings yet: the
+    // built-in scheme, not black on black, and the first save fills it.
     dir.write("kez.ini", "");
     loadSettings();
-    EXPECT_EQ(settings.colourWords[1], 0);
+    EXPECT_EQ(settings.colourWords[1], 27);
     EXPECT_EQ(settings.tabWidth, 4);
+    EXPECT_EQ(loadedChecksum, 0);
 
     std::string image(100, '\0');
     image[24] = 7;  // tabWidth
@@ -213,6 +216,7 @@ TEST_F(SettingsFileTest, EveryStoredSizeRequestLoadsBack) {
 }
 
 TEST_F(SettingsFileTest, SavesOnlyWhenTheBlockChanged) {
+    dir.write("kez.ini", "");  // a portable copy
     loadSettings();
     settings.persistentMode = 1;
     saveSettingsIfChanged();
@@ -234,6 +238,7 @@ TEST_F(SettingsFileTest, SavesOnlyWhenTheBlockChanged) {
 }
 
 TEST_F(SettingsFileTest, ColourFileActions) {
+    dir.write("kez.ini", "");  // a portable copy
     loadSettings();
     settings.ignoreCase = 1;
     storeColourFile(colourFileWrite);
@@ -259,8 +264,10 @@ TEST_F(SettingsFileTest, LoadColoursDefaultsOnlyReadsNoFile) {
     EXPECT_EQ(settings.colourWords[3], 4);
 }
 
-TEST_F(SettingsFileTest, UnwritableProgramDirectoryMovesToTheUserDirectory) {
+TEST_F(SettingsFileTest, WithoutAPortableCopyTheUserDirectoryIsUsed) {
     loadSettings();
+    EXPECT_EQ(settingsFilePath(), toName(dir.file("config/kez/kez.ini")));
+    EXPECT_EQ(settingsWritePath(), toName(dir.file("config/kez/kez.ini")));
     programDirectory = toName(dir.path() + "/missing/");
     EXPECT_EQ(settingsFilePath(), toName(dir.file("config/kez/kez.ini")));
     settings.ignoreCase = 1;
@@ -269,6 +276,13 @@ TEST_F(SettingsFileTest, UnwritableProgramDirectoryMovesToTheUserDirectory) {
     EXPECT_EQ(dir.read("config/kez/kez.ini").size(), 88u);
     storeColourFile(colourFileDelete);
     EXPECT_FALSE(dir.exists("config/kez/kez.ini"));
+
+    // No program directory (no /proc): the current directory is not used.
+    programDirectory.clear();
+    EXPECT_EQ(settingsWritePath(), toName(dir.file("config/kez/kez.ini")));
+    dir.write("kez.ini", "");
+    EXPECT_EQ(settingsFilePath(), toName(dir.file("config/kez/kez.ini")));
+    dir.remove("kez.ini");
 
     // Nowhere to write: nothing is written and nothing is said.
     mkdir(dir.file("shut").c_str(), 0555);

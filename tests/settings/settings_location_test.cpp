@@ -1,7 +1,10 @@
-// Whole-program tests of where kez.ini lives and how it is written: beside a
-// program the user may write, else in the user's configuration directory;
-// a read-only or symbolically linked kez.ini is never replaced by a stray
-// file; every value the program stores comes back in the next run.
+// Whole-program tests of where kez.ini lives and how it is written: a
+// portable copy beside the program that the user may write comes first, then
+// the user's own file, then a read-only copy beside the program (an
+// administrator's defaults); writes go to the portable copy or the user's
+// file and never create a kez.ini beside the program; a read-only or
+// symbolically linked kez.ini is never replaced by a stray file; every value
+// the program stores comes back in the next run.
 //
 // The persistent runs are interactive runs that end with a load error: they
 // need a terminal (a pseudo-terminal) but draw nothing, and save at exit.
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -60,20 +64,44 @@ class SettingsLocationTest : public ::testing::Test {
     }
 
     // An interactive run in persistent mode that ends with a load error: the
-    // settings are saved on its way out.
-    ProgramResult persistentRun(const std::vector<std::string>& options_) {
+    // settings are saved on its way out. `wrapper` runs before the program
+    // (a command and its arguments, the program's path and arguments after).
+    ProgramResult persistentRun(const std::vector<std::string>& options_,
+                                const std::vector<std::string>& wrapper = {}) {
         PseudoTerminal terminal(80, 25);
         RunOptions withTerminal = options;
         withTerminal.terminal = terminal.slave();
         std::vector<std::string> arguments = options_;
         arguments.push_back("a.txt");
         arguments.push_back("missing");
-        return runProgramFile(program, arguments, withTerminal);
+        return runWrapped(wrapper, arguments, withTerminal);
     }
 
     // 0 when the saved settings make a.txt and A.txt similar (ignoreCase).
-    int batchCaseRun() {
-        return runProgramFile(program, {"-b", "a.txt", "A.txt"}, options).exitCode;
+    int batchCaseRun(const std::vector<std::string>& wrapper = {}) {
+        return runWrapped(wrapper, {"-b", "a.txt", "A.txt"}, options).exitCode;
+    }
+
+    ProgramResult runWrapped(const std::vector<std::string>& wrapper,
+                             const std::vector<std::string>& arguments, const RunOptions& how) {
+        if (wrapper.empty()) {
+            return runProgramFile(program, arguments, how);
+        }
+        std::vector<std::string> all(wrapper.begin() + 1, wrapper.end());
+        all.push_back(program);
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return runProgramFile(wrapper[0], all, how);
+    }
+
+    // An image of the settings block in persistent mode, with ignoreCase as
+    // given.
+    static std::string persistentImage(bool ignoreCase) {
+        std::string image(88, '\0');
+        image[14] = 1;  // persistentMode
+        image[20] = ignoreCase ? 1 : 0;
+        image[24] = 4;  // tabWidth
+        image[28] = 1;  // horizontalSplit
+        return image;
     }
 
     std::string userIni() const { return dir.file("home") + "/.config/kez/kez.ini"; }
@@ -83,13 +111,56 @@ class SettingsLocationTest : public ::testing::Test {
     RunOptions options;
 };
 
-TEST_F(SettingsLocationTest, WritableProgramDirectoryKeepsKezIniBesideTheProgram) {
+// Even a program directory the user (here root) may write gets no kez.ini:
+// the settings go to the user's own file.
+TEST_F(SettingsLocationTest, WritableProgramDirectoryGetsNoKezIni) {
     EXPECT_EQ(persistentRun({"-p", "-c"}).exitCode, 2);
-    std::string saved = dir.read("bin/kez.ini");
+    EXPECT_FALSE(fs::exists(dir.file("bin/kez.ini")));
+    EXPECT_EQ(entriesOf(dir.file("bin")).size(), 1u);
+    std::string saved = dir.read("home/.config/kez/kez.ini");
     ASSERT_EQ(saved.size(), 88u);
     EXPECT_EQ(saved[14], 1);  // persistentMode
-    EXPECT_FALSE(fs::exists(dir.file("home/.config")));
     EXPECT_EQ(batchCaseRun(), 0);
+}
+
+// An empty kez.ini beside the program makes a portable copy: it is read and
+// written in place of the user's own file, which is left alone.
+TEST_F(SettingsLocationTest, PortableCopyBesideTheProgramComesFirst) {
+    fs::create_directories(dir.file("home/.config/kez"));
+    dir.write("home/.config/kez/kez.ini", persistentImage(false));
+    dir.write("bin/kez.ini", "");
+    // Empty, it holds no settings yet: the built-in colours, not black.
+    EXPECT_EQ(batchCaseRun(), 1);
+    persistentRun({"-p", "-c"});
+    std::string saved = dir.read("bin/kez.ini");
+    ASSERT_EQ(saved.size(), 88u);
+    EXPECT_EQ(saved[0], 27);  // the built-in text colour
+    EXPECT_EQ(saved[20], 1);  // ignoreCase
+    EXPECT_EQ(dir.read("home/.config/kez/kez.ini"), persistentImage(false));
+    EXPECT_EQ(batchCaseRun(), 0);
+    // Without the portable copy the user's own file counts again.
+    fs::remove(dir.file("bin/kez.ini"));
+    EXPECT_EQ(batchCaseRun(), 1);
+}
+
+// Without /proc the program's directory is unknown: nothing is read from or
+// written to the current directory in its place.
+TEST_F(SettingsLocationTest, WithoutProcNothingIsReadOrWrittenInTheCurrentDirectory) {
+    std::vector<std::string> withoutProc = {"/usr/bin/unshare", "-m", "sh", "-c",
+                                            "umount -l /proc && exec \"$0\" \"$@\""};
+    if (!canRunAsOtherUser() ||
+        std::system("unshare -m sh -c 'umount -l /proc' >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "needs root and unshare to run without /proc";
+    }
+    dir.write("kez.ini", persistentImage(true));  // in the current directory
+    dir.write("bin/kez.ini", persistentImage(true));
+    EXPECT_EQ(batchCaseRun(withoutProc), 1);
+    EXPECT_EQ(batchCaseRun(), 0);  // with /proc the portable copy is read
+    fs::remove(dir.file("bin/kez.ini"));
+    EXPECT_EQ(persistentRun({"-p", "-w"}, withoutProc).exitCode, 2);
+    EXPECT_EQ(dir.read("kez.ini"), persistentImage(true));
+    EXPECT_FALSE(fs::exists(dir.file("bin/kez.ini")));
+    EXPECT_EQ(fieldAt(dir.read("home/.config/kez/kez.ini"), 48), 1);  // compressWhiteSpace
 }
 
 TEST_F(SettingsLocationTest, ReadOnlyProgramDirectoryUsesTheUserConfigDirectory) {
@@ -129,12 +200,20 @@ TEST_F(SettingsLocationTest, CrvIniIsFoundInEitherPlace) {
     EXPECT_EQ(saved[4], 0x2E);
     EXPECT_EQ(saved[12], 0x13);
 
-    // One beside the program comes first.
+    // A writable one beside the program comes first.
     chmod(dir.file("bin").c_str(), 0755);
+    fs::remove(userIni());
     host[33] = 0x70;
     dir.write("bin/crv.ini", host);
     persistentRun({"-p"});
-    EXPECT_EQ(dir.read("bin/kez.ini")[2], 0x70);
+    EXPECT_EQ(dir.read("home/.config/kez/kez.ini")[2], 0x70);
+    EXPECT_FALSE(fs::exists(dir.file("bin/kez.ini")));
+
+    // A read-only one beside the program comes after the user's.
+    fs::remove(userIni());
+    chmod(dir.file("bin/crv.ini").c_str(), 0444);
+    persistentRun({"-p"});
+    EXPECT_EQ(dir.read("home/.config/kez/kez.ini")[2], 0x1F);
 }
 
 TEST_F(SettingsLocationTest, KezIniInAReadOnlyProgramDirectoryIsUsedAndLeftAlone) {
@@ -146,10 +225,12 @@ TEST_F(SettingsLocationTest, KezIniInAReadOnlyProgramDirectoryIsUsedAndLeftAlone
     dir.write("bin/kez.ini", image);
     chmod(dir.file("bin").c_str(), 0555);
     EXPECT_EQ(batchCaseRun(), 0);
-    persistentRun({"-w"});  // changes the block: a save is attempted
+    persistentRun({"-w"});  // changes the block: it is saved as the user's own
     EXPECT_EQ(dir.read("bin/kez.ini"), image);
     EXPECT_EQ(entriesOf(dir.file("bin")).size(), 2u);
-    EXPECT_FALSE(fs::exists(dir.file("home/.config")));
+    std::string own = dir.read("home/.config/kez/kez.ini");
+    EXPECT_EQ(fieldAt(own, 48), 1);  // compressWhiteSpace
+    EXPECT_EQ(own[20], 1);           // the administrator's ignoreCase kept
 }
 
 TEST_F(SettingsLocationTest, ReadOnlyKezIniIsNeverReplaced) {
@@ -160,6 +241,7 @@ TEST_F(SettingsLocationTest, ReadOnlyKezIniIsNeverReplaced) {
     EXPECT_EQ(dir.read("bin/kez.ini"), colours);
     EXPECT_EQ(modeOf(dir.file("bin/kez.ini")) & 0777, 0444u);
     EXPECT_EQ(entriesOf(dir.file("bin")).size(), 2u);  // no temporary file left
+    EXPECT_EQ(dir.read("home/.config/kez/kez.ini").substr(0, 14), colours);
 }
 
 TEST_F(SettingsLocationTest, SymbolicLinkIsFollowedAndItsTargetReplaced) {
@@ -202,7 +284,7 @@ TEST_F(SettingsLocationTest, StoredSizeRequestsLoadBack) {
         cases.push_back({"-y", -1, -1});
     }
     for (const Case& c : cases) {
-        fs::remove(dir.file("bin/kez.ini"));
+        dir.write("bin/kez.ini", "");  // a portable copy, empty
         persistentRun({"-p", "-c", c.option});
         std::string saved = dir.read("bin/kez.ini");
         ASSERT_EQ(saved.size(), 88u) << c.option;
@@ -234,14 +316,18 @@ TEST_F(SettingsLocationTest, OrdinaryUserOfAnInstalledProgram) {
     EXPECT_EQ(info.st_uid, static_cast<uid_t>(kOtherUserId));
     EXPECT_EQ(batchCaseRun(), 0);
 
-    // A kez.ini of root's beside the program is read but never replaced.
-    std::string image(88, '\0');
-    image[24] = 4;
-    image[28] = 1;
+    // A kez.ini of root's beside the program comes after the user's own,
+    // and is never replaced.
+    std::string image = persistentImage(false);
     dir.write("bin/kez.ini", image);
+    EXPECT_EQ(batchCaseRun(), 0);
+    fs::remove(userIni());
     EXPECT_EQ(batchCaseRun(), 1);
-    persistentRun({"-p", "-c"});
+    persistentRun({"-c"});
     EXPECT_EQ(dir.read("bin/kez.ini"), image);
+    ASSERT_EQ(stat(userIni().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, static_cast<uid_t>(kOtherUserId));
+    EXPECT_EQ(batchCaseRun(), 0);
 }
 
 }  // namespace

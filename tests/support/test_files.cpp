@@ -83,7 +83,15 @@ ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& a
 namespace {
 
 // In the child: the environment, the output and the user the options ask for.
+// The user's settings directory is the run's own (inside its working
+// directory, else one that does not exist), so that no test ever reads or
+// writes the settings of the user running the tests; the options may set
+// HOME and XDG_CONFIG_HOME otherwise.
 void prepareChild(const RunOptions& options, int out, int err) {
+    std::string home = options.workingDirectory.empty() ? std::string("/nonexistent/kez-test-home")
+                                                        : options.workingDirectory;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     for (const std::string& entry : options.environment) {
         size_t equals = entry.find('=');
         if (equals == std::string::npos) {
@@ -100,7 +108,8 @@ void prepareChild(const RunOptions& options, int out, int err) {
         close(ends[0]);
         out = ends[1];
     }
-    int in = open("/dev/null", O_RDONLY);
+    int in =
+        open(options.standardInput.empty() ? "/dev/null" : options.standardInput.c_str(), O_RDONLY);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);

@@ -35,15 +35,19 @@ std::string installProgram(const TempDir& dir);
 
 // How runProgramFile starts a program.
 struct RunOptions {
-    std::string workingDirectory;          // empty: the test's own
-    std::vector<std::string> environment;  // "NAME=value" set, "NAME" removed
-    int userId = -1;                       // run under this user and group id
-    bool outputToClosedPipe = false;       // standard output a pipe nobody reads
-    int terminal = -1;                     // a terminal (the slave of a pseudo-terminal) to control
+    std::string workingDirectory;  // empty: the test's own
+    // "NAME=value" set, "NAME" removed, after HOME has been set to the working
+    // directory and XDG_CONFIG_HOME to its .config (or to a directory that
+    // does not exist without a working directory).
+    std::vector<std::string> environment;
+    int userId = -1;                  // run under this user and group id
+    bool outputToClosedPipe = false;  // standard output a pipe nobody reads
+    int terminal = -1;                // a terminal (the slave of a pseudo-terminal) to control
+    std::string standardInput;        // a file read as standard input; empty: /dev/null
 };
 
-// Runs a program with standard input from /dev/null and no controlling
-// terminal unless the options give one; standard output and error are
+// Runs a program with standard input from /dev/null (or the options' file)
+// and no controlling terminal unless the options give one; standard output and error are
 // captured through files in /tmp.
 ProgramResult runProgramFile(const std::string& program, const std::vector<std::string>& arguments,
                              const RunOptions& options);

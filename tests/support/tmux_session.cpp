@@ -59,8 +59,11 @@ TmuxSession::TmuxSession(const TempDir& dir, const TmuxStart& start, int columns
     std::string program = start.program.empty() ? installProgram(dir) : start.program;
     // A shell runs the program and then reports its exit status on the
     // screen and stays, so the terminal's state after the run can be read.
-    std::string command = "sleep 0.1; cd " + quoted(dir.path()) + " && TERM=" + quoted(start.term) +
-                          " " + quoted(program);
+    // The settings directory is the test's own: HOME and XDG_CONFIG_HOME
+    // point into its directory.
+    std::string command = "sleep 0.1; cd " + quoted(dir.path()) + " && HOME=" + quoted(dir.path()) +
+                          " XDG_CONFIG_HOME=" + quoted(dir.path() + "/.config") +
+                          " TERM=" + quoted(start.term) + " " + quoted(program);
     for (const auto& a : start.arguments) {
         command += " " + quoted(a);
     }

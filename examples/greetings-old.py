@@ -1,0 +1,28 @@
+# Greetings for the visitors' screen, by language code.
+GREETINGS = {
+    "de": "Grüße aus Köln",
+    "fr": "Salutations de Paris",
+    "ja": "東京からこんにちは",
+    "es": "Saludos desde Sevilla",
+}
+
+
+def greet(language):
+    """Return the greeting for a language code."""
+    return GREETINGS.get(language, "Hello")
+
+
+def farewell(language):
+    """Return the farewell for a language code."""
+    words = {"de": "Tschüss", "fr": "Au revoir", "ja": "さようなら"}
+    return words.get(language, "Goodbye")
+
+
+def main():
+    for code in sorted(GREETINGS):
+        print(code, greet(code))
+    print("done")
+
+
+if __name__ == "__main__":
+    main()
