@@ -58,6 +58,9 @@ Char glyphCharacter(const CellGlyph* glyphs, uint32_t k) {
 }  // namespace
 
 char32_t oneColumnOrStandIn(char32_t c) {
+    if (char32_t standIn = directionControlStandIn(c)) {
+        return standIn;
+    }
     return characterColumns(c) == 1 ? c : kStandIn;
 }
 
@@ -98,8 +101,13 @@ bool CellConsole::glyphText(size_t index, size_t rowEnd, std::u32string& text) c
     } else {
         text += oneColumnOrStandIn(glyph->base);
     }
+    // Marks whose width terminals disagree on are kept but not shown, and a
+    // direction control never reaches the terminal.
     for (int m = 0; m < kMostMarks && glyph->marks[m] != 0; ++m) {
-        text += glyph->marks[m];
+        char32_t mark = glyph->marks[m];
+        if (!neverSentToTerminal(mark) && directionControlStandIn(mark) == 0) {
+            text += mark;
+        }
     }
     return true;
 }
