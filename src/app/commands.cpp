@@ -119,12 +119,20 @@ void switchPersistentMode(CompareRun& run) {
     run.repaintMask = kRepaintStatus;
 }
 
-// The help and the colour setup answer a terminal resize themselves; the
-// comparison screen then follows the terminal's new size.
+// The help and the colour setup answer a terminal resize themselves (the
+// console takes the terminal's size); the comparison screen then follows the
+// terminal's new size, or takes its own size back when the terminal kept its
+// size.
 void followResizeDuring(CompareRun& run, ConsoleSize before) {
     ConsoleSize now = largestWindowSize();
     if (now.columns != before.columns || now.rows != before.rows) {
         followTerminalSize(run);
+        return;
+    }
+    ConsoleSize shown = currentWindowSize();
+    const ConsoleSize& requested = run.windowSizes.requestedSize;
+    if (shown.columns != requested.columns || shown.rows != requested.rows) {
+        run.windowSizes.resizePending = true;
     }
 }
 

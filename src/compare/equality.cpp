@@ -77,7 +77,7 @@ struct TextUtf8 {
     char32_t next(uint32_t& i, uint32_t m, bool fold) const {
         if (p[i] < 0x80) {
             uint8_t byte = p[i++];
-            return fold ? lowerCharacter(byte) : byte;
+            return fold ? foldAsciiByte(byte) : byte;
         }
         char32_t c;
         size_t length = utf8SequenceAt(p, m, i, c);

@@ -32,7 +32,10 @@ bool plainGlyph(const CellGlyph& glyph) {
     int byte = glyph.base < 0x10000 ? unicodeToOem(static_cast<char16_t>(glyph.base)) : -1;
     return byte >= 0 && oemToUnicode(static_cast<uint8_t>(byte), true) == glyph.base;
 #else
-    return glyph.base < 0xD800 || (glyph.base >= 0xE000 && glyph.base < 0x10000);
+    // A character the terminal shows otherwise (controls, direction
+    // controls) keeps its glyph, so that read-back shows what the terminal does.
+    bool unit = glyph.base < 0xD800 || (glyph.base >= 0xE000 && glyph.base < 0x10000);
+    return unit && oneColumnOrStandIn(glyph.base) == glyph.base;
 #endif
 }
 
