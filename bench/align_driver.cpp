@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     uint32_t rightCount = countRecords(run.rightLines.get());
     Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
     LineIndex index;
-    AlignOptions alignOptions = alignOptionsFor(run.encodingFlags);
+    AlignOptions alignOptions = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
     LineKeys made{run.hashes[0].get(), run.hashes[1].get()};
     if (!rows || !indexLines(run.leftLines.get(), leftCount, run.rightLines.get(), rightCount,
                              alignOptions, rows.get(), index, made)) {

@@ -1,6 +1,7 @@
-// Times the UTF-8 validity check that decides, under the ANSI character set,
-// whether a file without a signature is read as UTF-8: the best of several
-// runs over each file named, in milliseconds and gigabytes per second.
+// Times the UTF-8 validity check that decides whether a file without a
+// signature is read as UTF-8 (both programs, either character set): the best
+// of several runs over each file named, in milliseconds and gigabytes per
+// second.
 //
 //   utf8_check file... [runs]
 #include <chrono>

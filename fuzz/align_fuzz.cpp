@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Table<LineRecord> l = split(left);
     Table<LineRecord> r = split(right);
     uint32_t count = 0;
-    AlignOptions alignOptions = alignOptionsFor(0);
+    AlignOptions alignOptions = alignOptionsFor(0, 0);
     Table<AlignedRow> rows = alignLines(l.get(), r.get(), alignOptions, count);
     FUZZ_CHECK(rows);
     FUZZ_CHECK(count <= countRecords(l.get()) + countRecords(r.get()));

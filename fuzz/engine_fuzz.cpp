@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             checkTable(tables[s].get(), f.decoded, f.decodedSize);
         }
     }
-    LineTestOptions lineOptions = lineTestOptionsFor(encodingFlags);
+    LineTestOptions lineOptions =
+        lineTestOptionsFor(encodingFlags, (left.utf8 ? 1u : 0u) | (right.utf8 ? 2u : 0u));
     tablesSimilar(lineOptions, tables[0].get(), tables[1].get());
     for (const LineRecord* a = tables[0].get(); a->text != nullptr && a - tables[0].get() < 64;
          ++a) {

@@ -122,8 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t recordLength =
         record == 0 ? hexRecordLengthFor(g.paneWidth, offsetDigits, encodingFlags) : record - 128;
     MemoryConsole before = screen;
-    renderRows(g, rows.data() + topRow, columnOffset, mask,
-               {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize});
+    // kez8 lays out the sides of UTF-8 files as characters; any bytes may
+    // reach it (a UTF-8 file's line cut by the offset, a malformed byte).
+    unsigned utf8Sides = kWideBuild ? 0u : record & 3u;
+    renderRows(
+        g, rows.data() + topRow, columnOffset, mask,
+        {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize, utf8Sides});
     FUZZ_CHECK(screen.outsideWrites() == 0);
     for (int r = 0; r < height; ++r) {
         if ((mask & 4) && settings.menuHidden == 0 && r == statusPosition.row && height >= 3) {

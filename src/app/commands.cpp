@@ -87,18 +87,10 @@ void switchHexMode(CompareRun& run) {
     if (settings.hexMode) {
         run.textRowBeforeHex = run.topRow;
         const AlignedRow& row = run.rows[run.topRow < run.rowCount ? run.topRow : run.rowCount - 1];
-        uint64_t distance;
-        if (row.leftLineNumber != 0) {
-            distance = static_cast<uint64_t>(row.leftText - run.files[0].decoded);
-            if (run.encodingFlags & (leftUtf8 | leftWidened)) {
-                distance /= 2;
-            }
-        } else {
-            distance = static_cast<uint64_t>(row.rightText - run.files[1].decoded);
-            if (run.encodingFlags & (rightUtf8 | rightWidened)) {
-                distance /= 2;
-            }
-        }
+        // The record that holds the first byte of the top line as the file
+        // stores it.
+        uint64_t distance = row.leftLineNumber != 0 ? storedOffset(run.files[0], row.leftText)
+                                                    : storedOffset(run.files[1], row.rightText);
         uint32_t recordLength =
             run.hexRecordLength > 0 ? static_cast<uint32_t>(run.hexRecordLength) : 1;
         run.topRow = static_cast<uint32_t>(distance / recordLength);
@@ -127,12 +119,20 @@ void switchPersistentMode(CompareRun& run) {
     run.repaintMask = kRepaintStatus;
 }
 
-// The help and the colour setup answer a terminal resize themselves; the
-// comparison screen then follows the terminal's new size.
+// The help and the colour setup answer a terminal resize themselves (the
+// console takes the terminal's size); the comparison screen then follows the
+// terminal's new size, or takes its own size back when the terminal kept its
+// size.
 void followResizeDuring(CompareRun& run, ConsoleSize before) {
     ConsoleSize now = largestWindowSize();
     if (now.columns != before.columns || now.rows != before.rows) {
         followTerminalSize(run);
+        return;
+    }
+    ConsoleSize shown = currentWindowSize();
+    const ConsoleSize& requested = run.windowSizes.requestedSize;
+    if (shown.columns != requested.columns || shown.rows != requested.rows) {
+        run.windowSizes.resizePending = true;
     }
 }
 
@@ -217,11 +217,12 @@ void redoLayout(CompareRun& run) {
     run.windowSizes.resizePending = true;
 }
 
-// After the character set changed: a side read as UTF-8 under one character
-// set and as 8-bit text under the other is decoded, split and aligned again;
-// otherwise only the widened files change their characters, in place.
+// After the character set changed: when a file reads otherwise (a widened
+// file takes the characters of the other code page) the files are decoded,
+// split and aligned again, keeping the top line; 8-bit texts compare as
+// bytes and are only drawn again.
 void followCharacterSet(CompareRun& run) {
-    if (decodingChanges(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset)) {
+    if (decodingChanges(run.files[0], run.files[1], run.encodingFlags)) {
         run.recomputeMask = kRecomputeDecode | kRecomputeSplit | kRecomputeAlign | kRecomputeStatus;
         return;
     }
@@ -277,7 +278,7 @@ bool toggleOption(int code, CompareRun& run) {
 
 void showMainHelp(CompareRun& run) {
     ConsoleSize before = largestWindowSize();
-    showHelp(mainHelpPages, run.windowSizes.requestedSize.rows);
+    showHelp(mainHelpPages, run.windowSizes.requestedSize.rows, true);
     run.relayoutPending = true;
     followResizeDuring(run, before);
 }

@@ -11,6 +11,7 @@
 // The split of one side's text: `mode` is kSplit8Bit, kSplitUtf16 or -N for
 // hex records of N bytes.
 SplitOptions splitOptionsFor(int32_t mode);
-// The line test for texts decoded as `encodingFlags` says.
-LineTestOptions lineTestOptionsFor(unsigned encodingFlags);
-AlignOptions alignOptionsFor(unsigned encodingFlags);
+// The line test for texts decoded as `encodingFlags` says; `utf8Sides` has
+// bit 0 set when the left file is UTF-8 text, bit 1 for the right one.
+LineTestOptions lineTestOptionsFor(unsigned encodingFlags, unsigned utf8Sides);
+AlignOptions alignOptionsFor(unsigned encodingFlags, unsigned utf8Sides);

@@ -43,7 +43,7 @@ struct CompareRun {
     // hashOptions, for the alignment that follows it; the alignment uses
     // them up.
     Table<uint32_t> hashes[2];
-    LineTestOptions hashOptions{false, false, false};
+    LineTestOptions hashOptions{false, false, false, ByteFold::eachByte};
     // The line tables were made before the main loop began (text mode), so
     // its first split is done already.
     bool splitAhead = false;
@@ -69,6 +69,11 @@ struct CompareRun {
     uint32_t textRowBeforeHex = 0;
     int result = 0;
 };
+
+// Bit 0 when the left file is UTF-8 text, bit 1 for the right one.
+inline unsigned utf8SidesOf(const CompareRun& run) {
+    return (run.files[0].utf8 ? 1u : 0u) | (run.files[1].utf8 ? 2u : 0u);
+}
 
 int hexDigitCount(uint32_t value);
 int decimalDigitCount(uint32_t value);

@@ -149,7 +149,7 @@ void paint(CompareRun& run) {
         run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
     renderRows(g, first, run.columnOffset, run.repaintMask,
                {run.encodingFlags, run.offsetDigits, run.lineNumberDigits, run.hexRecordLength,
-                run.largestFileSize});
+                run.largestFileSize, utf8SidesOf(run)});
     int rows = run.windowSizes.requestedSize.rows;
     int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {

@@ -29,7 +29,8 @@ SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
 }
 
 bool sameOptions(const LineTestOptions& a, const LineTestOptions& b) {
-    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide;
+    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide &&
+           a.byteFold == b.byteFold;
 }
 
 void dropLineTables(CompareRun& run) {
@@ -133,7 +134,7 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     // The split reads the final flags of both files, so they are set before
     // the threads start.
     run.encodingFlags = flags | widenedBits(flags);
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags);
+    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
     bool ready[2] = {false, false};
     unsigned widened[2] = {0, 0};
     auto widenAndSplit = [&](int side) {
@@ -220,7 +221,7 @@ int decimalDigitCount(uint32_t value) {
 
 bool splitFiles(CompareRun& run) {
     dropLineTables(run);
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags);
+    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
     bool split[2] = {false, false};
     auto splitOne = [&](int side) { split[side] = splitSide(run, side, options); };
     forBothFiles(splitOne);
@@ -237,7 +238,7 @@ int compareOutcome(const CompareRun& run) {
     if (settings.hexMode) {
         return 1;
     }
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags);
+    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
     bool similar = run.leftLines && run.rightLines
                        ? tablesSimilar(options, run.leftLines.get(), run.rightLines.get())
                        : rowLinesSimilar(options, run.rows.get(), run.rowCount);
@@ -255,7 +256,7 @@ bool alignFiles(CompareRun& run) {
     }
     run.rows.reset();
     run.rowCount = 0;
-    AlignOptions options = alignOptionsFor(run.encodingFlags);
+    AlignOptions options = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
     bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
     run.rows = alignAndFreeLines(run.leftLines, run.rightLines, options, run.rowCount,
                                  hashed ? run.hashes : nullptr);

@@ -29,7 +29,7 @@ extern const uint8_t emptyText[2];
 // wideSyncScan and unlimitedSyncScan), and whether the lines are hex records,
 // which are paired by position without any search.
 struct AlignOptions {
-    LineTestOptions lineTest{false, false, false};
+    LineTestOptions lineTest{false, false, false, ByteFold::eachByte};
     int32_t matchBlockSize = 0;
     bool wideSyncScan = false;
     bool unlimitedSyncScan = false;

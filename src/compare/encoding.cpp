@@ -57,9 +57,10 @@ bool hasUtf8Signature(const uint8_t* raw, uint32_t size) {
 enum class SideKind { utf16, utf8, eightBit };
 
 // The UTF-16 mark or zero-extended ASCII first, then the UTF-8 signature.
-// Under the ANSI character set the system's 8-bit encoding is UTF-8, so a
-// file that is valid UTF-8 with a multi-byte character is read as UTF-8 too.
-SideKind sideKind(const FileText& file, int ansiCharset) {
+// The system's 8-bit encoding is UTF-8 under either character set, so a file
+// that is valid UTF-8 with a multi-byte character is read as UTF-8 too; the
+// legacy code pages are left for the files that are not.
+SideKind sideKind(const FileText& file) {
     const uint8_t* raw = file.raw.get();
     if (startsWithUtf16Mark(raw, file.rawSize) || isZeroExtendedAscii(raw, file.rawSize)) {
         return SideKind::utf16;
@@ -67,7 +68,7 @@ SideKind sideKind(const FileText& file, int ansiCharset) {
     if (hasUtf8Signature(raw, file.rawSize)) {
         return SideKind::utf8;
     }
-    if (ansiCharset && classifyUtf8(raw, file.rawSize) == Utf8Text::multiByte) {
+    if (classifyUtf8(raw, file.rawSize) == Utf8Text::multiByte) {
         return SideKind::utf8;
     }
     return SideKind::eightBit;
@@ -98,10 +99,9 @@ bool convertUtf8(FileText& file, uint32_t skip) {
     return true;
 }
 
-bool decodeSide(FileText& file, int ansiCharset, unsigned utf16Bit, unsigned utf8Bit,
-                unsigned& flags) {
+bool decodeSide(FileText& file, unsigned utf16Bit, unsigned utf8Bit, unsigned& flags) {
     const uint8_t* raw = file.raw.get();
-    switch (sideKind(file, ansiCharset)) {
+    switch (sideKind(file)) {
         case SideKind::utf16:
             flags |= utf16Bit;
             if (startsWithUtf16Mark(raw, file.rawSize)) {
@@ -136,16 +136,23 @@ bool widenSide(FileText& file, unsigned widenedBit, int ansiCharset, unsigned& b
 void startDecoding(FileText& file) {
     file.decoded = file.raw.get();
     file.decodedSize = file.rawSize;
+    file.utf8 = false;
 }
 
 }  // namespace
 
 bool decodeOwnEncoding(FileText& file, int side, int ansiCharset, unsigned& bits) {
+    (void)ansiCharset;  // how a file is read does not depend on the set
     startDecoding(file);
     if (!kWideBuild) {
+        // kez8 compares the bytes and only shows the characters of UTF-8.
+        file.utf8 = sideKind(file) == SideKind::utf8;
         return true;
     }
-    return decodeSide(file, ansiCharset, kUtf16Bits[side], kUtf8Bits[side], bits);
+    unsigned before = bits;
+    bool decoded = decodeSide(file, kUtf16Bits[side], kUtf8Bits[side], bits);
+    file.utf8 = ((bits & ~before) & kUtf8Bits[side]) != 0;
+    return decoded;
 }
 
 unsigned widenedBits(unsigned flags) {
@@ -183,18 +190,54 @@ bool decodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& fla
     return decoded;
 }
 
-bool decodingChanges(const FileText& left, const FileText& right, unsigned flags, int ansiCharset) {
+bool decodingChanges(const FileText& left, const FileText& right, unsigned flags) {
     if (!kWideBuild) {
         return false;
     }
-    return sideKind(left, ansiCharset) != currentKind(flags, leftUtf16, leftUtf8) ||
-           sideKind(right, ansiCharset) != currentKind(flags >> 4, leftUtf16, leftUtf8);
+    // A widened file reads as other characters under the other code page,
+    // which can make its lines equal to others or different from them.
+    if (flags & (leftWidened | rightWidened)) {
+        return true;
+    }
+    return sideKind(left) != currentKind(flags, leftUtf16, leftUtf8) ||
+           sideKind(right) != currentKind(flags >> 4, leftUtf16, leftUtf8);
 }
 
 bool redecodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags) {
     left.converted.reset();
     right.converted.reset();
     return decodeTexts(left, right, ansiCharset, flags);
+}
+
+namespace {
+
+// The bytes of UTF-8 text from `start` that convert to `units` UTF-16 units.
+uint64_t utf8BytesOfUnits(const uint8_t* bytes, uint32_t size, uint32_t start, uint64_t units) {
+    uint64_t converted = 0;
+    uint32_t i = start;
+    while (converted < units && i < size) {
+        char32_t c = 0;
+        size_t length = utf8SequenceAt(bytes, size, i, c);
+        converted += length != 0 && c >= 0x10000 ? 2 : 1;  // a malformed byte gives U+FFFD
+        i += length != 0 ? static_cast<uint32_t>(length) : 1;
+    }
+    return i;
+}
+
+}  // namespace
+
+uint64_t storedOffset(const FileText& file, const uint8_t* text) {
+    const uint8_t* raw = file.raw.get();
+    const uint8_t* converted = reinterpret_cast<const uint8_t*>(file.converted.get());
+    if (converted == nullptr || file.decoded != converted) {
+        return static_cast<uint64_t>(text - raw);  // the bytes themselves, or UTF-16 in place
+    }
+    uint64_t units = static_cast<uint64_t>(text - converted) / 2;
+    if (!file.utf8) {
+        return units;  // widened: one unit a byte
+    }
+    uint32_t signature = hasUtf8Signature(raw, file.rawSize) ? 3 : 0;
+    return utf8BytesOfUnits(raw, file.rawSize, signature, units);
 }
 
 void rewidenTexts(FileText& left, FileText& right, unsigned flags, int ansiCharset) {

@@ -1,8 +1,9 @@
 // Loading the two files and deciding how their bytes become text: UTF-16
-// files are used in place, UTF-8 files with a signature (and, under the ANSI
-// character set, files that are valid UTF-8 with a multi-byte character) are
-// converted to UTF-16, and an 8-bit file compared with either is widened to UTF-16 through
-// the OEM or ANSI code page. Two 8-bit files stay bytes. kez8 never decodes.
+// files are used in place, UTF-8 files (with the signature, or valid UTF-8
+// with a multi-byte character) are converted to UTF-16, and an 8-bit file
+// compared with either is widened to UTF-16 through the legacy code page of
+// the character set (OEM 437, ANSI Windows-1252). Two 8-bit files stay
+// bytes. kez8 never decodes; it only notes which files are UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,10 @@ struct FileText {
     uint32_t decodedSize = 0;
     Table<char16_t> converted;
     int loadError = 0;  // the system's error number when loading failed
+    // The file is UTF-8 text: it has the signature, or it is valid UTF-8 with
+    // a multi-byte character (kez converts it; kez8 shows its characters and
+    // folds them whole).
+    bool utf8 = false;
 };
 
 // Loads the file whole; false (with loadError set) when it cannot be loaded.
@@ -65,13 +70,19 @@ bool widenBesideOther(FileText& file, int side, unsigned flags, int ansiCharset,
 // in OEM mode control bytes other than tab, LF and CR show as glyphs.
 uint32_t widenText(const uint8_t* bytes, uint32_t count, char16_t* destination, int ansiCharset);
 
-// Whether switching to `ansiCharset` changes how a side is read (UTF-8 or
-// 8-bit text) from what `flags` says; the files must then be decoded, split
-// and aligned again.
-bool decodingChanges(const FileText& left, const FileText& right, unsigned flags, int ansiCharset);
+// Whether switching the character set changes how a side reads from what
+// `flags` says: a widened file reads as other characters, and a side would
+// be read otherwise (UTF-8 or 8-bit text). The files must then be decoded,
+// split and aligned again.
+bool decodingChanges(const FileText& left, const FileText& right, unsigned flags);
 // Decodes both files anew (`flags` and the converted buffers replaced).
 // False when a converted buffer cannot be allocated.
 bool redecodeTexts(FileText& left, FileText& right, int ansiCharset, unsigned& flags);
+
+// Where the character at `text` of the decoded text lies in the file as
+// stored: its byte offset in the raw text (a UTF-16 mark and a UTF-8
+// signature counted, every character of converted UTF-8 as its bytes).
+uint64_t storedOffset(const FileText& file, const uint8_t* text);
 
 // After the character-set toggle: widens the widened files (as `flags` says)
 // again in place.

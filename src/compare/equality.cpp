@@ -15,30 +15,42 @@ char16_t foldByte(uint8_t byte) {
     return kWideBuild ? lowerUnit(byte) : lowerAnsiByte(byte);
 }
 
+char16_t foldAsciiByte(uint8_t byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char16_t>(byte + ('a' - 'A')) : byte;
+}
+
 // The folding of the 8-bit variant as a table, so that folding a byte costs
 // one lookup.
 struct ByteFolding {
     char16_t units[256];
-    ByteFolding() {
+    explicit ByteFolding(char16_t (*fold)(uint8_t)) {
         for (unsigned b = 0; b < 256; ++b) {
-            units[b] = foldByte(static_cast<uint8_t>(b));
+            units[b] = fold(static_cast<uint8_t>(b));
         }
     }
 };
 
-const char16_t* byteFolding() {
-    static const ByteFolding folding;
-    return folding.units;
+const char16_t* byteFolding(ByteFold kind) {
+    static const ByteFolding eachByte(foldByte);
+    static const ByteFolding asciiLetters(foldAsciiByte);
+    return kind == ByteFold::asciiLetters ? asciiLetters.units : eachByte.units;
 }
 
-// Character access for the two variants: 8-bit bytes and little-endian
-// UTF-16 units.
+// Character access for the variants: 8-bit bytes, little-endian UTF-16
+// units, and UTF-8 characters (kez8). Each compares the character at one
+// position with the other line's (`sameAt`, which steps over both).
 struct Text8 {
     const uint8_t* p;
+    const char16_t* folding;
     char16_t at(uint32_t i) const { return p[i]; }
     static bool space(char16_t c) { return isSpaceByte(static_cast<uint8_t>(c)); }
-    static char16_t lower(char16_t c) { return byteFolding()[c & 0xFF]; }
+    char16_t lower(char16_t c) const { return folding[c & 0xFF]; }
     static constexpr bool skipsLeadingSpace = true;
+    bool sameAt(uint32_t& i, uint32_t, const Text8& b, uint32_t& j, uint32_t, bool fold) const {
+        char16_t x = at(i++);
+        char16_t y = b.at(j++);
+        return x == y || (fold && lower(x) == b.lower(y));
+    }
 };
 
 struct Text16 {
@@ -47,23 +59,50 @@ struct Text16 {
     static bool space(char16_t c) { return isSpaceUnit(c); }
     static char16_t lower(char16_t c) { return lowerUnit(c); }
     static constexpr bool skipsLeadingSpace = false;
+    bool sameAt(uint32_t& i, uint32_t, const Text16& b, uint32_t& j, uint32_t, bool fold) const {
+        char16_t x = at(i++);
+        char16_t y = b.at(j++);
+        return x == y || (fold && lower(x) == lower(y));
+    }
 };
 
-template <typename T>
-bool sameChar(char16_t x, char16_t y, bool fold) {
-    return x == y || (fold && T::lower(x) == T::lower(y));
-}
+// Bytes of UTF-8 text under folding: a valid sequence is one character,
+// lowered whole; a byte outside one stands for itself, beyond every
+// character, so that it equals nothing but the same byte.
+struct TextUtf8 {
+    const uint8_t* p;
+    char16_t at(uint32_t i) const { return p[i]; }
+    static bool space(char16_t c) { return isSpaceByte(static_cast<uint8_t>(c)); }
+    static constexpr bool skipsLeadingSpace = true;
+    char32_t next(uint32_t& i, uint32_t m, bool fold) const {
+        if (p[i] < 0x80) {
+            uint8_t byte = p[i++];
+            return fold ? foldAsciiByte(byte) : byte;
+        }
+        char32_t c;
+        size_t length = utf8SequenceAt(p, m, i, c);
+        if (length == 0) {
+            return 0x110000 + p[i++];
+        }
+        i += static_cast<uint32_t>(length);
+        return fold ? lowerCharacter(c) : c;
+    }
+    bool sameAt(uint32_t& i, uint32_t m, const TextUtf8& b, uint32_t& j, uint32_t n,
+                bool fold) const {
+        return next(i, m, fold) == b.next(j, n, fold);
+    }
+};
 
 // The plain test of 8-bit lines, the common case of large files: whole
 // blocks of bytes at a time, and one table lookup per differing byte.
-bool equalBytes(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold) {
+bool equalBytes(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
+                const char16_t* lower) {
     if (m != n) {
         return false;
     }
     if (!fold) {
         return sameBytes(a, b, m);
     }
-    const char16_t* lower = byteFolding();
     for (uint32_t k = 0; k < m; ++k) {
         if (a[k] != b[k] && lower[a[k]] != lower[b[k]]) {
             return false;
@@ -77,12 +116,24 @@ bool equalPlain(T a, uint32_t m, T b, uint32_t n, bool fold) {
     if (m != n) {
         return false;
     }
-    for (uint32_t k = 0; k < m; ++k) {
-        if (!sameChar<T>(a.at(k), b.at(k), fold)) {
+    for (uint32_t i = 0, j = 0; i < m;) {
+        if (!a.sameAt(i, m, b, j, n, fold)) {
             return false;
         }
     }
     return true;
+}
+
+// Whole UTF-8 characters folded: the lines may differ in length.
+bool equalUtf8(TextUtf8 a, uint32_t m, TextUtf8 b, uint32_t n) {
+    uint32_t i = 0;
+    uint32_t j = 0;
+    while (i < m && j < n) {
+        if (!a.sameAt(i, m, b, j, n, true)) {
+            return false;
+        }
+    }
+    return i == m && j == n;
 }
 
 // Leading white space of the 8-bit variant: i ends on the first character
@@ -122,11 +173,12 @@ bool equalCompressed(T a, uint32_t m, T b, uint32_t n, bool fold) {
                 ++j;
             }
         }
-        if (!(spaceA && spaceB) && !sameChar<T>(a.at(i), b.at(j), fold)) {
+        if (spaceA && spaceB) {
+            ++i;
+            ++j;
+        } else if (!a.sameAt(i, m, b, j, n, fold)) {
             return false;
         }
-        ++i;
-        ++j;
     }
     while (i < m && T::space(a.at(i))) {
         ++i;
@@ -159,6 +211,37 @@ struct Hasher {
         return finishHash(h, count);
     }
 };
+
+// The canonical form of UTF-8 text under folding, as hashLine makes it of
+// the other variants: lowered characters (two 16-bit halves beyond the BMP),
+// white space compressed as the 8-bit variant does.
+uint64_t hashUtf8Line(TextUtf8 a, uint32_t m, bool compress) {
+    Hasher hasher;
+    uint32_t i = 0;
+    if (compress) {
+        while (i < m && TextUtf8::space(a.at(i))) {
+            ++i;
+        }
+    }
+    bool pendingBlank = false;
+    while (i < m) {
+        if (compress && TextUtf8::space(a.at(i))) {
+            pendingBlank = true;
+            ++i;
+            continue;
+        }
+        if (pendingBlank) {
+            hasher.add(u' ');
+            pendingBlank = false;
+        }
+        char32_t c = a.next(i, m, true);
+        hasher.add(static_cast<char16_t>(c));
+        if (c > 0xFFFF) {
+            hasher.add(static_cast<char16_t>(c >> 16));
+        }
+    }
+    return hasher.finish();
+}
 
 struct FoldBytes {
     const char16_t* units;
@@ -198,12 +281,27 @@ uint64_t hashLine(T a, uint32_t m, bool fold, bool compress, Fold lower) {
     return hasher.finish();
 }
 
+// Hex records of two UTF-16 files folded unit by unit; the odd byte at the
+// end of a file stays a byte.
+bool equalUtf16Records(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n) {
+    return m == n && equalPlain(Text16{a}, m / 2, Text16{b}, n / 2, true) &&
+           (m % 2 == 0 || a[m - 1] == b[m - 1]);
+}
+
 }  // namespace
 
 bool linesEqual8(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
-                 bool compress) {
-    return compress ? equalCompressed(Text8{a}, m, Text8{b}, n, fold)
-                    : equalBytes(a, m, b, n, fold);
+                 bool compress, ByteFold byteFold) {
+    if (fold && byteFold == ByteFold::utf8Characters) {
+        return compress ? equalCompressed(TextUtf8{a}, m, TextUtf8{b}, n, true)
+                        : equalUtf8(TextUtf8{a}, m, TextUtf8{b}, n);
+    }
+    if (fold && byteFold == ByteFold::utf16Units) {
+        return equalUtf16Records(a, m, b, n);
+    }
+    const char16_t* folding = byteFolding(byteFold);
+    return compress ? equalCompressed(Text8{a, folding}, m, Text8{b, folding}, n, fold)
+                    : equalBytes(a, m, b, n, fold, folding);
 }
 
 bool linesEqual16(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
@@ -219,7 +317,8 @@ int linesEqualWith(const LineTestOptions& options, const LineRecord& a, const Li
     if (options.wide) {
         return linesEqual16(a.text, a.length, b.text, b.length, options.fold, options.compress);
     }
-    return linesEqual8(a.text, a.length, b.text, b.length, options.fold, options.compress);
+    return linesEqual8(a.text, a.length, b.text, b.length, options.fold, options.compress,
+                       options.byteFold);
 }
 
 bool tablesSimilar(const LineTestOptions& options, const LineRecord* left,
@@ -248,6 +347,17 @@ uint64_t lineHash(const LineTestOptions& options, const LineRecord& line) {
         return hashLine(Text16{line.text}, line.length, options.fold, options.compress,
                         FoldUnits{});
     }
-    return hashLine(Text8{line.text}, line.length, options.fold, options.compress,
-                    FoldBytes{byteFolding()});
+    if (options.fold && options.byteFold == ByteFold::utf8Characters) {
+        return hashUtf8Line(TextUtf8{line.text}, line.length, options.compress);
+    }
+    if (options.fold && options.byteFold == ByteFold::utf16Units) {
+        uint64_t units = hashLine(Text16{line.text}, line.length / 2, true, false, FoldUnits{});
+        if (line.length % 2 == 0) {
+            return units;
+        }
+        return mixWord(units, uint64_t{line.text[line.length - 1]} + 1);
+    }
+    const char16_t* folding = byteFolding(options.byteFold);
+    return hashLine(Text8{line.text, folding}, line.length, options.fold, options.compress,
+                    FoldBytes{folding});
 }

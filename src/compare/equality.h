@@ -6,14 +6,24 @@
 
 #include "compare/lines.h"
 
+// What folding compares in the 8-bit variant, so that it never looks inside
+// a character: each byte as a character of its own (kez: U+0000-U+00FF,
+// kez8: Windows-1252) where both files are 8-bit text; whole UTF-8
+// characters where both are UTF-8 (kez8); only ASCII letters where a byte
+// may be part of a multi-byte character on one side and not on the other
+// (and in hex records of UTF-8 files, which cut characters); the UTF-16 units
+// of hex records of two UTF-16 files.
+enum class ByteFold : uint8_t { eachByte, utf8Characters, asciiLetters, utf16Units };
+
 struct LineTestOptions {
     bool fold;      // ignoreCase
     bool compress;  // compressWhiteSpace, never in hex mode
     bool wide;      // the UTF-16 variant
+    ByteFold byteFold = ByteFold::eachByte;
 };
 
 bool linesEqual8(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
-                 bool compress);
+                 bool compress, ByteFold byteFold = ByteFold::eachByte);
 bool linesEqual16(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,
                   bool compress);
 

@@ -106,6 +106,10 @@ ConsoleSize largestWindowSize() {
     return fallbackLargest;
 }
 
+ConsoleSize followTerminalSize() {
+    return setWindowAndBufferSize(largestWindowSize());
+}
+
 void findConsoleWindow() {
     startWindowRect = console().windowRect();
 }

@@ -9,6 +9,9 @@
 ConsoleSize currentWindowSize();
 ConsoleSize setWindowAndBufferSize(ConsoleSize size);
 ConsoleSize largestWindowSize();
+// Window and buffer take the terminal's size (the largest window size), as
+// after a terminal resize; returns the size set.
+ConsoleSize followTerminalSize();
 void findConsoleWindow();
 void keepWindowOnScreen();
 void restoreWindowPosition();

@@ -32,7 +32,10 @@ bool plainGlyph(const CellGlyph& glyph) {
     int byte = glyph.base < 0x10000 ? unicodeToOem(static_cast<char16_t>(glyph.base)) : -1;
     return byte >= 0 && oemToUnicode(static_cast<uint8_t>(byte), true) == glyph.base;
 #else
-    return glyph.base < 0xD800 || (glyph.base >= 0xE000 && glyph.base < 0x10000);
+    // A character the terminal shows otherwise (controls, direction
+    // controls) keeps its glyph, so that read-back shows what the terminal does.
+    bool unit = glyph.base < 0xD800 || (glyph.base >= 0xE000 && glyph.base < 0x10000);
+    return unit && oneColumnOrStandIn(glyph.base) == glyph.base;
 #endif
 }
 
@@ -58,6 +61,9 @@ Char glyphCharacter(const CellGlyph* glyphs, uint32_t k) {
 }  // namespace
 
 char32_t oneColumnOrStandIn(char32_t c) {
+    if (char32_t standIn = directionControlStandIn(c)) {
+        return standIn;
+    }
     return characterColumns(c) == 1 ? c : kStandIn;
 }
 
@@ -98,8 +104,13 @@ bool CellConsole::glyphText(size_t index, size_t rowEnd, std::u32string& text) c
     } else {
         text += oneColumnOrStandIn(glyph->base);
     }
+    // Marks whose width terminals disagree on are kept but not shown, and a
+    // direction control never reaches the terminal.
     for (int m = 0; m < kMostMarks && glyph->marks[m] != 0; ++m) {
-        text += glyph->marks[m];
+        char32_t mark = glyph->marks[m];
+        if (!neverSentToTerminal(mark) && directionControlStandIn(mark) == 0) {
+            text += mark;
+        }
     }
     return true;
 }

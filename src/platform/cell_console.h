@@ -58,10 +58,9 @@ class CellConsole : public Console {
     // character.
     const CellGlyph* glyphAt(size_t index) const;
     // What the cell at `index` of a row shows, as text: a glyph whole (base
-    // and marks) in its first cell and nothing in the right half of a wide
-    // character; a half whose other half was overwritten or lies beyond
-    // `rowEnd` (the index after the row's last cell) is the stand-in.
-    // Null for a cell of one plain character.
+    // and the marks that are sent to a terminal) in its first cell and nothing in the right half of
+    // a wide character; a half whose other half was overwritten or lies beyond `rowEnd` (the index
+    // after the row's last cell) is the stand-in. Null for a cell of one plain character.
     bool glyphText(size_t index, size_t rowEnd, std::u32string& text) const;
 
     int columns_ = 0;
@@ -78,7 +77,8 @@ class CellConsole : public Console {
     std::map<size_t, CellGlyph> glyphs_;  // by cell index
 };
 
-// A character that takes exactly one column, else the stand-in.
+// A character that takes exactly one column, else the stand-in; a direction
+// control gives its own visible stand-in.
 char32_t oneColumnOrStandIn(char32_t c);
 
 // Appends one Unicode character as UTF-8.

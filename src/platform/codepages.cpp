@@ -249,6 +249,11 @@ char16_t oemToUnicode(uint8_t byte, bool glyphs) {
     return byte;
 }
 
+char32_t legacyByteShown(uint8_t byte, int ansiCharset) {
+    uint8_t oem = ansiCharset ? ansiByteToOem(byte) : byte;
+    return oem == 0 ? U' ' : oemToUnicode(oem, true);
+}
+
 int unicodeToAnsi(char16_t unit) {
     if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
         return unit;
@@ -298,6 +303,45 @@ int characterColumns(char32_t c) {
     return utf8Wcwidth(c);
 }
 
+char32_t directionControlStandIn(char32_t c) {
+    switch (c) {
+        case 0x061C:
+            return 0x21DC;  // arabic letter mark: leftwards squiggle arrow
+        case 0x200E:
+            return 0x21E2;  // left-to-right mark: rightwards dashed arrow
+        case 0x200F:
+            return 0x21E0;  // right-to-left mark: leftwards dashed arrow
+        case 0x202A:
+            return 0x21E5;  // left-to-right embedding: rightwards arrow to bar
+        case 0x202B:
+            return 0x21E4;  // right-to-left embedding: leftwards arrow to bar
+        case 0x202C:
+            return 0x21A5;  // pop directional formatting: upwards arrow from bar
+        case 0x202D:
+            return 0x21C9;  // left-to-right override: rightwards paired arrows
+        case 0x202E:
+            return 0x21C7;  // right-to-left override: leftwards paired arrows
+        case 0x2066:
+            return 0x21A6;  // left-to-right isolate: rightwards arrow from bar
+        case 0x2067:
+            return 0x21A4;  // right-to-left isolate: leftwards arrow from bar
+        case 0x2068:
+            return 0x21F9;  // first strong isolate: left right arrow with stroke
+        case 0x2069:
+            return 0x21A7;  // pop directional isolate: downwards arrow from bar
+        default:
+            return 0;
+    }
+}
+
+bool neverSentToTerminal(char32_t c) {
+    return c == 0x200D || c == 0xFE0E || c == 0xFE0F;
+}
+
+int cellColumns(char32_t c) {
+    return directionControlStandIn(c) != 0 ? 1 : characterColumns(c);
+}
+
 bool isSpaceUnit(char16_t unit) {
     return unitTables().space[unit] != 0;
 }
@@ -305,6 +349,17 @@ bool isSpaceUnit(char16_t unit) {
 uint8_t lowerAnsiByte(uint8_t byte) {
     int lowered = unicodeToAnsi(lowerUnit(ansiToUnicode(byte)));
     return lowered < 0 ? byte : static_cast<uint8_t>(lowered);
+}
+
+char32_t lowerCharacter(char32_t c) {
+    return c < 0x10000 ? lowerUnit(static_cast<char16_t>(c)) : c;
+}
+
+size_t utf8SequenceAt(const uint8_t* bytes, size_t count, size_t i, char32_t& c) {
+    uint32_t cp = 0;
+    size_t length = decodeUtf8(bytes, count, i, cp);
+    c = cp;
+    return length;
 }
 
 Utf8Text classifyUtf8(const uint8_t* bytes, size_t count) {

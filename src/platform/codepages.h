@@ -12,6 +12,10 @@ char16_t ansiToUnicode(uint8_t byte);
 // With `glyphs` the control bytes 0x01-0x1F and 0x7F give the screen glyphs
 // of code page 437 (smiley, heart, ...) instead of the control characters.
 char16_t oemToUnicode(uint8_t byte, bool glyphs);
+// What kez8 shows for one byte of 8-bit text: its code page 437 character
+// with the control bytes as screen glyphs (NUL as a blank); under the ANSI
+// set the byte is first converted from Windows-1252 to 437.
+char32_t legacyByteShown(uint8_t byte, int ansiCharset);
 // -1 when the character has no byte in that code page.
 int unicodeToAnsi(char16_t unit);
 int unicodeToOem(char16_t unit);
@@ -31,18 +35,39 @@ bool isSpaceUnit(char16_t unit);
 // joiner), -1 for what no cell can show (control characters, surrogates).
 int characterColumns(char32_t c);
 
+// The visible one-column character that stands in on the screen for a
+// direction control (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069),
+// which would make the terminal reorder what it shows; 0 for any other
+// character. Each control has a stand-in of its own.
+char32_t directionControlStandIn(char32_t c);
+// Characters that stay in their cell but are never sent to the terminal:
+// terminals disagree on their width (the presentation selectors U+FE0E and
+// U+FE0F, the zero-width joiner).
+bool neverSentToTerminal(char32_t c);
+// Columns a character takes in the cells of the screen: characterColumns,
+// except that a direction control takes the one column of its stand-in.
+int cellColumns(char32_t c);
+
 // isspace() of the C locale: blank, tab, LF, VT, FF, CR.
 inline bool isSpaceByte(uint8_t byte) {
     return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
 }
 // A byte lower-cased as a Windows-1252 character.
 uint8_t lowerAnsiByte(uint8_t byte);
+// One Unicode character lower-cased as lowerUnit does (characters beyond
+// the BMP stay as they are, as their surrogates do in UTF-16 text).
+char32_t lowerCharacter(char32_t c);
 
 // What a byte text is as UTF-8: not UTF-8 at all (a malformed, overlong,
 // surrogate or cut sequence anywhere), ASCII only, or valid UTF-8 with at
 // least one multi-byte character. Runs at memory speed on ASCII stretches.
 enum class Utf8Text { invalid, asciiOnly, multiByte };
 Utf8Text classifyUtf8(const uint8_t* bytes, size_t count);
+
+// The UTF-8 sequence that starts at bytes[i]: its length, with the
+// character in `c`; 0 when the bytes there are not a valid, complete,
+// shortest-form sequence.
+size_t utf8SequenceAt(const uint8_t* bytes, size_t count, size_t i, char32_t& c);
 
 // UTF-8 to UTF-16; malformed sequences become U+FFFD and characters beyond
 // the BMP surrogate pairs. With a null destination only counts the units.

@@ -42,7 +42,6 @@ constexpr int kSequencePauseMs = 250;
 constexpr size_t kLongestSequence = 64;
 // The largest buffer a console accepts, in cells.
 constexpr long kMostCells = 1L << 22;
-constexpr char32_t kZeroWidthJoiner = 0x200D;
 
 // --- State shared with the signal handlers ---------------------------------
 // Only one console owns the signals. The handlers use nothing but these and
@@ -353,6 +352,8 @@ void TerminalConsole::sendTitle() {
             ++k;
         } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || isSurrogate(c)) {
             c = '?';
+        } else if (char32_t standIn = directionControlStandIn(c)) {
+            c = standIn;  // a name must not reorder the title either
         }
         appendUtf8(sequence, c);
     }
@@ -461,17 +462,18 @@ int TerminalConsole::colourPair(uint16_t attribute, unsigned& extra) {
 }
 
 // What a cell written as a glyph sends to the terminal, and the cells it
-// covers (2 for a wide character, whose right half sends nothing). A
-// zero-width joiner is kept in the cell but not sent: terminals join the next
-// character printed, wherever the cursor has moved, into the cell before it,
-// which would shift the rest of the row.
+// covers (2 for a wide character, whose right half sends nothing). The
+// zero-width joiner and the presentation selectors never come with it
+// (glyphText leaves them out): terminals join the next character printed
+// into the joiner's cell, wherever the cursor has moved, and draw a
+// character with U+FE0F two columns wide, which would shift the rest of the
+// row.
 bool TerminalConsole::glyphToDraw(size_t index, size_t rowEnd, std::u32string& text,
                                   int& span) const {
     if (!glyphText(index, rowEnd, text)) {
         return false;
     }
     span = !text.empty() && glyphAt(index)->wide && text[0] != kStandIn ? 2 : 1;
-    std::erase(text, kZeroWidthJoiner);
     return true;
 }
 

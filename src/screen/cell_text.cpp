@@ -49,7 +49,7 @@ std::vector<NameCharacter> nameCharacters(const char16_t* name, size_t count) {
             c = joinSurrogates(name[k], name[k + 1]);
             ++k;
         }
-        int columns = characterColumns(c);
+        int columns = cellColumns(c);
         if (columns == 0 && !characters.empty()) {
             addMark(characters.back().glyph, c);
             continue;
@@ -78,7 +78,7 @@ void placeCharacter(CellGlyph* cells, int width, int& used, char32_t c) {
     if (used >= width) {
         return;
     }
-    switch (characterColumns(c)) {
+    switch (cellColumns(c)) {
         case 0:
             if (used == 0) {
                 cells[used++] = glyphOf(kStandIn);  // no character before it in view
@@ -97,12 +97,29 @@ void placeCharacter(CellGlyph* cells, int width, int& used, char32_t c) {
             used += 2;
             return;
         default:
-            // Control characters and lone surrogates keep their cell; the
-            // console shows them as stand-ins. NUL becomes the stand-in here,
-            // as a base of 0 marks the right half of a wide character.
+            // Control characters, lone surrogates and direction controls
+            // keep their cell; the console shows them as stand-ins. NUL
+            // becomes the stand-in here, as a base of 0 marks the right half
+            // of a wide character.
             cells[used++] = glyphOf(c == 0 ? kStandIn : c);
             return;
     }
+}
+
+// The bytes at the start of a line shown from `offset` that continue a
+// UTF-8 character begun before it; 0 when the offset starts a character.
+int64_t cutCharacterRest(const uint8_t* line, int64_t length, int64_t offset) {
+    for (int64_t back = 1; back <= 3 && back <= offset; ++back) {
+        uint8_t byte = line[offset - back];
+        if ((byte & 0xC0) != 0x80) {
+            char32_t c;
+            size_t sequence = utf8SequenceAt(line, static_cast<size_t>(length),
+                                             static_cast<size_t>(offset - back), c);
+            return static_cast<int64_t>(sequence) > back ? static_cast<int64_t>(sequence) - back
+                                                         : 0;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -135,6 +152,63 @@ void layoutText16(CellGlyph* cells, int width, const uint8_t* source, int64_t n,
             placeCharacter(cells, width, used, c);
         }
         ++j;
+    }
+}
+
+void layoutText8(CellGlyph* cells, int width, const uint8_t* line, int64_t lineLength,
+                 int64_t offset, const Text8Reading& reading) {
+    auto blankOrTab = [](uint8_t c) { return c == ' ' || c == '\t'; };
+    const uint8_t* source = line + (offset < lineLength ? offset : lineLength);
+    int64_t n = lineLength - offset;
+    int used = 0;
+    int64_t j = 0;
+    if (reading.utf8 && n > 0) {
+        int64_t cut = cutCharacterRest(line, lineLength, offset);
+        if (cut > 0) {
+            placeCharacter(cells, width, used, kStandIn);  // cut by the column offset
+            j = cut;
+        }
+    }
+    while (used < width) {
+        if (j >= n) {
+            cells[used++] = glyphOf(' ');
+            ++j;
+            continue;
+        }
+        uint8_t byte = source[j];
+        if (reading.compress && j > 0 && blankOrTab(byte) && blankOrTab(source[j - 1])) {
+            ++j;  // the rest of a run shows nothing
+            continue;
+        }
+        if (byte == '\t') {
+            cells[used++] = glyphOf(' ');
+            while (used % reading.tabWidth != 0 && used < width) {
+                cells[used++] = glyphOf(' ');
+            }
+            ++j;
+            continue;
+        }
+        char32_t c = 0;
+        size_t length =
+            reading.utf8 ? utf8SequenceAt(source, static_cast<size_t>(n), static_cast<size_t>(j), c)
+                         : 0;
+        if (length > 1) {
+            placeCharacter(cells, width, used, c);
+            j += static_cast<int64_t>(length);
+            continue;
+        }
+        // A single byte (ASCII in UTF-8 text too) through the legacy code page.
+        placeCharacter(cells, width, used, legacyByteShown(byte, reading.ansiCharset));
+        ++j;
+    }
+}
+
+void showControlsAsGlyphs(CellGlyph* cells, int width) {
+    for (int k = 0; k < width; ++k) {
+        char32_t base = cells[k].base;
+        if ((base > 0 && base < 0x20) || base == 0x7F) {
+            cells[k].base = oemToUnicode(static_cast<uint8_t>(base), true);
+        }
     }
 }
 

@@ -17,6 +17,26 @@
 void layoutText16(CellGlyph* cells, int width, const uint8_t* source, int64_t sourceLength,
                   int tabWidth, bool compress);
 
+// How layoutText8 reads the bytes of a line.
+struct Text8Reading {
+    bool utf8;        // valid UTF-8 sequences show as their characters
+    int ansiCharset;  // other bytes: the legacy code page of this set
+    int tabWidth;     // tab stops every this many columns from the first cell
+    bool compress;    // a run of blanks and tabs shows as its first character
+};
+
+// Exactly `width` cells from the bytes of a line shown from byte `offset`
+// on: tabs and compression as layoutText16; under `utf8` each valid
+// multi-byte sequence as its character (wide in two cells, combining marks
+// joined), the rest of a character that the offset cuts as one stand-in;
+// every other byte as the legacy code page shows it.
+void layoutText8(CellGlyph* cells, int width, const uint8_t* line, int64_t lineLength,
+                 int64_t offset, const Text8Reading& reading);
+
+// Control characters (U+0001-U+001F, U+007F) of laid-out cells become the
+// screen glyphs of code page 437, as control bytes show in the OEM set.
+void showControlsAsGlyphs(CellGlyph* cells, int width);
+
 // A file name in at most `limit` - 1 cells: whole when it is narrower than
 // `limit` columns, else the characters of its first limit / 4 columns, "...",
 // and those of its last 3 * limit / 4 - 4 columns (a wide character that

@@ -126,8 +126,14 @@ int colourSetup() {
             case kKeyF1:
                 showHelp(colourHelpPages, kSetupHeight);
                 break;
+            case kResizeEvent:
+                // Drawn again on the terminal's new size, whole once it holds
+                // the 80 x 25 screen.
+                followTerminalSize();
+                clearScreen(settings.colourWords[colourFrame]);
+                break;
             default:
-                // Other keys (K among them) and a terminal resize: drawn again.
+                // Other keys (K among them): drawn again.
                 break;
         }
     }

@@ -71,7 +71,7 @@ void drawPage(const char* page, int number, int screenHeight) {
 
 }  // namespace
 
-void showHelp(const char* const* pages, int screenHeight) {
+void showHelp(const char* const* pages, int screenHeight, bool heightFollowsTerminal) {
     int count = pageCount(pages);
     int page = 0;
     for (;;) {
@@ -100,8 +100,17 @@ void showHelp(const char* const* pages, int screenHeight) {
                 break;
             case kKeyEscape:
                 return;
+            case kResizeEvent: {
+                // A help opened in a small terminal is drawn whole once the
+                // terminal has grown.
+                ConsoleSize size = followTerminalSize();
+                if (heightFollowsTerminal) {
+                    screenHeight = size.rows;
+                }
+                break;
+            }
             default:
-                // Any other key, and a terminal resize, show the page again.
+                // Any other key shows the page again.
                 break;
         }
     }

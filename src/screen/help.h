@@ -11,4 +11,6 @@ inline constexpr int kHelpRowWidth = 80;
 
 // Shows page 0 of `pages` and pages through them until Esc. The separator and
 // the key line take the two last rows of a screen `screenHeight` rows high.
-void showHelp(const char* const* pages, int screenHeight);
+// A terminal resize makes the screen the terminal's size, and with
+// `heightFollowsTerminal` the help takes the terminal's new height.
+void showHelp(const char* const* pages, int screenHeight, bool heightFollowsTerminal = false);

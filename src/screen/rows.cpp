@@ -55,8 +55,9 @@ struct Layout {
     int numberWidth;  // N
     int textWidth;    // T
     bool hex;
-    bool tightHex;  // the hex line has no blank between the digits and the characters
-    bool decoded;   // the texts are UTF-16 (read as such, or converted)
+    bool tightHex;       // the hex line has no blank between the digits and the characters
+    bool decoded;        // the texts are UTF-16 (read as such, or converted)
+    unsigned utf8Sides;  // kez8: the sides whose file is UTF-8 text
     int32_t recordLength;
 };
 
@@ -80,6 +81,7 @@ Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     layout.hex = settings.hexMode != 0;
     layout.tightHex = false;
     layout.decoded = format.encodingFlags != 0;
+    layout.utf8Sides = format.utf8Sides;
     layout.recordLength = format.recordLength > 0 ? format.recordLength : 1;
     if (layout.hex) {
         layout.numberWidth = format.offsetDigits + 1;
@@ -204,8 +206,9 @@ void compareGlyphLines(const CellGlyph lines[2][kDisplayLineCapacity], int width
     }
 }
 
-// Text decoded to UTF-16, laid out in cells: wide characters take two,
-// combining marks join the character before them.
+// Text decoded to UTF-16 (kez), or 8-bit text beside UTF-8 text (kez8),
+// laid out in cells: wide characters take two, combining marks join the
+// character before them.
 void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const Layout& layout,
                     int offsetRow) {
     int width = layout.textWidth;
@@ -213,14 +216,28 @@ void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, c
     int tab = effectiveTabWidth();
     bool compress = settings.compressWhiteSpace != 0;
     for (int s = 0; s < 2; ++s) {
+        if (!layout.decoded) {
+            Text8Reading reading{(layout.utf8Sides & (1u << s)) != 0, settings.ansiCharset, tab,
+                                 compress};
+            layoutText8(lines[s], width, sides[s].text, sides[s].length, columnOffset, reading);
+            continue;
+        }
         int64_t sourceLength = static_cast<int64_t>(sides[s].length) - columnOffset;
         const uint8_t* start =
             sides[s].text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
         layoutText16(lines[s], width, start, sourceLength, tab, compress);
     }
-    if (settings.highlightDiffChars && match == 0) {
-        bool same[kDisplayLineCapacity];
+    bool same[kDisplayLineCapacity];
+    bool highlight = settings.highlightDiffChars && match == 0;
+    if (highlight) {
+        // On the characters themselves, before controls take their glyphs.
         compareGlyphLines(lines, width, settings.ignoreCase != 0, same);
+    }
+    if (layout.decoded && !settings.ansiCharset) {
+        showControlsAsGlyphs(lines[0], width);
+        showControlsAsGlyphs(lines[1], width);
+    }
+    if (highlight) {
         uint16_t attributes[kDisplayLineCapacity];
         for (int k = 0; k < width; ++k) {
             attributes[k] = settings.colourWords[same[k] ? colourMatchChars : colourDiffering];
@@ -244,7 +261,7 @@ void drawTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const 
     if (width <= 0) {
         return;
     }
-    if (!layout.hex && layout.decoded) {
+    if (!layout.hex && (layout.decoded || layout.utf8Sides != 0)) {
         drawGlyphTexts(sides, match, columnOffset, layout, offsetRow);
         return;
     }

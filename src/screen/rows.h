@@ -24,6 +24,7 @@ struct RowFormat {
     int lineNumberDigits;      // decimal digits of the largest line number, at least 1
     int32_t recordLength;      // bytes per hex record
     uint32_t largestFileSize;  // bytes of the larger file
+    unsigned utf8Sides;        // bit 0: the left file is UTF-8 text, bit 1: the right one
 };
 
 // Draws the rows from `first` on, the parts that `mask` names.

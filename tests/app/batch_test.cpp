@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/chars.h"
@@ -143,48 +144,92 @@ TEST_F(BatchTest, DefaultBackupAndDirectoryCompletion) {
     EXPECT_EQ(run({"-b", "notes", "old"}).output, "\nnotes and old/notes are identical\n\n");
 }
 
-TEST_F(BatchTest, EncodingsCompareByText) {
+// How each program reads its files, seen from the exit code: kez reads
+// UTF-8 (with or without the signature) as UTF-8 under either character set
+// and widens other 8-bit files through 437 (OEM) or Windows-1252 (ANSI, -o);
+// kez8 compares bytes. Case folding (-c) never makes two different
+// characters equal: bytes inside a UTF-8 character never fold on their own.
+TEST_F(BatchTest, EncodingsAndFoldingTable) {
     const std::string text =
         "Gr\xC3\xBC\xC3\x9F"
-        "e\r\nline two\r\n";  // UTF-8
+        "e aus K\xC3\xB6ln\r\nline two\r\n";  // UTF-8
     dir.write("utf16.txt", utf16Bytes(text, true));
-    dir.write("utf8.txt", "\xEF\xBB\xBF" + text);
+    dir.write("utf8sig.txt", "\xEF\xBB\xBF" + text);
+    dir.write("utf8.txt", text);  // no signature
     dir.write("ascii16.txt", utf16Bytes("plain\nascii\n", false));
     dir.write("ascii8.txt", "plain\nascii\n");
     dir.write("oem.txt",
               "Gr\x81\xE1"
-              "e\nline two\n");  // code page 437
+              "e aus K\x94ln\nline two\n");  // code page 437
     dir.write("ansi.txt",
               "Gr\xFC\xDF"
-              "e\nline two\n");     // Windows-1252
-    dir.write("plain8.txt", text);  // UTF-8 without the signature
-    dir.write("upper.txt",
-              "\xC3\x89"
-              "mile\n");
-    dir.write("lower.txt",
-              "\xC3\xA9"
-              "mile\n");
+              "e aus K\xF6ln\nline two\n");  // Windows-1252
+    // Pairs of lines, each file holding one line.
+    const std::pair<const char*, std::string> lines[] = {
+        {"up", "\xE4\xB8\x8A"},        // U+4E0A
+        {"industry", "\xE4\xB8\x9A"},  // U+4E1A: the same first two bytes
+        {"nje", "\xD0\x8A"},           // U+040A
+        {"ka", "\xD0\x9A"},            // U+041A
+        {"kappa", "\xCE\x9A"},         // U+039A
+        {"iota-tonos", "\xCE\x8A"},    // U+038A
+        {"soft-sign", "\xD1\x8C"},     // U+044C
+        {"kje", "\xD1\x9C"},           // U+045C
+        {"c-caron", "\xC4\x8C"},       // U+010C
+        {"g-circumflex", "\xC4\x9C"},  // U+011C
+        {"ascii-upper", "HELLO World"},
+        {"ascii-lower", "hello wORLD"},
+        {"ansi-upper", "\xC4rger"},  // Windows-1252
+        {"ansi-lower", "\xE4rger"},
+        {"utf8-upper", "\xC3\x84rger \xCE\x9A\xCE\x91 \xD0\x94\xD0\x90"},  // Latin, Greek, Cyrillic
+        {"utf8-lower", "\xC3\xA4rger \xCE\xBA\xCE\xB1 \xD0\xB4\xD0\xB0"},
+        {"utf8-a-umlaut", "\xC3\x84rger"},
+    };
+    for (const auto& [name, line] : lines) {
+        dir.write(name, line + "\n");
+    }
     struct Case {
         std::vector<std::string> arguments;
         int wide, narrow;  // exit codes of kez and kez8
     };
     const Case cases[] = {
+        // UTF-8 and UTF-16 twins, with and without the signature, both sets.
+        {{"-b", "utf16.txt", "utf8sig.txt"}, 0, 1},
         {{"-b", "utf16.txt", "utf8.txt"}, 0, 1},
+        {{"-b", "-o", "utf16.txt", "utf8.txt"}, 0, 1},
         {{"-b", "ascii16.txt", "ascii8.txt"}, 0, 1},
+        // Legacy files widened through 437 (OEM) or Windows-1252 (ANSI).
         {{"-b", "utf8.txt", "oem.txt"}, 0, 1},
+        {{"-b", "-o", "utf8.txt", "oem.txt"}, 1, 1},
         {{"-b", "utf8.txt", "ansi.txt"}, 1, 1},
         {{"-b", "-o", "utf8.txt", "ansi.txt"}, 0, 1},
         {{"-b", "-o", "utf16.txt", "oem.txt"}, 1, 1},
-        // Under -o, UTF-8 without a signature is read as UTF-8 in kez.
-        {{"-b", "-o", "plain8.txt", "utf16.txt"}, 0, 1},
-        {{"-b", "plain8.txt", "utf16.txt"}, 1, 1},
-        {{"-b", "-o", "plain8.txt", "ansi.txt"}, 0, 1},
-        {{"-b", "-o", "-c", "upper.txt", "lower.txt"}, 0, 1},
-        {{"-b", "-c", "upper.txt", "lower.txt"}, 1, 1},
+        {{"-b", "utf16.txt", "oem.txt"}, 0, 1},
+        // Different characters sharing bytes never fold together.
+        {{"-b", "-c", "up", "industry"}, 1, 1},
+        {{"-b", "-c", "nje", "ka"}, 1, 1},
+        {{"-b", "-c", "kappa", "iota-tonos"}, 1, 1},
+        {{"-b", "-c", "soft-sign", "kje"}, 1, 1},
+        {{"-b", "-c", "c-caron", "g-circumflex"}, 1, 1},
+        {{"-b", "-c", "-o", "nje", "ka"}, 1, 1},
+        // What still folds: ASCII, Windows-1252 letters of 8-bit files,
+        // whole Latin, Greek and Cyrillic capitals of UTF-8 files.
+        {{"-b", "-c", "ascii-upper", "ascii-lower"}, 0, 0},
+        {{"-b", "ascii-upper", "ascii-lower"}, 1, 1},
+        {{"-b", "-c", "ansi-upper", "ansi-lower"}, 0, 0},
+        {{"-b", "-c", "-o", "ansi-upper", "ansi-lower"}, 0, 0},
+        {{"-b", "-c", "utf8-upper", "utf8-lower"}, 0, 0},
+        {{"-b", "utf8-upper", "utf8-lower"}, 1, 1},
+        // A UTF-8 file beside an 8-bit one: kez folds the characters the
+        // 8-bit file reads as (E4 is Sigma in 437); kez8 folds ASCII only.
+        {{"-b", "-c", "utf8-a-umlaut", "ansi-lower"}, 1, 1},
+        {{"-b", "-c", "-o", "utf8-a-umlaut", "ansi-lower"}, 0, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(c.arguments).exitCode, narrowBuildUnderTest() ? c.narrow : c.wide)
-            << c.arguments[c.arguments.size() - 2] << " " << c.arguments.back();
+        std::string what;
+        for (const std::string& argument : c.arguments) {
+            what += argument + " ";
+        }
+        EXPECT_EQ(run(c.arguments).exitCode, narrowBuildUnderTest() ? c.narrow : c.wide) << what;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -191,7 +192,14 @@ TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
         left += "line " + std::to_string(1000 + k) + "\n";
     }
     makeRows(std::string(40, 'x'));
-    run.files[0].decoded = reinterpret_cast<const uint8_t*>(left.data());
+    auto holdBytes = [](FileText& file, const std::string& bytes) {
+        file.raw = allocateRecords<uint8_t>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), file.raw.get());
+        file.rawSize = static_cast<uint32_t>(bytes.size());
+        file.decoded = file.raw.get();
+        file.decodedSize = file.rawSize;
+    };
+    holdBytes(run.files[0], left);
     for (uint32_t k = 0; k < 40; ++k) {
         run.rows[k].leftText = run.files[0].decoded + 10 * k;
     }
@@ -208,8 +216,8 @@ TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
 
     // A row with only a right line takes the position from the right file.
     run.rows[13].leftLineNumber = 0;
-    run.files[1].decoded = reinterpret_cast<const uint8_t*>(left.data()) - 64;
-    run.rows[13].rightText = reinterpret_cast<const uint8_t*>(left.data());
+    holdBytes(run.files[1], std::string(64, 'y') + left);
+    run.rows[13].rightText = run.files[1].decoded + 64;
     run.columnOffset = 5;
     dispatchKey('h', run);
     EXPECT_EQ(run.topRow, 4u);

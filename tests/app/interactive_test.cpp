@@ -2,6 +2,7 @@
 // screen read back at every key the program waits for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -110,18 +111,21 @@ TEST_F(InteractiveTest, JumpsBetweenDifferences) {
     EXPECT_EQ(firstNumber(4), "40 ");
 }
 
-// The o key reads a UTF-8 file without a signature as UTF-8 and back as
-// 8-bit text: the files are decoded and aligned again, and the top row keeps
-// its line. A file that is 8-bit text under both settings is only re-widened.
+// The o key switches the code page of legacy files. In kez a widened file
+// then reads as other characters (E9 is Theta in 437, e-acute in
+// Windows-1252): the files are decoded and aligned again, and the top row
+// keeps its line. kez8 compares bytes and only draws again.
 TEST_F(InteractiveTest, CharacterSetSwitchDecodesAgainAndKeepsTheTopLine) {
-    std::vector<std::string> items;
+    std::vector<std::string> utf8Items;
+    std::vector<std::string> legacyItems;
     for (int k = 1; k <= 80; ++k) {
-        items.push_back("caf\xC3\xA9 " + std::to_string(k));
+        utf8Items.push_back("caf\xC3\xA9 " + std::to_string(k));
+        legacyItems.push_back("caf\xE9 " + std::to_string(k));
     }
-    dir.write("utf8", lines(items));
-    items[59] = "changed";
-    items.insert(items.begin(), {"new", "new", "new", "new", "new", "new", "new"});
-    dir.write("utf16", utf16Bytes(lines(items), true));
+    dir.write("utf8", lines(utf8Items));
+    legacyItems[59] = "changed";
+    legacyItems.insert(legacyItems.begin(), {"new", "new", "new", "new", "new", "new", "new"});
+    dir.write("legacy", lines(legacyItems));
     RecordingConsole screen(80, 25);
     for (int k = 0; k < 4; ++k) {
         screen.pushVirtualKey(34);  // page down
@@ -129,20 +133,88 @@ TEST_F(InteractiveTest, CharacterSetSwitchDecodesAgainAndKeepsTheTopLine) {
     screen.pushCharacter('o');
     screen.pushCharacter('o');
     screen.pushVirtualKey(27);
-    EXPECT_EQ(run(screen, {"utf8", "utf16"}), 1);
+    EXPECT_EQ(run(screen, {"utf8", "legacy"}), 1);
     ASSERT_EQ(screen.screens.size(), 7u);
-    auto topLine = [&](size_t k) { return textColumns(screen.screens[k].rowText(1), 1, 6); };
+    auto topLine = [&](size_t k) { return textColumns(screen.screens[k].rowText(1), 1, 3); };
     std::string before = topLine(4);
     ASSERT_NE(before.substr(0, 2), "  ");
-    if (!kWideBuild) {
-        EXPECT_EQ(topLine(5), before);  // kez8 only redraws
-        return;
+    // The UTF-8 file shows its characters under both sets.
+    EXPECT_EQ(textColumns(screen.screens[4].rowText(1), 4, 4), "caf\u00E9");
+    EXPECT_EQ(textColumns(screen.screens[5].rowText(1), 4, 4), "caf\u00E9");
+    EXPECT_EQ(topLine(5), before);
+    EXPECT_EQ(topLine(6), before);
+    if (kWideBuild) {
+        // The legacy file reads through 437, then through Windows-1252, where
+        // its lines equal the UTF-8 file's: the two panes now show the same.
+        EXPECT_NE(screen.screens[4].rowText(12).find("caf\u0398"), std::string::npos);
+        EXPECT_NE(screen.screens[5].rowText(12).find("caf\u00E9"), std::string::npos);
+        EXPECT_EQ(textColumns(screen.screens[5].rowText(1), 4, 10),
+                  textColumns(screen.screens[5].rowText(12), 4, 10));
     }
-    EXPECT_EQ(textColumns(screen.screens[4].rowText(1), 1, 8),
-              before.substr(0, 3) + "caf\u251C\u2310");
-    EXPECT_EQ(topLine(5), before.substr(0, 3) + "caf");
-    EXPECT_EQ(textColumns(screen.screens[5].rowText(1), 4, 5), "caf\u00E9 ");
-    EXPECT_EQ(topLine(6), topLine(4));
+}
+
+// h opens hex mode at the record holding the first byte of the top line as
+// the file stores it, for every encoding, and h again returns to that line.
+TEST_F(InteractiveTest, HexModeOpensAtTheStoredOffsetOfTheTopLine) {
+    struct Case {
+        const char* what;
+        std::string prefix;  // mark or signature
+        bool utf16;
+        std::string text;  // one line's text after its number, UTF-8
+        bool legacy;       // the text is bytes of an 8-bit file
+    };
+    const Case cases[] = {
+        {"UTF-8 with the signature", "\xEF\xBB\xBF", false, " 中文字符测试", false},
+        {"UTF-8 without the signature", "", false, " 中文字符测试", false},
+        {"UTF-16 with the mark", "\xFF\xFE", true, " 中文字符测试", false},
+        {"8-bit text", "", false, " caf\xE9 abcdefghij", true},
+    };
+    for (const Case& c : cases) {
+        if (c.utf16 && !kWideBuild) {
+            continue;  // kez8 splits UTF-16 files at bytes, not at characters
+        }
+        std::string left = c.prefix;
+        std::string right = c.prefix;
+        std::string firstLine;
+        for (int k = 1; k <= 400; ++k) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%04d", k);
+            std::string line = std::string(number) + c.text + "\n";
+            std::string changed = k == 301 ? std::string(number) + " changed\n" : line;
+            if (c.utf16) {
+                line = utf16Bytes(line, false);
+                changed = utf16Bytes(changed, false);
+            }
+            if (k == 1) {
+                firstLine = line;
+            }
+            left += line;
+            right += changed;
+        }
+        dir.write("left", left);
+        dir.write("right", right);
+        RecordingConsole screen(80, 25);
+        screen.pushCharacter(' ');
+        screen.pushCharacter('h');
+        screen.pushCharacter('h');
+        screen.pushVirtualKey(27);
+        EXPECT_EQ(run(screen, {"left", "right"}), 1) << c.what;
+        resetAllProgramState();
+        setProgramDirectoryForTest(toName(dir.path() + "/"));
+        ASSERT_EQ(screen.screens.size(), 4u) << c.what;
+        std::string topLine = textColumns(screen.screens[1].rowText(1), 1, 3);
+        unsigned long line = std::stoul(topLine);
+        ASSERT_GT(line, 200u) << c.what;
+        uint64_t stored = c.prefix.size() + (line - 1) * firstLine.size();
+        unsigned long first =
+            std::stoul(textColumns(screen.screens[2].rowText(1), 1, 4), nullptr, 16);
+        unsigned long second =
+            std::stoul(textColumns(screen.screens[2].rowText(2), 1, 4), nullptr, 16);
+        EXPECT_LE(first, stored) << c.what;
+        EXPECT_LT(stored, second) << c.what;
+        EXPECT_EQ(textColumns(screen.screens[3].rowText(1), 1, 3), topLine) << c.what;
+        setConsole(nullptr);
+    }
 }
 
 // Names are UTF-8 on this system: both builds show them with their

@@ -50,11 +50,11 @@ TEST_F(EncodingTest, Detection) {
         {utf16Bytes("ab", true), "x", leftUtf16 | rightWidened},
         {"x", utf16Bytes("ab", false), leftWidened | rightUtf16},
         {"\xEF\xBB\xBFhi", "x", leftUtf8 | rightWidened},
-        {"\xEF\xBB", "x", 0},                     // too short for a signature
-        {"hi", "h\xC3\xA9", 0},                   // UTF-8 without signature is 8-bit
-        {std::string("\xFE\xFF\0a", 4), "x", 0},  // big-endian mark is not recognised
-        {std::string("a\0b", 3), "x", 0},         // odd size is no zero-extended ASCII
-        {std::string("a\0\x80\0", 4), "x", 0},    // beyond ASCII
+        {"\xEF\xBB", "x", 0},                          // too short for a signature
+        {"hi", "h\xC3\xA9", leftWidened | rightUtf8},  // UTF-8 without signature
+        {std::string("\xFE\xFF\0a", 4), "x", 0},       // big-endian mark is not recognised
+        {std::string("a\0b", 3), "x", 0},              // odd size is no zero-extended ASCII
+        {std::string("a\0\x80\0", 4), "x", 0},         // beyond ASCII
         {std::string("\xFF\xFE", 2), "\xEF\xBB\xBF", leftUtf16 | rightUtf8},
     };
     for (const Case& c : cases) {
@@ -66,9 +66,9 @@ TEST_F(EncodingTest, Detection) {
     }
 }
 
-// Under the ANSI character set a file without mark or signature that is valid
-// UTF-8 with a multi-byte character is read as UTF-8; the OEM default keeps it
-// 8-bit. Marks and signatures win in both.
+// Under either character set a file without mark or signature that is valid
+// UTF-8 with a multi-byte character is read as UTF-8; any other 8-bit file
+// stays 8-bit text. Marks and signatures win.
 TEST_F(EncodingTest, Utf8WithoutSignatureUnderEachCharacterSet) {
     struct Case {
         const char* what;
@@ -76,9 +76,10 @@ TEST_F(EncodingTest, Utf8WithoutSignatureUnderEachCharacterSet) {
         unsigned oemFlags, ansiFlags;
     };
     const Case cases[] = {
-        {"two-byte", "caf\xC3\xA9", 0, leftUtf8 | rightWidened},
-        {"three-byte CJK", "\xE4\xB8\xAD\xE6\x96\x87", 0, leftUtf8 | rightWidened},
-        {"four-byte emoji", "\xF0\x9F\x98\x80", 0, leftUtf8 | rightWidened},
+        {"two-byte", "caf\xC3\xA9", leftUtf8 | rightWidened, leftUtf8 | rightWidened},
+        {"three-byte CJK", "\xE4\xB8\xAD\xE6\x96\x87", leftUtf8 | rightWidened,
+         leftUtf8 | rightWidened},
+        {"four-byte emoji", "\xF0\x9F\x98\x80", leftUtf8 | rightWidened, leftUtf8 | rightWidened},
         {"ASCII only", "plain text\n", 0, 0},
         {"stray continuation",
          "a\x80"
@@ -92,7 +93,7 @@ TEST_F(EncodingTest, Utf8WithoutSignatureUnderEachCharacterSet) {
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
         {"valid then invalid", "\xC3\xA9 \xFF", 0, 0},
         {"long ASCII, then a character", std::string(100, 'a') + "\xC3\xA9" + std::string(70, 'b'),
-         0, leftUtf8 | rightWidened},
+         leftUtf8 | rightWidened, leftUtf8 | rightWidened},
         {"long ASCII, then a cut character", std::string(100, 'a') + "\xC3", 0, 0},
         {"signature wins", "\xEF\xBB\xBF\xC3\xA9", leftUtf8 | rightWidened,
          leftUtf8 | rightWidened},
@@ -120,9 +121,10 @@ TEST_F(EncodingTest, Utf8WithoutSignatureUnderEachCharacterSet) {
     EXPECT_EQ(decodedUnits(right), u"\U0001F600\u4E2D");
 }
 
-// The character-set switch asks for a new decoding only when a side changes
-// between UTF-8 and 8-bit text; decoding again gives what a start under the
-// new setting gives.
+// The character-set switch asks for a new decoding when a widened file is
+// there (its characters change with the code page, and with them which lines
+// are equal); two 8-bit texts and files without a widened partner keep their
+// decoding. Decoding again gives what a start under the new setting gives.
 TEST_F(EncodingTest, CharacterSetSwitchChangesTheDecoding) {
     struct Case {
         const char* what;
@@ -130,30 +132,60 @@ TEST_F(EncodingTest, CharacterSetSwitchChangesTheDecoding) {
         int from;
         bool changes;
         unsigned flagsAfter;
+        std::u16string rightAfter;
     };
     const Case cases[] = {
-        {"UTF-8 text to ANSI", "caf\xC3\xA9", "cafe", 0, true, leftUtf8 | rightWidened},
-        {"UTF-8 text to OEM", "caf\xC3\xA9", "cafe", 1, true, 0},
-        {"Windows-1252 text", "caf\xE9", "cafe", 0, false, 0},
-        {"signature beside UTF-8 text",
-         "\xEF\xBB\xBF"
-         "x",
-         "\xC3\xA9", 1, true, leftUtf8 | rightWidened},
-        {"signature beside 8-bit text",
-         "\xEF\xBB\xBF"
-         "x",
-         "\xE9", 0, false, leftUtf8 | rightWidened},
-        {"UTF-16 beside ASCII", utf16Bytes("ab", true), "ab", 0, false, leftUtf16 | rightWidened},
+        {"UTF-8 text beside ASCII, to ANSI", "caf\xC3\xA9", "cafe", 0, true,
+         leftUtf8 | rightWidened, u"cafe"},
+        {"UTF-8 text beside 437 text, to ANSI", "caf\xC3\xA9", "caf\x82", 0, true,
+         leftUtf8 | rightWidened, u"caf\u201A"},
+        {"UTF-8 text beside 1252 text, to OEM", "caf\xC3\xA9", "caf\xE9", 1, true,
+         leftUtf8 | rightWidened, u"caf\u0398"},
+        {"two 8-bit texts", "caf\xE9", "cafe", 0, false, 0, u""},
+        {"two UTF-8 texts", "\xEF\xBB\xBFx", "\xC3\xA9", 1, false, leftUtf8 | rightUtf8, u"\u00E9"},
+        {"UTF-16 beside ASCII", utf16Bytes("ab", true), "ab", 0, true, leftUtf16 | rightWidened,
+         u"ab"},
     };
     for (const Case& c : cases) {
         unsigned flags = 0;
         FileText left = fileOf(c.left);
         FileText right = fileOf(c.right);
         ASSERT_TRUE(decodeTexts(left, right, c.from, flags));
-        EXPECT_EQ(decodingChanges(left, right, flags, !c.from), c.changes) << c.what;
+        EXPECT_EQ(decodingChanges(left, right, flags), c.changes) << c.what;
         ASSERT_TRUE(redecodeTexts(left, right, !c.from, flags));
         EXPECT_EQ(flags, c.flagsAfter) << c.what;
-        EXPECT_FALSE(decodingChanges(left, right, flags, !c.from)) << c.what;
+        if (flags != 0) {
+            EXPECT_EQ(decodedUnits(right), c.rightAfter) << c.what;
+        }
+    }
+}
+
+// Where the first byte of a line of the decoded text lies in the file as
+// stored, for every way a file is read.
+TEST_F(EncodingTest, StoredOffsetOfADecodedLine) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        size_t unitsBefore;  // decoded units before the line (bytes for 8-bit text)
+        uint64_t offset;
+    };
+    const std::string cjkLine = "0001 \xE4\xB8\xAD\xE6\x96\x87\n";  // 12 bytes, 8 units
+    const Case cases[] = {
+        {"UTF-8 with the signature", "\xEF\xBB\xBF" + cjkLine + cjkLine, 8, 15},
+        {"UTF-8 without the signature", cjkLine + cjkLine, 8, 12},
+        {"UTF-8 beyond the BMP", "\xF0\x9F\x98\x80\n" + cjkLine, 3, 5},
+        {"malformed byte after the signature", "\xEF\xBB\xBF\xFF\nx", 2, 5},
+        {"UTF-16 with the mark", utf16Bytes("ab\ncd", true), 3, 8},
+        {"UTF-16 without the mark", utf16Bytes("ab\ncd", false), 3, 6},
+        {"widened 8-bit", "caf\x82\nx", 5, 5},
+    };
+    for (const Case& c : cases) {
+        FileText file = fileOf(c.bytes);
+        FileText other = fileOf("\xC3\xA9");  // UTF-8, so that 8-bit text is widened
+        unsigned flags = 0;
+        ASSERT_TRUE(decodeTexts(file, other, 0, flags));
+        const uint8_t* line = file.decoded + 2 * c.unitsBefore;
+        EXPECT_EQ(storedOffset(file, line), c.offset) << c.what;
     }
 }
 
@@ -239,6 +271,34 @@ TEST(LoadFile, FailuresKeepTheSystemsReason) {
         EXPECT_FALSE(loadFile(toName(c.name).c_str(), file)) << c.name;
         EXPECT_EQ(file.loadError, c.error) << c.name;
         EXPECT_EQ(file.raw.get(), nullptr);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Both programs note which files are UTF-8 text (kez8 shows their characters
+// and folds them whole): the signature, or valid UTF-8 with a multi-byte
+// character; never UTF-16 nor other 8-bit text.
+TEST(Utf8FileTest, BothProgramsNoteUtf8Files) {
+    resetAllProgramState();
+    struct Case {
+        std::string bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9\n", true},  {"\xEF\xBB\xBFplain\n", true},
+        {"plain\n", false},       {"caf\xE9\n", false},
+        {"\xC3\xA9 \xFF", false}, {utf16Bytes("\xC3\xA9", true), false},
+    };
+    for (const Case& c : cases) {
+        FileText file = fileOf(c.bytes);
+        FileText other = fileOf("x");
+        unsigned flags = 0;
+        ASSERT_TRUE(decodeTexts(file, other, 0, flags));
+        EXPECT_EQ(file.utf8, c.utf8) << c.bytes;
+        EXPECT_FALSE(other.utf8);
     }
 }
 

@@ -108,6 +108,74 @@ TEST_F(EqualityTest, HexRecordsFoldButNeverCompress) {
     EXPECT_EQ(linesEqualWith(options, terminator, terminator), 0);
 }
 
+// Folding never looks inside a character: two different characters are never
+// equal, whatever bytes they share. Every pair that is equal also has equal
+// hashes, so the alignment finds it.
+TEST_F(EqualityTest, FoldingNeverLooksInsideACharacter) {
+    struct Case {
+        const char* what;
+        std::string a, b;
+        ByteFold byteFold;
+        bool compress;
+        bool equal;
+    };
+    const std::string kelvin = "\xE2\x84\xAA";  // U+212A, lower-cased k
+    const Case cases[] = {
+        // Two UTF-8 files: whole characters fold.
+        {"CJK sharing two bytes", "\xE4\xB8\x8A", "\xE4\xB8\x9A", ByteFold::utf8Characters, false,
+         false},
+        {"Cyrillic NJE and KA", "\xD0\x8A", "\xD0\x9A", ByteFold::utf8Characters, false, false},
+        {"Greek KAPPA and IOTA with tonos", "\xCE\x9A", "\xCE\x8A", ByteFold::utf8Characters, false,
+         false},
+        {"Cyrillic soft sign and KJE", "\xD1\x8C", "\xD1\x9C", ByteFold::utf8Characters, false,
+         false},
+        {"C and G with caron and circumflex", "\xC4\x8C", "\xC4\x9C", ByteFold::utf8Characters,
+         false, false},
+        {"Latin capitals", "\xC3\x84rger", "\xC3\xA4RGER", ByteFold::utf8Characters, false, true},
+        {"Greek capitals", "\xCE\x9A\xCE\x91", "\xCE\xBA\xCE\xB1", ByteFold::utf8Characters, false,
+         true},
+        {"Cyrillic capitals", "\xD0\x94\xD0\x90", "\xD0\xB4\xD0\xB0", ByteFold::utf8Characters,
+         false, true},
+        {"lengths differ, characters fold", kelvin + "m", "KM", ByteFold::utf8Characters, false,
+         true},
+        {"compressed around characters", "  \xC3\x84  b ", "\xC3\xA4 B", ByteFold::utf8Characters,
+         true, true},
+        {"a malformed byte is itself", "x\xFF", "X\xFF", ByteFold::utf8Characters, false, true},
+        {"malformed bytes never fold", "\xC3", "\xE3", ByteFold::utf8Characters, false, false},
+        {"a cut character is no character", "\xC3\xA4", "\xC3", ByteFold::utf8Characters, false,
+         false},
+        // UTF-8 beside 8-bit text, and hex records of UTF-8: ASCII letters.
+        {"ASCII letters", "Hello", "hELLO", ByteFold::asciiLetters, false, true},
+        {"no letter beyond ASCII", "\xC3\x84", "\xC3\xA4", ByteFold::asciiLetters, false, false},
+        {"no Windows-1252 letter", "\xC4", "\xE4", ByteFold::asciiLetters, false, false},
+        {"CJK in a record", "\xE4\xB8\x8A", "\xE4\xB8\x9A", ByteFold::asciiLetters, false, false},
+        // Two 8-bit files: each byte is a character.
+        {"Windows-1252 letters", "\xC4x", "\xE4X", ByteFold::eachByte, false, true},
+        // Hex records of two UTF-16 files: units.
+        {"UTF-16 A and a", std::string("A\0", 2), std::string("a\0", 2), ByteFold::utf16Units,
+         false, true},
+        {"UTF-16 A-umlaut pair", std::string("\xC4\0", 2), std::string("\xE4\0", 2),
+         ByteFold::utf16Units, false, true},
+        {"UTF-16 DZ with caron and G with caron", "\xC4\x01", "\xE4\x01", ByteFold::utf16Units,
+         false, false},
+        {"UTF-16 odd last byte", std::string("A\0x", 3), std::string("a\0X", 3),
+         ByteFold::utf16Units, false, false},
+    };
+    for (const Case& c : cases) {
+        LineTestOptions options{true, c.compress, false, c.byteFold};
+        LineRecord ra{reinterpret_cast<const uint8_t*>(c.a.data()),
+                      static_cast<uint32_t>(c.a.size()), 1};
+        LineRecord rb{reinterpret_cast<const uint8_t*>(c.b.data()),
+                      static_cast<uint32_t>(c.b.size()), 1};
+        EXPECT_EQ(linesEqualWith(options, ra, rb), c.equal ? 1 : 0) << c.what;
+        EXPECT_EQ(linesEqualWith(options, rb, ra), c.equal ? 1 : 0) << c.what;
+        EXPECT_EQ(lineHash(options, ra) == lineHash(options, rb), c.equal) << c.what;
+        // Without folding only the same bytes are equal.
+        options.fold = false;
+        EXPECT_EQ(linesEqualWith(options, ra, rb), c.a == c.b ? 1 : 0) << c.what;
+    }
+}
+
 TEST_F(EqualityTest, TablesSimilar) {
     std::string text = "a\nb\nc\n";
     std::string longer = "a\nb\nc\n \n";

@@ -81,22 +81,47 @@ std::vector<int> borderColumns(const std::string& row) {
 }
 
 // Wide characters take two columns on the terminal, and the frame stays put.
-// kez8 shows the file text as bytes, one column each, and the names as UTF-8.
+// Both programs show UTF-8 files as their characters, whatever the set.
 TEST_F(TerminalTest, WideCharactersKeepTheFrameInPlace) {
     // The joiner stays off the terminal: it would join the next character
     // printed into its cell.
     dir.write("报告.txt", "中文 text 😀 caf\xC3\xA9 👨\u200D👩\nsame line\n");
     dir.write("other.txt", "中文 text 😁 cafe\u0301\nsame line\n");
-    TmuxSession session(dir, {"-o", "-v", "-d", "报告.txt", "other.txt"}, 80, 25);
+    TmuxSession session(dir, {"-v", "-d", "报告.txt", "other.txt"}, 80, 25);
     ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
     std::string screen = session.screen();
     EXPECT_NE(screenRow(screen, 0).find("报告.txt"), std::string::npos) << screen;
     std::string first = screenRow(screen, 1);
-    if (kWideBuild) {
-        EXPECT_NE(first.find("1 中文 text 😀 café 👨👩"), std::string::npos) << screen;
-    }
+    EXPECT_NE(first.find("1 中文 text 😀 café 👨👩"), std::string::npos) << screen;
     EXPECT_EQ(borderColumns(first), (std::vector<int>{0, 40, 79})) << first;
     EXPECT_EQ(borderColumns(screenRow(screen, 2)), (std::vector<int>{0, 40, 79}));
+    session.sendKeys({"q"});
+    EXPECT_EQ(session.waitForExit(), 1);
+}
+
+// Nothing in a file moves or reorders the screen: a right-to-left override
+// shows as its stand-in, the emoji presentation selector is not sent (the
+// heart stays one column), CJK takes two columns, and every row of both
+// panes keeps its borders where the terminal's width puts them.
+TEST_F(TerminalTest, DirectionControlsAndPresentationSelectorsNeverReachTheTerminal) {
+    dir.write("spoof.txt", "pay \u202Eabc\u202C to \u2764\uFE0F \u4E2D\u6587 end\nsame\n");
+    dir.write("plain.txt", "pay abc to \u2764 \u4E2D\u6587 end\nsame\n");
+    TmuxSession session(dir, {"-v", "-d", "spoof.txt", "plain.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
+    std::string screen = session.screen();
+    std::string coloured = session.screenWithColours();
+    for (const char* never : {"\u202E", "\u202C", "\uFE0F"}) {
+        EXPECT_EQ(screen.find(never), std::string::npos) << screen;
+        EXPECT_EQ(coloured.find(never), std::string::npos);
+    }
+    std::string first = screenRow(screen, 1);
+    EXPECT_NE(first.find("1 pay \u21C7abc\u21A5 to \u2764 \u4E2D\u6587 end"), std::string::npos)
+        << first;
+    EXPECT_NE(first.find("1 pay abc to \u2764 \u4E2D\u6587 end"), std::string::npos) << first;
+    for (int row = 1; row <= 20; ++row) {
+        EXPECT_EQ(borderColumns(screenRow(screen, row)), (std::vector<int>{0, 40, 79}))
+            << "row " << row << ": " << screenRow(screen, row);
+    }
     session.sendKeys({"q"});
     EXPECT_EQ(session.waitForExit(), 1);
 }

@@ -380,6 +380,14 @@ TEST_F(ColourSetupTest, TerminalResizeDrawsTheScreenAgain) {
     expectSetupScreen(screen->copies[2], words);
 }
 
+TEST_F(ColourSetupTest, OpenedSmallItIsDrawnWholeOnceTheTerminalGrows) {
+    open(20, 6);
+    screen->pushResize(80, 25);
+    EXPECT_EQ(run({kKeyEscape}), colourFileNothing);
+    ASSERT_EQ(screen->copies.size(), 2u);
+    expectSetupScreen(screen->copies[1], kStart);
+}
+
 TEST_F(ColourSetupTest, SmallerConsoleIsSafe) {
     for (auto [columns, rows] : {std::pair{1, 1}, std::pair{40, 10}, std::pair{80, 20}}) {
         open(columns, rows);

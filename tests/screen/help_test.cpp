@@ -265,6 +265,23 @@ TEST_F(HelpViewerTest, TerminalResizeDrawsThePageAgain) {
     expectHelpPage(console.copies[2], mainHelpPages, 1, 25, frame, text);
 }
 
+// Opened in a small terminal, the help is drawn whole once the terminal has
+// grown: the main help takes the terminal's height, the colour help its 25
+// rows.
+TEST_F(HelpViewerTest, OpenedSmallItIsDrawnWholeOnceTheTerminalGrows) {
+    RecordingConsole& main = open(20, 6);
+    main.pushResize(80, 25);
+    showHelp(mainHelpPages, 6, true);
+    ASSERT_EQ(main.copies.size(), 2u);
+    expectHelpPage(main.copies[1], mainHelpPages, 0, 25, frame, text);
+
+    RecordingConsole& colour = open(20, 6);
+    colour.pushResize(100, 30);
+    showHelp(colourHelpPages, 25);
+    ASSERT_EQ(colour.copies.size(), 2u);
+    expectHelpPage(colour.copies[1], colourHelpPages, 0, 25, frame, text);
+}
+
 TEST_F(HelpViewerTest, ColoursAreReadAtEveryDrawing) {
     RecordingConsole& console = open(80, 25);
     settings.colourWords[colourFrame] = 0x70;

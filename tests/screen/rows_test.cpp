@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/compare_run.h"
 #include "compare/encoding.h"
+#include "platform/cell_console.h"
 #include "platform/memory_console.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
@@ -69,7 +71,7 @@ class RowsTest : public ::testing::Test {
         int match;
     };
     MemoryConsole screen{80, 25};
-    RowFormat format{0, 1, 1, 16, 0};
+    RowFormat format{0, 1, 1, 16, 0, 0};
     std::vector<std::string> texts;
     std::vector<Spec> specs;
     std::vector<AlignedRow> rows;
@@ -316,7 +318,8 @@ TEST_F(GlyphRowsTest, WideAndCombiningCharacters) {
         {"CJK takes two columns", "中文ab", 0, 3, {"中", "", "文", "", "a", "b", " "}},
         {"emoji as a surrogate pair", "😀x", 0, 3, {"😀", "", "x", " "}},
         {"combining accent joins its base", "e\u0301x", 0, 3, {"e\u0301", "x", " "}},
-        {"variation selector and joiner", "a\u200D\uFE0Fb", 0, 3, {"a\u200D\uFE0F", "b", " "}},
+        // Kept in the cell, never shown: terminals disagree on their width.
+        {"presentation selector and joiner", "a\u200D\uFE0Fb", 0, 3, {"a", "b", " "}},
         {"combining mark first in view", "e\u0301x", 1, 3, {"\uFFFD", "x", " "}},
         {"offset counts characters", "中文ab", 1, 3, {"文", "", "a", "b", " "}},
         {"offset inside a surrogate pair", "😀x", 1, 3, {"\uFFFD", "x", " "}},
@@ -368,6 +371,141 @@ TEST_F(GlyphRowsTest, HighlightingColoursWideCharactersWhole) {
             EXPECT_EQ(screen.attributeAt(1, column + 40), expected) << c.what << " column " << k;
         }
     }
+}
+
+// UTF-8 text in both programs: kez decodes it to UTF-16, kez8 lays out the
+// bytes of a UTF-8 file as its characters. The cells must come out the same.
+class Utf8CellsTest : public RowsTest {
+  protected:
+    void SetUp() override {
+        RowsTest::SetUp();
+        if (kWideBuild) {
+            format.encodingFlags = leftUtf8 | rightUtf8;
+        } else {
+            format.utf8Sides = 3;
+        }
+    }
+    void addUtf8Row(const std::string& left, const std::string& right, int match) {
+        if (kWideBuild) {
+            addRow({utf16Bytes(left, false), 1}, {utf16Bytes(right, false), 1}, match);
+        } else {
+            addRow({left, 1}, {right, 1}, match);
+        }
+    }
+    std::vector<std::string> cells(int row, int from, int count) {
+        std::vector<std::string> shown;
+        for (int c = from; c < from + count; ++c) {
+            shown.push_back(screen.cellText(row, c));
+        }
+        return shown;
+    }
+};
+
+// Every direction control shows as a visible one-column stand-in of its own,
+// and the rest of the row stays where it was; the emoji presentation selector
+// and the joiner take no cell and are never shown.
+TEST_F(Utf8CellsTest, DirectionControlsShowAsStandInsOfTheirOwn) {
+    const char32_t controls[] = {0x061C, 0x200E, 0x200F, 0x202A, 0x202B, 0x202C,
+                                 0x202D, 0x202E, 0x2066, 0x2067, 0x2068, 0x2069};
+    std::vector<std::string> standIns;
+    for (char32_t control : controls) {
+        std::string encoded;
+        appendUtf8(encoded, control);
+        texts.clear();
+        specs.clear();
+        addUtf8Row("a" + encoded + "b", "", 0);
+        render(kSideBySide, 2);
+        std::vector<std::string> shown = cells(1, 3, 3);
+        EXPECT_EQ(shown[0], "a");
+        EXPECT_EQ(shown[2], "b") << "U+" << std::hex << static_cast<uint32_t>(control);
+        EXPECT_EQ(screen.rowText(1).find(encoded), std::string::npos);
+        EXPECT_NE(shown[1], "\uFFFD");
+        EXPECT_NE(shown[1], " ");
+        EXPECT_EQ(std::count(standIns.begin(), standIns.end(), shown[1]), 0)
+            << "U+" << std::hex << static_cast<uint32_t>(control) << " shares " << shown[1];
+        standIns.push_back(shown[1]);
+    }
+    EXPECT_EQ(standIns[7], "\u21C7");  // U+202E: leftwards paired arrows
+
+    texts.clear();
+    specs.clear();
+    addUtf8Row("\u2764\uFE0Fx\u200D\u4E2Dy", "", 0);
+    render(kSideBySide, 2);
+    EXPECT_EQ(cells(1, 3, 6), (std::vector<std::string>{"\u2764", "x", "\u4E2D", "", "y", " "}));
+    EXPECT_EQ(screen.rowText(1).find("\uFE0F"), std::string::npos);
+    EXPECT_EQ(screen.rowText(1).find("\u200D"), std::string::npos);
+    EXPECT_EQ(screen.outsideWrites(), 0);
+}
+
+// A direction control is coloured as a differing character where the other
+// line lacks it, and as a matching one where the other line has it too.
+TEST_F(Utf8CellsTest, DirectionControlsAreHighlightedWhereTheyDiffer) {
+    settings.highlightDiffChars = 1;
+    addUtf8Row("x\u202Ey", "x y", 0);
+    addUtf8Row("x\u202Ey!", "x\u202Ey?", 0);
+    render(kSideBySide, 2);
+    EXPECT_EQ(screen.attributeAt(1, 3), kMatch);
+    EXPECT_EQ(screen.attributeAt(1, 4), kDiffer);
+    EXPECT_EQ(screen.attributeAt(1, 44), kDiffer);
+    EXPECT_EQ(screen.attributeAt(1, 5), kMatch);
+    EXPECT_EQ(screen.attributeAt(2, 4), kMatch);
+    EXPECT_EQ(screen.attributeAt(2, 6), kDiffer);
+}
+
+// Control characters of UTF-8 text show as the code page 437 glyphs under
+// the OEM set, as control bytes of 8-bit files do; kez shows the stand-in
+// under ANSI, kez8 shows every byte through 437.
+TEST_F(Utf8CellsTest, ControlCharactersUnderEachSet) {
+    addUtf8Row("\u00E9\x01\x7F", "", 0);
+    render(kSideBySide, 2);
+    EXPECT_EQ(cells(1, 3, 3), (std::vector<std::string>{"\u00E9", "\u263A", "\u2302"}));
+    settings.ansiCharset = 1;
+    render(kSideBySide, 2);
+    std::string control = kWideBuild ? "\uFFFD" : "\u263A";
+    EXPECT_EQ(cells(1, 3, 2), (std::vector<std::string>{"\u00E9", control}));
+}
+
+// kez8: a UTF-8 file shows its characters; the column offset counts bytes,
+// and the rest of a character it cuts shows as one stand-in. A file that is
+// not UTF-8 beside it shows its bytes through the legacy code page.
+TEST_F(Utf8CellsTest, NarrowBuildShowsTheCharactersOfUtf8Files) {
+    if (kWideBuild) {
+        GTEST_SKIP() << "kez decodes UTF-8 files";
+    }
+    struct Case {
+        const char* what;
+        std::string text;
+        uint32_t offset;
+        std::vector<std::string> cells;
+    };
+    const Case cases[] = {
+        {"CJK takes two columns", "\u4E2D\u6587ab", 0, {"\u4E2D", "", "\u6587", "", "a", "b"}},
+        {"offset inside a character", "\u4E2D\u6587ab", 1, {"\uFFFD", "\u6587", "", "a", "b", " "}},
+        {"offset after a character", "\u4E2D\u6587ab", 3, {"\u6587", "", "a", "b", " ", " "}},
+        {"combining accent joins its base", "e\u0301x", 0, {"e\u0301", "x", " ", " ", " ", " "}},
+        {"tab stops count columns", "\u4E2D\tb", 0, {"\u4E2D", "", " ", " ", "b", " "}},
+        {"emoji", "\U0001F600x", 0, {"\U0001F600", "", "x", " ", " ", " "}},
+    };
+    for (const Case& c : cases) {
+        texts.clear();
+        specs.clear();
+        addUtf8Row(c.text, "", 0);
+        render(kSideBySide, 2, c.offset);
+        EXPECT_EQ(cells(1, 3, 6), c.cells) << c.what;
+        EXPECT_EQ(screen.cellText(1, 43), " ") << c.what;
+    }
+    // The right file is not UTF-8: its bytes through 437, also C3 A9.
+    format.utf8Sides = 1;
+    texts.clear();
+    specs.clear();
+    settings.highlightDiffChars = 1;
+    addRow({"\xC3\xA9\x82", 1}, {"\x82\xC3\xA9", 1}, 0);
+    render(kSideBySide, 2);
+    EXPECT_EQ(cells(1, 3, 2), (std::vector<std::string>{"\u00E9", "\u00E9"}));
+    EXPECT_EQ(cells(1, 43, 3), (std::vector<std::string>{"\u00E9", "\u251C", "\u2310"}));
+    // Highlighting compares what is shown.
+    EXPECT_EQ(screen.attributeAt(1, 3), kMatch);
+    EXPECT_EQ(screen.attributeAt(1, 4), kDiffer);
 }
 
 }  // namespace
