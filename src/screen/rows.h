@@ -26,6 +26,14 @@ struct RowFormat {
     uint32_t largestFileSize;  // bytes of the larger file
 };
 
+// Where the text lies in each pane row: after the number column (the cells
+// from the pane's column + 1 on), that many cells.
+struct TextArea {
+    int numberWidth;
+    int textWidth;
+};
+TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format);
+
 // Draws the rows from `first` on, the parts that `mask` names.
 void renderRows(const PaneGeometry& geometry, const AlignedRow* first, uint32_t columnOffset,
                 unsigned mask, const RowFormat& format);

@@ -1,0 +1,52 @@
+// Finding a text inside the loaded texts, in place: 8-bit bytes or
+// little-endian UTF-16 units, with or without case folding (folded as the
+// line test folds). Nothing is copied; a search costs one pass over the part
+// of the text it looks at, sixteen bytes at a time where the processor can.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// The text to look for, in the units of the text it is looked for in.
+struct SearchPattern {
+    std::vector<char16_t> units;  // bytes (0-255) when not `wide`
+    bool wide = false;            // UTF-16 units, else bytes
+    bool fold = false;            // case-insensitive
+};
+
+class TextSearcher {
+  public:
+    // `sample` (bytes, possibly empty) is a stretch of the text to be
+    // searched: the unit of the pattern that is rarest there is the one the
+    // scan looks for first.
+    TextSearcher(const SearchPattern& pattern, const uint8_t* sample, size_t sampleBytes);
+
+    // The first (last) place in [begin, end) where the whole pattern lies,
+    // or null. For UTF-16 both bounds lie on units: end - begin is even.
+    const uint8_t* findForward(const uint8_t* begin, const uint8_t* end) const;
+    const uint8_t* findBackward(const uint8_t* begin, const uint8_t* end) const;
+
+    bool empty() const { return folded_.empty(); }
+    // Bytes per unit: 1 or 2.
+    size_t unitSize() const { return wide_ ? 2 : 1; }
+    // The pattern's length in bytes.
+    size_t patternBytes() const { return folded_.size() * unitSize(); }
+
+  private:
+    // Whether the pattern lies at unit `start` of [begin, end).
+    bool matchesAt(const uint8_t* begin, size_t start) const;
+    char16_t unitAt(const uint8_t* text, size_t index) const;
+    char16_t foldUnit(char16_t unit) const;
+
+    bool wide_;
+    bool fold_;
+    std::vector<char16_t> folded_;  // the pattern, folded when `fold_`
+    size_t anchor_ = 0;             // the unit of the pattern the scan looks for
+    // The raw units that fold to the anchor (at most four; more: `anyAnchor_`).
+    char16_t anchorUnits_[4] = {0, 0, 0, 0};
+    bool anyAnchor_ = false;  // too many: every unit is checked by folding
+};
+
+// Units u with fold(u) == fold(unit): `unit` itself without folding.
+std::vector<char16_t> unitsFoldingLike(char16_t unit, bool wide, bool fold);
