@@ -253,7 +253,7 @@ uint32_t searchRange(std::optional<SideSearch> (&sides)[2], bool forward, uint32
 // Shows the row with a few rows of context above it.
 void bringIntoView(CompareRun& run, uint32_t row) {
     int shown = run.geometry.paneHeight - 2;
-    uint32_t context = static_cast<uint32_t>(std::clamp(shown / 4, 0, kContextRows));
+    uint32_t context = static_cast<uint32_t>(std::clamp(shown / 3, 0, kContextRows));
     uint32_t top = row > context ? row - context : 0;
     run.topRow = std::min(top, run.scrollLimit);
     run.repaintMask = kRepaintNumbers | kRepaintText;

@@ -1,0 +1,121 @@
+// Time the interactive program takes to answer a search and a go-to-line on
+// two large files: the whole program runs on an in-memory console of
+// 160 x 50, the keys are typed into its prompts, and the time from the read
+// of the prompt's Enter to the next key read is the time the command took
+// (the search or the go-to, then the repaint and any notice).
+//   search_response <left file> <right file> [-c]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/program_flow.h"
+#include "platform/codepages.h"
+#include "platform/memory_console.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Remembers when each Enter was handed out and when the next read came.
+class TimingConsole : public MemoryConsole {
+  public:
+    using MemoryConsole::MemoryConsole;
+    InputRecord readInput() override {
+        Clock::time_point now = Clock::now();
+        if (enterPending_) {
+            answers.push_back(now - enterRead_);
+            enterPending_ = false;
+        }
+        InputRecord record = MemoryConsole::readInput();
+        if (record.kind == InputKind::key && record.key.virtualKey == 13) {
+            enterPending_ = true;
+            enterRead_ = Clock::now();
+        }
+        return record;
+    }
+    std::vector<Clock::duration> answers;
+
+  private:
+    bool enterPending_ = false;
+    Clock::time_point enterRead_;
+};
+
+std::basic_string<Char> nameOf(const char* bytes) {
+#ifdef KEZ_NARROW
+    return bytes;
+#else
+    return bytesToName(bytes, std::char_traits<char>::length(bytes));
+#endif
+}
+
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+struct Command {
+    const char* name;
+    char key;
+    const char* text;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: search_response <left> <right> [-c]\n");
+        return 2;
+    }
+    bool ignoreCase = argc > 3 && std::strcmp(argv[3], "-c") == 0;
+    const int repeats = 5;
+    const Command commands[] = {
+        {"not found, rare letters   /zebra", '/', "zebra"},
+        {"not found, common letters /alpha alpha alpha", '/', "alpha alpha alpha"},
+        {"not found, backward       ?alpha alpha alpha", '?', "alpha alpha alpha"},
+        {"go to left line 9000000   g9000000", 'g', "9000000"},
+        {"go to right line 5000000  g5000000r", 'g', "5000000r"},
+        {"go to line 1              g1", 'g', "1"},
+    };
+    TimingConsole screen(160, 50);
+    for (const Command& c : commands) {
+        for (int k = 0; k < repeats; ++k) {
+            screen.pushCharacter(static_cast<char16_t>(c.key));
+            for (const char* p = c.text; *p != 0; ++p) {
+                screen.pushCharacter(static_cast<char16_t>(*p));
+            }
+            screen.pushVirtualKey(13);
+        }
+    }
+    screen.pushCharacter(u'q');
+    setConsole(&screen);
+    std::vector<std::basic_string<Char>> arguments = {nameOf("kez"), nameOf(argv[1]),
+                                                      nameOf(argv[2])};
+    if (ignoreCase) {
+        arguments.push_back(nameOf("-c"));
+    }
+    std::vector<Char*> argv16;
+    for (auto& a : arguments) {
+        argv16.push_back(a.data());
+    }
+    argv16.push_back(nullptr);
+    runProgram(static_cast<int>(argv16.size() - 1), argv16.data());
+    setConsole(nullptr);
+    size_t expected = std::size(commands) * repeats;
+    if (screen.answers.size() < expected) {
+        std::fprintf(stderr, "the run ended early\n");
+        return 1;
+    }
+    std::printf("%s, best and median of %d:\n", ignoreCase ? "case ignored (-c)" : "case counts",
+                repeats);
+    for (size_t c = 0; c < std::size(commands); ++c) {
+        std::vector<double> times;
+        for (int k = 0; k < repeats; ++k) {
+            times.push_back(milliseconds(screen.answers[c * repeats + k]));
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("  %-44s %8.1f ms %8.1f ms\n", commands[c].name, times[0], times[repeats / 2]);
+    }
+    return 0;
+}
