@@ -4,6 +4,8 @@
 // of the prompt's Enter to the next key read is the time the command took
 // (the search or the go-to, then the repaint and any notice).
 //   search_response <left file> <right file> [-c]
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,26 +21,39 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The processor time of this thread: what the command cost, apart from the
+// time other programs on a shared machine took the processor away.
+double threadMilliseconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Remembers when each Enter was handed out and when the next read came.
 class TimingConsole : public MemoryConsole {
   public:
     using MemoryConsole::MemoryConsole;
     InputRecord readInput() override {
         Clock::time_point now = Clock::now();
+        double cpu = threadMilliseconds();
         if (enterPending_) {
             answers.push_back(now - enterRead_);
+            processor.push_back(cpu - enterCpu_);
             enterPending_ = false;
         }
         InputRecord record = MemoryConsole::readInput();
         if (record.kind == InputKind::key && record.key.virtualKey == 13) {
             enterPending_ = true;
             enterRead_ = Clock::now();
+            enterCpu_ = threadMilliseconds();
         }
         return record;
     }
     std::vector<Clock::duration> answers;
+    std::vector<double> processor;  // milliseconds of this thread's time
 
   private:
+    double enterCpu_ = 0;
     bool enterPending_ = false;
     Clock::time_point enterRead_;
 };
@@ -107,15 +122,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the run ended early\n");
         return 1;
     }
-    std::printf("%s, best and median of %d:\n", ignoreCase ? "case ignored (-c)" : "case counts",
-                repeats);
+    std::printf("%s; of %d runs each, wall time best and median, thread time best:\n",
+                ignoreCase ? "case ignored (-c)" : "case counts", repeats);
     for (size_t c = 0; c < std::size(commands); ++c) {
         std::vector<double> times;
+        std::vector<double> cpu;
         for (int k = 0; k < repeats; ++k) {
             times.push_back(milliseconds(screen.answers[c * repeats + k]));
+            cpu.push_back(screen.processor[c * repeats + k]);
         }
         std::sort(times.begin(), times.end());
-        std::printf("  %-44s %8.1f ms %8.1f ms\n", commands[c].name, times[0], times[repeats / 2]);
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("  %-44s %8.1f ms %8.1f ms %8.1f ms\n", commands[c].name, times[0],
+                    times[repeats / 2], cpu[0]);
     }
     return 0;
 }

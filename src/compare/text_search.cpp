@@ -79,27 +79,42 @@ TextSearcher::TextSearcher(const SearchPattern& pattern, const uint8_t* sample, 
                                      folded_.begin() + std::min(folded_.size(), kAnchorCandidates));
     std::vector<std::vector<char16_t>> sets = rawUnitsOf(candidates, wide_, fold_);
     size_t sampleUnits = std::min(sampleBytes, kSampleBytes) / unitSize();
-    size_t best = 0;
-    size_t bestCount = SIZE_MAX;
+    std::vector<size_t> counts(sets.size(), SIZE_MAX);
     for (size_t k = 0; k < sets.size(); ++k) {
-        if (sets[k].size() > kMostAnchorUnits) {
-            continue;
-        }
-        size_t count = countIn(sample, sampleUnits, wide_, sets[k]);
-        if (count < bestCount) {
-            best = k;
-            bestCount = count;
+        if (!sets[k].empty() && sets[k].size() <= kMostAnchorUnits) {
+            counts[k] = countIn(sample, sampleUnits, wide_, sets[k]);
         }
     }
-    anchor_ = best;
-    if (bestCount == SIZE_MAX) {
+    auto rarest = [&](size_t skip) {
+        size_t best = SIZE_MAX;
+        for (size_t k = 0; k < counts.size(); ++k) {
+            if (k != skip && counts[k] != SIZE_MAX &&
+                (best == SIZE_MAX || counts[k] < counts[best])) {
+                best = k;
+            }
+        }
+        return best;
+    };
+    size_t first = rarest(SIZE_MAX);
+    if (first == SIZE_MAX) {
         anyAnchor_ = true;  // every candidate folds from too many units
         return;
     }
-    const std::vector<char16_t>& set = sets[best];
-    for (size_t k = 0; k < kMostAnchorUnits; ++k) {
-        anchorUnits_[k] = set.empty() ? folded_[best] : set[std::min(k, set.size() - 1)];
+    size_t second = rarest(first);
+    if (second == SIZE_MAX) {
+        second = first;
     }
+    auto makeAnchor = [&](size_t index) {
+        Anchor anchor;
+        anchor.index = index;
+        anchor.count = static_cast<int>(sets[index].size());
+        for (size_t k = 0; k < kMostAnchorUnits; ++k) {
+            anchor.units[k] = sets[index][std::min(k, sets[index].size() - 1)];
+        }
+        return anchor;
+    };
+    first_ = makeAnchor(first);
+    second_ = makeAnchor(second);
 }
 
 char16_t TextSearcher::unitAt(const uint8_t* text, size_t index) const {
@@ -120,29 +135,52 @@ bool TextSearcher::matchesAt(const uint8_t* begin, size_t start) const {
     return true;
 }
 
+bool TextSearcher::candidateAt(const uint8_t* begin, size_t q, size_t n) const {
+    if (q < first_.index) {
+        return false;
+    }
+    size_t start = q - first_.index;
+    if (start + folded_.size() > n) {
+        return false;
+    }
+    char16_t a = unitAt(begin, q);
+    char16_t b = unitAt(begin, start + second_.index);
+    return std::find(first_.units, first_.units + first_.count, a) != first_.units + first_.count &&
+           std::find(second_.units, second_.units + second_.count, b) !=
+               second_.units + second_.count;
+}
+
 namespace {
+
+#if defined(__SSE2__)
+// The units of an anchor, each repeated across a register.
+struct AnchorLanes {
+    __m128i units[4];
+    int count;
+};
 
 // Bit k of the result: unit k of the 16 bytes at `p` is one of the anchor's
 // units (for UTF-16 the bit of each unit's low byte).
-#if defined(__SSE2__)
-inline unsigned anchorMask(const uint8_t* p, const __m128i* units, bool wide) {
+inline unsigned laneMask(const uint8_t* p, const AnchorLanes& anchor, bool wide) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i found;
-    if (wide) {
-        found = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi16(block, units[0]), _mm_cmpeq_epi16(block, units[1])),
-            _mm_or_si128(_mm_cmpeq_epi16(block, units[2]), _mm_cmpeq_epi16(block, units[3])));
-        return static_cast<unsigned>(_mm_movemask_epi8(found)) & 0x5555u;
+    auto equal = [&](int k) {
+        return wide ? _mm_cmpeq_epi16(block, anchor.units[k])
+                    : _mm_cmpeq_epi8(block, anchor.units[k]);
+    };
+    __m128i found = equal(0);
+    for (int k = 1; k < anchor.count; ++k) {
+        found = _mm_or_si128(found, equal(k));
     }
-    found = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(block, units[0]), _mm_cmpeq_epi8(block, units[1])),
-        _mm_or_si128(_mm_cmpeq_epi8(block, units[2]), _mm_cmpeq_epi8(block, units[3])));
-    return static_cast<unsigned>(_mm_movemask_epi8(found));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+    return wide ? mask & 0x5555u : mask;
 }
 #endif
 
 }  // namespace
 
+// The scan: sixteen bytes at a time, the places where the first anchor lies
+// and the second lies at its distance from it; the whole pattern is
+// checked only there.
 const uint8_t* TextSearcher::findForward(const uint8_t* begin, const uint8_t* end) const {
     size_t w = unitSize();
     size_t m = folded_.size();
@@ -150,58 +188,72 @@ const uint8_t* TextSearcher::findForward(const uint8_t* begin, const uint8_t* en
         return nullptr;
     }
     size_t n = static_cast<size_t>(end - begin) / w;
-    // A candidate is a unit equal to the anchor; the match would start
-    // anchor_ units before it.
-    auto tryAt = [&](size_t q) -> bool {
-        if (q < anchor_) {
-            return false;
-        }
-        size_t start = q - anchor_;
-        return start + m <= n && matchesAt(begin, start);
-    };
-    size_t q = 0;
-    if (!anyAnchor_) {
-#if defined(__SSE2__)
-        __m128i units[kMostAnchorUnits];
-        for (size_t k = 0; k < kMostAnchorUnits; ++k) {
-            units[k] = wide_ ? _mm_set1_epi16(static_cast<short>(anchorUnits_[k]))
-                             : _mm_set1_epi8(static_cast<char>(anchorUnits_[k]));
-        }
-        size_t perBlock = 16 / w;
-        // The last place the anchor can be: past it no match fits.
-        size_t lastAnchor = n - m + anchor_;
-        for (; q + 4 * perBlock <= n && q <= lastAnchor; q += 4 * perBlock) {
-            const uint8_t* p = begin + q * w;
-            unsigned any = anchorMask(p, units, wide_) | anchorMask(p + 16, units, wide_) |
-                           anchorMask(p + 32, units, wide_) | anchorMask(p + 48, units, wide_);
-            if (any == 0) {
-                continue;
-            }
-            for (size_t b = 0; b < 4; ++b) {
-                unsigned mask = anchorMask(p + 16 * b, units, wide_);
-                while (mask != 0) {
-                    size_t k = q + b * perBlock + static_cast<size_t>(std::countr_zero(mask)) / w;
-                    if (tryAt(k)) {
-                        return begin + (k - anchor_) * w;
-                    }
-                    mask &= mask - 1;
-                }
-            }
-        }
-#endif
-        for (; q < n; ++q) {
-            char16_t u = unitAt(begin, q);
-            if (std::find(anchorUnits_, anchorUnits_ + kMostAnchorUnits, u) !=
-                    anchorUnits_ + kMostAnchorUnits &&
-                tryAt(q)) {
-                return begin + (q - anchor_) * w;
+    if (anyAnchor_) {
+        for (size_t start = 0; start + m <= n; ++start) {
+            if (matchesAt(begin, start)) {
+                return begin + start * w;
             }
         }
         return nullptr;
     }
-    for (size_t start = 0; start + m <= n; ++start) {
-        if (matchesAt(begin, start)) {
-            return begin + start * w;
+    // Unit q is a place of the first anchor; the second is `shift` units
+    // from it (either way).
+    ptrdiff_t shift = static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index);
+    size_t q = first_.index;
+    size_t lastQ = n - m + first_.index;  // past it no match fits
+#if defined(__SSE2__)
+    AnchorLanes lanes[2];
+    const Anchor* anchors[2] = {&first_, &second_};
+    for (int a = 0; a < 2; ++a) {
+        lanes[a].count = anchors[a]->count;
+        for (size_t k = 0; k < kMostAnchorUnits; ++k) {
+            char16_t u = anchors[a]->units[k];
+            lanes[a].units[k] =
+                wide_ ? _mm_set1_epi16(static_cast<short>(u)) : _mm_set1_epi8(static_cast<char>(u));
+        }
+    }
+    size_t perBlock = 16 / w;
+    ptrdiff_t apart = shift * static_cast<ptrdiff_t>(w);
+    auto blockMask = [&](const uint8_t* p) {
+        return laneMask(p, lanes[0], wide_) & laneMask(p + apart, lanes[1], wide_);
+    };
+    // Groups of four blocks are passed over on the rarer anchor alone.
+    auto groupEmpty = [&](const uint8_t* p) {
+        return (laneMask(p, lanes[0], wide_) | laneMask(p + 16, lanes[0], wide_) |
+                laneMask(p + 32, lanes[0], wide_) | laneMask(p + 48, lanes[0], wide_)) == 0;
+    };
+    // Places of the first anchor in the block at unit `from`; the first
+    // match among them, or null.
+    auto matchInBlock = [&](size_t from) -> const uint8_t* {
+        unsigned mask = blockMask(begin + from * w);
+        while (mask != 0) {
+            size_t k = from + static_cast<size_t>(std::countr_zero(mask)) / w;
+            if (matchesAt(begin, k - first_.index)) {
+                return begin + (k - first_.index) * w;
+            }
+            mask &= mask - 1;
+        }
+        return nullptr;
+    };
+    for (; q + 4 * perBlock <= lastQ + 1; q += 4 * perBlock) {
+        if (groupEmpty(begin + q * w)) {
+            continue;
+        }
+        for (size_t b = 0; b < 4; ++b) {
+            if (const uint8_t* found = matchInBlock(q + b * perBlock)) {
+                return found;
+            }
+        }
+    }
+    for (; q + perBlock <= lastQ + 1; q += perBlock) {
+        if (const uint8_t* found = matchInBlock(q)) {
+            return found;
+        }
+    }
+#endif
+    for (; q <= lastQ; ++q) {
+        if (candidateAt(begin, q, n) && matchesAt(begin, q - first_.index)) {
+            return begin + (q - first_.index) * w;
         }
     }
     return nullptr;
@@ -214,57 +266,72 @@ const uint8_t* TextSearcher::findBackward(const uint8_t* begin, const uint8_t* e
         return nullptr;
     }
     size_t n = static_cast<size_t>(end - begin) / w;
-    auto tryAt = [&](size_t q) -> bool {
-        if (q < anchor_) {
-            return false;
-        }
-        size_t start = q - anchor_;
-        return start + m <= n && matchesAt(begin, start);
-    };
-    // Units [0, q) are still to be looked at, from the end.
-    size_t q = n;
-    if (!anyAnchor_) {
-#if defined(__SSE2__)
-        __m128i units[kMostAnchorUnits];
-        for (size_t k = 0; k < kMostAnchorUnits; ++k) {
-            units[k] = wide_ ? _mm_set1_epi16(static_cast<short>(anchorUnits_[k]))
-                             : _mm_set1_epi8(static_cast<char>(anchorUnits_[k]));
-        }
-        size_t perBlock = 16 / w;
-        for (; q >= 4 * perBlock && q >= anchor_; q -= 4 * perBlock) {
-            size_t first = q - 4 * perBlock;
-            const uint8_t* p = begin + first * w;
-            unsigned any = anchorMask(p, units, wide_) | anchorMask(p + 16, units, wide_) |
-                           anchorMask(p + 32, units, wide_) | anchorMask(p + 48, units, wide_);
-            if (any == 0) {
-                continue;
-            }
-            for (size_t b = 4; b-- > 0;) {
-                unsigned mask = anchorMask(p + 16 * b, units, wide_);
-                while (mask != 0) {
-                    int top = 31 - std::countl_zero(mask);
-                    size_t k = first + b * perBlock + static_cast<size_t>(top) / w;
-                    if (tryAt(k)) {
-                        return begin + (k - anchor_) * w;
-                    }
-                    mask &= ~(1u << top);
-                }
-            }
-        }
-#endif
-        while (q-- > 0) {
-            char16_t u = unitAt(begin, q);
-            if (std::find(anchorUnits_, anchorUnits_ + kMostAnchorUnits, u) !=
-                    anchorUnits_ + kMostAnchorUnits &&
-                tryAt(q)) {
-                return begin + (q - anchor_) * w;
+    if (anyAnchor_) {
+        for (size_t start = n - m + 1; start-- > 0;) {
+            if (matchesAt(begin, start)) {
+                return begin + start * w;
             }
         }
         return nullptr;
     }
-    for (size_t start = n - m + 1; start-- > 0;) {
-        if (matchesAt(begin, start)) {
-            return begin + start * w;
+    ptrdiff_t shift = static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index);
+    size_t firstQ = first_.index;
+    // Places [firstQ, q) of the first anchor are still to be looked at.
+    size_t q = n - m + first_.index + 1;
+#if defined(__SSE2__)
+    AnchorLanes lanes[2];
+    const Anchor* anchors[2] = {&first_, &second_};
+    for (int a = 0; a < 2; ++a) {
+        lanes[a].count = anchors[a]->count;
+        for (size_t k = 0; k < kMostAnchorUnits; ++k) {
+            char16_t u = anchors[a]->units[k];
+            lanes[a].units[k] =
+                wide_ ? _mm_set1_epi16(static_cast<short>(u)) : _mm_set1_epi8(static_cast<char>(u));
+        }
+    }
+    size_t perBlock = 16 / w;
+    ptrdiff_t apart = shift * static_cast<ptrdiff_t>(w);
+    auto blockMask = [&](const uint8_t* p) {
+        return laneMask(p, lanes[0], wide_) & laneMask(p + apart, lanes[1], wide_);
+    };
+    // Groups of four blocks are passed over on the rarer anchor alone.
+    auto groupEmpty = [&](const uint8_t* p) {
+        return (laneMask(p, lanes[0], wide_) | laneMask(p + 16, lanes[0], wide_) |
+                laneMask(p + 32, lanes[0], wide_) | laneMask(p + 48, lanes[0], wide_)) == 0;
+    };
+    // The last match among the places of the block at unit `from`, or null.
+    auto matchInBlock = [&](size_t from) -> const uint8_t* {
+        unsigned mask = blockMask(begin + from * w);
+        while (mask != 0) {
+            int top = 31 - std::countl_zero(mask);
+            size_t k = from + static_cast<size_t>(top) / w;
+            if (matchesAt(begin, k - first_.index)) {
+                return begin + (k - first_.index) * w;
+            }
+            mask &= ~(1u << top);
+        }
+        return nullptr;
+    };
+    for (; q >= firstQ + 4 * perBlock; q -= 4 * perBlock) {
+        size_t from = q - 4 * perBlock;
+        if (groupEmpty(begin + from * w)) {
+            continue;
+        }
+        for (size_t b = 4; b-- > 0;) {
+            if (const uint8_t* found = matchInBlock(from + b * perBlock)) {
+                return found;
+            }
+        }
+    }
+    for (; q >= firstQ + perBlock; q -= perBlock) {
+        if (const uint8_t* found = matchInBlock(q - perBlock)) {
+            return found;
+        }
+    }
+#endif
+    while (q-- > firstQ) {
+        if (candidateAt(begin, q, n) && matchesAt(begin, q - first_.index)) {
+            return begin + (q - first_.index) * w;
         }
     }
     return nullptr;

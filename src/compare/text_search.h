@@ -36,16 +36,28 @@ class TextSearcher {
   private:
     // Whether the pattern lies at unit `start` of [begin, end).
     bool matchesAt(const uint8_t* begin, size_t start) const;
+    // Whether unit q of the text could be where the first anchor lies.
+    bool candidateAt(const uint8_t* begin, size_t q, size_t n) const;
     char16_t unitAt(const uint8_t* text, size_t index) const;
     char16_t foldUnit(char16_t unit) const;
+
+    // A unit of the pattern that the scan looks for: its place in the
+    // pattern and the raw units that fold to it (at most four).
+    struct Anchor {
+        size_t index = 0;
+        char16_t units[4] = {0, 0, 0, 0};
+        int count = 1;
+    };
 
     bool wide_;
     bool fold_;
     std::vector<char16_t> folded_;  // the pattern, folded when `fold_`
-    size_t anchor_ = 0;             // the unit of the pattern the scan looks for
-    // The raw units that fold to the anchor (at most four; more: `anyAnchor_`).
-    char16_t anchorUnits_[4] = {0, 0, 0, 0};
-    bool anyAnchor_ = false;  // too many: every unit is checked by folding
+    // The two rarest units of the pattern (the same one for a pattern of one
+    // unit): only where both lie at their distance is the whole pattern
+    // checked.
+    Anchor first_;
+    Anchor second_;
+    bool anyAnchor_ = false;  // every unit folds from too many: check every place
 };
 
 // Units u with fold(u) == fold(unit): `unit` itself without folding.

@@ -72,7 +72,7 @@ TEST(TextSearch, FindsBytesForwardAndBackward) {
 TEST(TextSearch, AgreesWithAPlainSearchOnRandomText) {
     std::mt19937 random(7);
     for (int round = 0; round < 300; ++round) {
-        std::string text(random() % 300, ' ');
+        std::string text(random() % 700, ' ');
         for (char& c : text) {
             c = "abcAB"[random() % 5];
         }
@@ -99,6 +99,35 @@ TEST(TextSearch, AgreesWithAPlainSearchOnRandomText) {
         EXPECT_EQ(backward(text, bytePattern(pattern, fold)),
                   last == std::string::npos ? -1 : static_cast<long>(last))
             << text << " / " << pattern;
+    }
+}
+
+// The same for UTF-16 units, among them units whose bytes read as others'
+// across a unit boundary.
+TEST(TextSearch, AgreesWithAPlainSearchOnRandomUtf16) {
+    std::mt19937 random(11);
+    const char16_t alphabet[] = {u'a', u'b', u'A', 0x0100, 0x4100, 0x0041};
+    for (int round = 0; round < 300; ++round) {
+        std::u16string text(random() % 400, u' ');
+        for (char16_t& c : text) {
+            c = alphabet[random() % 6];
+        }
+        std::u16string pattern(1 + random() % 3, u' ');
+        for (char16_t& c : pattern) {
+            c = alphabet[random() % 6];
+        }
+        std::string bytes;
+        for (char16_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        SearchPattern wide;
+        wide.wide = true;
+        wide.units.assign(pattern.begin(), pattern.end());
+        size_t first = text.find(pattern);
+        size_t last = text.rfind(pattern);
+        EXPECT_EQ(forward(bytes, wide), first == std::u16string::npos ? -1 : 2 * long(first));
+        EXPECT_EQ(backward(bytes, wide), last == std::u16string::npos ? -1 : 2 * long(last));
     }
 }
 
