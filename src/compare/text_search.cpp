@@ -153,33 +153,170 @@ bool TextSearcher::candidateAt(const uint8_t* begin, size_t q, size_t n) const {
 namespace {
 
 #if defined(__SSE2__)
-// The units of an anchor, each repeated across a register.
-struct AnchorLanes {
-    __m128i units[4];
-    int count;
-};
-
-// Bit k of the result: unit k of the 16 bytes at `p` is one of the anchor's
-// units (for UTF-16 the bit of each unit's low byte).
-inline unsigned laneMask(const uint8_t* p, const AnchorLanes& anchor, bool wide) {
+// Bit k of the result: unit k of the 16 bytes at `p` is one of the first
+// `Count` of `units` (for UTF-16 the bit of each unit's low byte).
+template <bool Wide, int Count>
+inline unsigned laneMask(const uint8_t* p, const __m128i* units) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     auto equal = [&](int k) {
-        return wide ? _mm_cmpeq_epi16(block, anchor.units[k])
-                    : _mm_cmpeq_epi8(block, anchor.units[k]);
+        return Wide ? _mm_cmpeq_epi16(block, units[k]) : _mm_cmpeq_epi8(block, units[k]);
     };
     __m128i found = equal(0);
-    for (int k = 1; k < anchor.count; ++k) {
-        found = _mm_or_si128(found, equal(k));
+    if constexpr (Count >= 2) {
+        found = _mm_or_si128(found, equal(1));
+    }
+    if constexpr (Count >= 3) {
+        found = _mm_or_si128(found, _mm_or_si128(equal(2), equal(3)));
     }
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
-    return wide ? mask & 0x5555u : mask;
+    return Wide ? mask & 0x5555u : mask;
+}
+
+template <bool Wide>
+void fillLanes(__m128i* lanes, const char16_t* units) {
+    for (int k = 0; k < 4; ++k) {
+        lanes[k] = Wide ? _mm_set1_epi16(static_cast<short>(units[k]))
+                        : _mm_set1_epi8(static_cast<char>(units[k]));
+    }
 }
 #endif
 
+// 1, 2 or 4: the compares a block takes for an anchor of `count` units.
+int comparesFor(int count) {
+    return count <= 1 ? 1 : count == 2 ? 2 : 4;
+}
+
 }  // namespace
 
-// The scan: sixteen bytes at a time, the places where the first anchor lies
-// and the second lies at its distance from it; the whole pattern is
+#if defined(__SSE2__)
+template <bool Wide, int Count1, int Count2>
+const uint8_t* TextSearcher::scanForward(const uint8_t* begin, size_t& q, size_t lastQ) const {
+    constexpr size_t w = Wide ? 2 : 1;
+    constexpr size_t perBlock = 16 / w;
+    __m128i first[4];
+    __m128i second[4];
+    fillLanes<Wide>(first, first_.units);
+    fillLanes<Wide>(second, second_.units);
+    ptrdiff_t apart =
+        (static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index)) *
+        static_cast<ptrdiff_t>(w);
+    // The places of the block at unit `from` where both anchors lie; the
+    // first match among them.
+    auto matchInBlock = [&](size_t from) -> const uint8_t* {
+        const uint8_t* p = begin + from * w;
+        unsigned mask =
+            laneMask<Wide, Count1>(p, first) & laneMask<Wide, Count2>(p + apart, second);
+        while (mask != 0) {
+            size_t k = from + static_cast<size_t>(std::countr_zero(mask)) / w;
+            if (matchesAt(begin, k - first_.index)) {
+                return begin + (k - first_.index) * w;
+            }
+            mask &= mask - 1;
+        }
+        return nullptr;
+    };
+    // Groups of four blocks are passed over on the first anchor alone.
+    for (; q + 4 * perBlock <= lastQ + 1; q += 4 * perBlock) {
+        const uint8_t* p = begin + q * w;
+        if ((laneMask<Wide, Count1>(p, first) | laneMask<Wide, Count1>(p + 16, first) |
+             laneMask<Wide, Count1>(p + 32, first) | laneMask<Wide, Count1>(p + 48, first)) == 0) {
+            continue;
+        }
+        for (size_t b = 0; b < 4; ++b) {
+            if (const uint8_t* found = matchInBlock(q + b * perBlock)) {
+                return found;
+            }
+        }
+    }
+    for (; q + perBlock <= lastQ + 1; q += perBlock) {
+        if (const uint8_t* found = matchInBlock(q)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+template <bool Wide, int Count1, int Count2>
+const uint8_t* TextSearcher::scanBackward(const uint8_t* begin, size_t& q, size_t firstQ) const {
+    constexpr size_t w = Wide ? 2 : 1;
+    constexpr size_t perBlock = 16 / w;
+    __m128i first[4];
+    __m128i second[4];
+    fillLanes<Wide>(first, first_.units);
+    fillLanes<Wide>(second, second_.units);
+    ptrdiff_t apart =
+        (static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index)) *
+        static_cast<ptrdiff_t>(w);
+    // The last match among the places of the block at unit `from`.
+    auto matchInBlock = [&](size_t from) -> const uint8_t* {
+        const uint8_t* p = begin + from * w;
+        unsigned mask =
+            laneMask<Wide, Count1>(p, first) & laneMask<Wide, Count2>(p + apart, second);
+        while (mask != 0) {
+            int top = 31 - std::countl_zero(mask);
+            size_t k = from + static_cast<size_t>(top) / w;
+            if (matchesAt(begin, k - first_.index)) {
+                return begin + (k - first_.index) * w;
+            }
+            mask &= ~(1u << top);
+        }
+        return nullptr;
+    };
+    for (; q >= firstQ + 4 * perBlock; q -= 4 * perBlock) {
+        size_t from = q - 4 * perBlock;
+        const uint8_t* p = begin + from * w;
+        if ((laneMask<Wide, Count1>(p, first) | laneMask<Wide, Count1>(p + 16, first) |
+             laneMask<Wide, Count1>(p + 32, first) | laneMask<Wide, Count1>(p + 48, first)) == 0) {
+            continue;
+        }
+        for (size_t b = 4; b-- > 0;) {
+            if (const uint8_t* found = matchInBlock(from + b * perBlock)) {
+                return found;
+            }
+        }
+    }
+    for (; q >= firstQ + perBlock; q -= perBlock) {
+        if (const uint8_t* found = matchInBlock(q - perBlock)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+#endif
+
+const uint8_t* TextSearcher::blockScan(const uint8_t* begin, size_t& q, size_t limit,
+                                       bool forward) const {
+#if defined(__SSE2__)
+    // One instance for each way the anchors are compared, so that the
+    // block loop holds no branch of its own.
+    int key = (wide_ ? 100 : 0) + 10 * comparesFor(first_.count) + comparesFor(second_.count);
+#define KEZ_SCAN(WIDE, C1, C2)                                      \
+    case (WIDE ? 100 : 0) + 10 * C1 + C2:                                           \
+        return forward ? scanForward<WIDE, C1, C2>(begin, q, limit)                 \
+                       : scanBackward<WIDE, C1, C2>(begin, q, limit);
+#define KEZ_SCANS(WIDE, C1) KEZ_SCAN(WIDE, C1, 1) KEZ_SCAN(WIDE, C1, 2) KEZ_SCAN(WIDE, C1, 4)
+    switch (key) {
+        KEZ_SCANS(false, 1)
+        KEZ_SCANS(false, 2)
+        KEZ_SCANS(false, 4)
+        KEZ_SCANS(true, 1)
+        KEZ_SCANS(true, 2)
+        KEZ_SCANS(true, 4)
+        default:
+            break;
+    }
+#undef KEZ_SCANS
+#undef KEZ_SCAN
+#endif
+    (void)begin;
+    (void)q;
+    (void)limit;
+    (void)forward;
+    return nullptr;
+}
+
+// The scan: the places where the first anchor lies and the second lies at
+// its distance from it, sixteen bytes at a time; the whole pattern is
 // checked only there.
 const uint8_t* TextSearcher::findForward(const uint8_t* begin, const uint8_t* end) const {
     size_t w = unitSize();
@@ -196,61 +333,11 @@ const uint8_t* TextSearcher::findForward(const uint8_t* begin, const uint8_t* en
         }
         return nullptr;
     }
-    // Unit q is a place of the first anchor; the second is `shift` units
-    // from it (either way).
-    ptrdiff_t shift = static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index);
     size_t q = first_.index;
     size_t lastQ = n - m + first_.index;  // past it no match fits
-#if defined(__SSE2__)
-    AnchorLanes lanes[2];
-    const Anchor* anchors[2] = {&first_, &second_};
-    for (int a = 0; a < 2; ++a) {
-        lanes[a].count = anchors[a]->count;
-        for (size_t k = 0; k < kMostAnchorUnits; ++k) {
-            char16_t u = anchors[a]->units[k];
-            lanes[a].units[k] =
-                wide_ ? _mm_set1_epi16(static_cast<short>(u)) : _mm_set1_epi8(static_cast<char>(u));
-        }
+    if (const uint8_t* found = blockScan(begin, q, lastQ, true)) {
+        return found;
     }
-    size_t perBlock = 16 / w;
-    ptrdiff_t apart = shift * static_cast<ptrdiff_t>(w);
-    auto blockMask = [&](const uint8_t* p) {
-        return laneMask(p, lanes[0], wide_) & laneMask(p + apart, lanes[1], wide_);
-    };
-    // Groups of four blocks are passed over on the rarer anchor alone.
-    auto groupEmpty = [&](const uint8_t* p) {
-        return (laneMask(p, lanes[0], wide_) | laneMask(p + 16, lanes[0], wide_) |
-                laneMask(p + 32, lanes[0], wide_) | laneMask(p + 48, lanes[0], wide_)) == 0;
-    };
-    // Places of the first anchor in the block at unit `from`; the first
-    // match among them, or null.
-    auto matchInBlock = [&](size_t from) -> const uint8_t* {
-        unsigned mask = blockMask(begin + from * w);
-        while (mask != 0) {
-            size_t k = from + static_cast<size_t>(std::countr_zero(mask)) / w;
-            if (matchesAt(begin, k - first_.index)) {
-                return begin + (k - first_.index) * w;
-            }
-            mask &= mask - 1;
-        }
-        return nullptr;
-    };
-    for (; q + 4 * perBlock <= lastQ + 1; q += 4 * perBlock) {
-        if (groupEmpty(begin + q * w)) {
-            continue;
-        }
-        for (size_t b = 0; b < 4; ++b) {
-            if (const uint8_t* found = matchInBlock(q + b * perBlock)) {
-                return found;
-            }
-        }
-    }
-    for (; q + perBlock <= lastQ + 1; q += perBlock) {
-        if (const uint8_t* found = matchInBlock(q)) {
-            return found;
-        }
-    }
-#endif
     for (; q <= lastQ; ++q) {
         if (candidateAt(begin, q, n) && matchesAt(begin, q - first_.index)) {
             return begin + (q - first_.index) * w;
@@ -274,61 +361,12 @@ const uint8_t* TextSearcher::findBackward(const uint8_t* begin, const uint8_t* e
         }
         return nullptr;
     }
-    ptrdiff_t shift = static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index);
     size_t firstQ = first_.index;
     // Places [firstQ, q) of the first anchor are still to be looked at.
     size_t q = n - m + first_.index + 1;
-#if defined(__SSE2__)
-    AnchorLanes lanes[2];
-    const Anchor* anchors[2] = {&first_, &second_};
-    for (int a = 0; a < 2; ++a) {
-        lanes[a].count = anchors[a]->count;
-        for (size_t k = 0; k < kMostAnchorUnits; ++k) {
-            char16_t u = anchors[a]->units[k];
-            lanes[a].units[k] =
-                wide_ ? _mm_set1_epi16(static_cast<short>(u)) : _mm_set1_epi8(static_cast<char>(u));
-        }
+    if (const uint8_t* found = blockScan(begin, q, firstQ, false)) {
+        return found;
     }
-    size_t perBlock = 16 / w;
-    ptrdiff_t apart = shift * static_cast<ptrdiff_t>(w);
-    auto blockMask = [&](const uint8_t* p) {
-        return laneMask(p, lanes[0], wide_) & laneMask(p + apart, lanes[1], wide_);
-    };
-    // Groups of four blocks are passed over on the rarer anchor alone.
-    auto groupEmpty = [&](const uint8_t* p) {
-        return (laneMask(p, lanes[0], wide_) | laneMask(p + 16, lanes[0], wide_) |
-                laneMask(p + 32, lanes[0], wide_) | laneMask(p + 48, lanes[0], wide_)) == 0;
-    };
-    // The last match among the places of the block at unit `from`, or null.
-    auto matchInBlock = [&](size_t from) -> const uint8_t* {
-        unsigned mask = blockMask(begin + from * w);
-        while (mask != 0) {
-            int top = 31 - std::countl_zero(mask);
-            size_t k = from + static_cast<size_t>(top) / w;
-            if (matchesAt(begin, k - first_.index)) {
-                return begin + (k - first_.index) * w;
-            }
-            mask &= ~(1u << top);
-        }
-        return nullptr;
-    };
-    for (; q >= firstQ + 4 * perBlock; q -= 4 * perBlock) {
-        size_t from = q - 4 * perBlock;
-        if (groupEmpty(begin + from * w)) {
-            continue;
-        }
-        for (size_t b = 4; b-- > 0;) {
-            if (const uint8_t* found = matchInBlock(from + b * perBlock)) {
-                return found;
-            }
-        }
-    }
-    for (; q >= firstQ + perBlock; q -= perBlock) {
-        if (const uint8_t* found = matchInBlock(q - perBlock)) {
-            return found;
-        }
-    }
-#endif
     while (q-- > firstQ) {
         if (candidateAt(begin, q, n) && matchesAt(begin, q - first_.index)) {
             return begin + (q - first_.index) * w;

@@ -38,6 +38,14 @@ class TextSearcher {
     bool matchesAt(const uint8_t* begin, size_t start) const;
     // Whether unit q of the text could be where the first anchor lies.
     bool candidateAt(const uint8_t* begin, size_t q, size_t n) const;
+    // The scan of whole sixteen-byte blocks of anchor places: forward from
+    // q up to lastQ, or backward from q (exclusive) down to firstQ; q is
+    // left where the blocks end, for the units one at a time.
+    const uint8_t* blockScan(const uint8_t* begin, size_t& q, size_t limit, bool forward) const;
+    template <bool Wide, int Count1, int Count2>
+    const uint8_t* scanForward(const uint8_t* begin, size_t& q, size_t lastQ) const;
+    template <bool Wide, int Count1, int Count2>
+    const uint8_t* scanBackward(const uint8_t* begin, size_t& q, size_t firstQ) const;
     char16_t unitAt(const uint8_t* text, size_t index) const;
     char16_t foldUnit(char16_t unit) const;
 
