@@ -74,7 +74,16 @@ struct Command {
     const char* name;
     char key;
     const char* text;
+    const char* before;  // a go-to typed first (untimed), or null
 };
+
+void typeCommand(TimingConsole& screen, char key, const char* text) {
+    screen.pushCharacter(static_cast<char16_t>(key));
+    for (const char* p = text; *p != 0; ++p) {
+        screen.pushCharacter(static_cast<char16_t>(*p));
+    }
+    screen.pushVirtualKey(13);
+}
 
 }  // namespace
 
@@ -86,21 +95,21 @@ int main(int argc, char** argv) {
     bool ignoreCase = argc > 3 && std::strcmp(argv[3], "-c") == 0;
     const int repeats = 5;
     const Command commands[] = {
-        {"not found, rare letters   /zebra", '/', "zebra"},
-        {"not found, common letters /alpha alpha alpha", '/', "alpha alpha alpha"},
-        {"not found, backward       ?alpha alpha alpha", '?', "alpha alpha alpha"},
-        {"go to left line 9000000   g9000000", 'g', "9000000"},
-        {"go to right line 5000000  g5000000r", 'g', "5000000r"},
-        {"go to line 1              g1", 'g', "1"},
+        {"not found, rare letters   /zebra", '/', "zebra", nullptr},
+        {"not found, common letters /alpha alpha alpha", '/', "alpha alpha alpha", nullptr},
+        {"not found, backward       ?alpha alpha alpha", '?', "alpha alpha alpha", nullptr},
+        {"found near the end, from the top /09999990", '/', "09999990", "1"},
+        {"go to left line 9000000   g9000000", 'g', "9000000", nullptr},
+        {"go to right line 5000000  g5000000r", 'g', "5000000r", nullptr},
+        {"go to line 1              g1", 'g', "1", nullptr},
     };
     TimingConsole screen(160, 50);
     for (const Command& c : commands) {
         for (int k = 0; k < repeats; ++k) {
-            screen.pushCharacter(static_cast<char16_t>(c.key));
-            for (const char* p = c.text; *p != 0; ++p) {
-                screen.pushCharacter(static_cast<char16_t>(*p));
+            if (c.before != nullptr) {
+                typeCommand(screen, 'g', c.before);
             }
-            screen.pushVirtualKey(13);
+            typeCommand(screen, c.key, c.text);
         }
     }
     screen.pushCharacter(u'q');
@@ -117,8 +126,22 @@ int main(int argc, char** argv) {
     argv16.push_back(nullptr);
     runProgram(static_cast<int>(argv16.size() - 1), argv16.data());
     setConsole(nullptr);
+    // The times of the commands alone, without those typed before them.
+    std::vector<Clock::duration> answers;
+    std::vector<double> processor;
+    size_t at = 0;
+    for (const Command& c : commands) {
+        for (int k = 0; k < repeats; ++k) {
+            at += c.before != nullptr ? 1 : 0;
+            if (at < screen.answers.size()) {
+                answers.push_back(screen.answers[at]);
+                processor.push_back(screen.processor[at]);
+            }
+            ++at;
+        }
+    }
     size_t expected = std::size(commands) * repeats;
-    if (screen.answers.size() < expected) {
+    if (answers.size() < expected) {
         std::fprintf(stderr, "the run ended early\n");
         return 1;
     }
@@ -128,12 +151,12 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         std::vector<double> cpu;
         for (int k = 0; k < repeats; ++k) {
-            times.push_back(milliseconds(screen.answers[c * repeats + k]));
-            cpu.push_back(screen.processor[c * repeats + k]);
+            times.push_back(milliseconds(answers[c * repeats + k]));
+            cpu.push_back(processor[c * repeats + k]);
         }
         std::sort(times.begin(), times.end());
         std::sort(cpu.begin(), cpu.end());
-        std::printf("  %-44s %8.1f ms %8.1f ms %8.1f ms\n", commands[c].name, times[0],
+        std::printf("  %-48s %8.1f ms %8.1f ms %8.1f ms\n", commands[c].name, times[0],
                     times[repeats / 2], cpu[0]);
     }
     return 0;
