@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,158 @@ TEST_F(SearchTest, AlignedHighlightKeyShowsItsStateAndIsSaved) {
     EXPECT_EQ(textColumns(taken[0].screen.rowText(23), 0, 8), " P    A ");
     EXPECT_EQ(textColumns(taken[1].screen.rowText(23), 0, 8), " P      ");
     EXPECT_EQ(dir.read("kez.ini")[45], 0);
+}
+
+// Rows made by hand over two texts, as the alignment makes them: both
+// sides, one side only, and lines that no row shows (left out as empty
+// lines are), so that a match can lie between the lines of two rows.
+class RowTable {
+  public:
+    RowTable(std::mt19937& random, int rowCount) {
+        texts_[0].reserve(8 * rowCount + 16);
+        texts_[1].reserve(8 * rowCount + 16);
+        for (int r = 0; r < rowCount; ++r) {
+            int kind = static_cast<int>(random() % 4);  // 0, 1: both, 2 left, 3 right
+            Line sides[2] = {{0, 0, 0}, {0, 0, 0}};
+            for (int s = 0; s < 2; ++s) {
+                if (kind == 2 + (1 - s)) {
+                    continue;
+                }
+                if (random() % 5 == 0) {
+                    addLine(s, random, false);  // a line no row shows
+                }
+                sides[s] = addLine(s, random, true);
+            }
+            layout_.push_back({sides[0], sides[1]});
+        }
+    }
+
+    // The rows for `run`, the texts being complete by now.
+    void fill(CompareRun& run) const {
+        run.rows = allocateRecords<AlignedRow>(layout_.size() + 1);
+        for (size_t r = 0; r < layout_.size(); ++r) {
+            const Line* l = layout_[r].sides;
+            run.rows[r] = AlignedRow{l[0].number ? at(0, l[0].start) : emptyText,
+                                     l[0].length,
+                                     l[0].number,
+                                     l[1].number ? at(1, l[1].start) : emptyText,
+                                     l[1].length,
+                                     l[1].number,
+                                     0};
+        }
+        run.rows[layout_.size()] = AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0};
+        run.rowCount = static_cast<uint32_t>(layout_.size());
+    }
+
+    // Whether a row's line on either side holds the text (case folded to
+    // ASCII lower case when `fold`).
+    bool rowHolds(uint32_t r, const std::string& text, bool fold) const {
+        for (int s = 0; s < 2; ++s) {
+            const Line& l = layout_[r].sides[s];
+            if (l.number == 0) {
+                continue;
+            }
+            std::string line = texts_[s].substr(l.start, l.length);
+            std::string wanted = text;
+            if (fold) {
+                for (char& c : line) {
+                    c = static_cast<char>(std::tolower(c));
+                }
+                for (char& c : wanted) {
+                    c = static_cast<char>(std::tolower(c));
+                }
+            }
+            if (line.find(wanted) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The side's line numbers, with 0 for a row without one.
+    uint32_t number(uint32_t r, int side) const { return layout_[r].sides[side].number; }
+
+  private:
+    struct Line {
+        size_t start;
+        uint32_t length;
+        uint32_t number;
+    };
+    struct RowLayout {
+        Line sides[2];
+    };
+
+    Line addLine(int side, std::mt19937& random, bool shown) {
+        std::string line(random() % 6, ' ');
+        for (char& c : line) {
+            c = "abAB "[random() % 5];
+        }
+        Line l{texts_[side].size(), static_cast<uint32_t>(line.size()), ++numbers_[side]};
+        texts_[side] += line + "\n";
+        if (!shown) {
+            l.number = 0;
+        }
+        return l;
+    }
+    const uint8_t* at(int side, size_t offset) const {
+        return reinterpret_cast<const uint8_t*>(texts_[side].data()) + offset;
+    }
+
+    std::string texts_[2];
+    uint32_t numbers_[2] = {0, 0};
+    std::vector<RowLayout> layout_;
+};
+
+// Every way a match is mapped to its row (one-sided rows, lines between
+// rows, wrapping, both directions, folding) against looking at each row.
+TEST(FindRow, AgreesWithLookingAtEveryRow) {
+    resetAllProgramState();
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        RowTable table(random, 1 + static_cast<int>(random() % 40));
+        CompareRun run;
+        table.fill(run);
+        std::string text(1 + random() % 2, ' ');
+        for (char& c : text) {
+            c = "abAB "[random() % 5];
+        }
+        bool fold = random() % 2 == 0;
+        settings.ignoreCase = fold ? 1 : 0;
+        bool forward = random() % 2 == 0;
+        uint32_t origin = static_cast<uint32_t>(random() % run.rowCount);
+        // Looking at each row from the one after (before) the origin, round
+        // the end once, back to the origin itself.
+        SearchOutcome outcome = SearchOutcome::notFound;
+        uint32_t expected = 0;
+        for (uint32_t step = 1; step <= run.rowCount; ++step) {
+            uint32_t r = forward ? (origin + step) % run.rowCount
+                                 : (origin + run.rowCount - step) % run.rowCount;
+            if (table.rowHolds(r, text, fold)) {
+                bool wrapped = forward ? r <= origin : r >= origin;
+                outcome = wrapped ? SearchOutcome::wrapped : SearchOutcome::found;
+                expected = r;
+                break;
+            }
+        }
+        SearchResult result = findRow(run, toName(text), forward, origin);
+        ASSERT_EQ(result.outcome, outcome) << round << " '" << text << "'";
+        if (outcome != SearchOutcome::notFound) {
+            ASSERT_EQ(result.row, expected) << round << " '" << text << "'";
+        }
+        // Going to a line: the first row with that line of the side or a
+        // later one.
+        for (int side = 0; side < 2; ++side) {
+            for (uint64_t line = 1; line <= 45; ++line) {
+                uint32_t r = 0;
+                while (r < run.rowCount &&
+                       (table.number(r, side) == 0 || table.number(r, side) < line)) {
+                    ++r;
+                }
+                ASSERT_EQ(rowOfLine(run, side, line), r) << round << " " << side << " " << line;
+            }
+        }
+    }
+    resetAllProgramState();
 }
 
 TEST(MatchMark, StaysReadableOnEveryBackground) {
