@@ -55,4 +55,29 @@ TEST(SearchTmuxTest, TypedSearchFindsMarksAndWraps) {
     EXPECT_EQ(session.waitForExit(), 1);
 }
 
+// Wide characters typed through the terminal arrive whole in kez's prompt
+// and find text decoded from UTF-8.
+TEST(SearchTmuxTest, TypedWideCharactersFindDecodedText) {
+    if (!tmuxAvailable()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    if (narrowBuildUnderTest()) {
+        GTEST_SKIP() << "kez8 keys are code page 437 bytes";
+    }
+    TempDir dir;
+    const std::string bom = "\xEF\xBB\xBF";
+    dir.write("a.txt", bom + numbered(100, 0, ""));
+    dir.write("b.txt", bom + numbered(100, 70, "line 70 \xE6\x9D\xB1\xE4\xBA\xAC"));
+    TmuxSession session(dir, {"a.txt", "b.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
+    session.sendKeys({"/"});
+    session.sendLiteral("\xE6\x9D\xB1\xE4\xBA\xAC");  // the two characters of Tokyo
+    ASSERT_TRUE(session.waitFor("Find: \xE6\x9D\xB1\xE4\xBA\xAC")) << session.screen();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor(" 70 line 70 \xE6\x9D\xB1\xE4\xBA\xAC")) << session.screen();
+    EXPECT_EQ(screenRow(session.screen(), 1).rfind("\u2502 67 line 67", 0), 0u) << session.screen();
+    session.sendKeys({"q"});
+    EXPECT_EQ(session.waitForExit(), 1);
+}
+
 }  // namespace
