@@ -1,5 +1,6 @@
 #include "app/commands.h"
 
+#include "app/search.h"
 #include "console/sizing.h"
 #include "platform/keyboard.h"
 #include "screen/colour_setup.h"
@@ -155,9 +156,11 @@ bool scrollCommand(int code, CompareRun& run) {
             previousDifference(run);
             return true;
         case kKeyUp:
+        case 'k':
             moveTopRow(run, top > 0 ? top - 1 : 0);
             return true;
         case kKeyDown:
+        case 'j':
             moveTopRow(run, top < run.scrollLimit ? top + 1 : top);
             return true;
         case kKeyPageUp:
@@ -306,6 +309,11 @@ void optionCommand(int code, CompareRun& run) {
         case 'p':
             switchPersistentMode(run);
             break;
+        case 'A':
+        case 'a':
+            settings.alignedHighlight = settings.alignedHighlight == 1 ? 0 : 1;
+            run.repaintMask = kTextsAndStatus;
+            break;
         case 'S':
         case 's':
             switchPaneArrangement(run);
@@ -372,7 +380,7 @@ bool dispatchKey(int code, CompareRun& run) {
     if (code == kKeyEnter || code == kKeyEscape || code == 'Q' || code == 'q') {
         return true;
     }
-    if (!scrollCommand(code, run)) {
+    if (!scrollCommand(code, run) && !findCommand(code, run)) {
         optionCommand(code, run);
     }
     return false;

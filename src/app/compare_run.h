@@ -23,6 +23,15 @@ inline constexpr unsigned kRecomputeStatus = 4;
 inline constexpr unsigned kRecomputeDecode = 8;
 // RepaintMask bits: kRepaintNumbers, kRepaintText, kRepaintStatus (screen/rows.h).
 
+// The search of a run: the last text looked for (marked wherever it shows),
+// the row its last match was found in, and a notice for the next turn.
+struct SearchState {
+    std::basic_string<Char> text;
+    bool haveRow = false;
+    uint32_t row = 0;
+    const Char* notice = nullptr;  // colour markup, drawn once after the next paint
+};
+
 struct CompareRun {
     // The names the files are opened under ("-" is standard input).
     std::basic_string<Char> firstName;
@@ -67,6 +76,7 @@ struct CompareRun {
     bool relayoutPending = true;
     bool screenDrawn = false;
     uint32_t textRowBeforeHex = 0;
+    SearchState search;
     int result = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/terminal_console.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
+#include "screen/match_marks.h"
 #include "screen/product.h"
 #include "screen/rows.h"
 #include "screen/scroll_indicator.h"
@@ -147,9 +148,13 @@ void paint(CompareRun& run) {
     const PaneGeometry& g = run.geometry;
     const AlignedRow* first =
         run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
-    renderRows(g, first, run.columnOffset, run.repaintMask,
-               {run.encodingFlags, run.offsetDigits, run.lineNumberDigits, run.hexRecordLength,
-                run.largestFileSize, utf8SidesOf(run)});
+    RowFormat format{run.encodingFlags,   run.offsetDigits,    run.lineNumberDigits,
+                     run.hexRecordLength, run.largestFileSize, utf8SidesOf(run)};
+    renderRows(g, first, run.columnOffset, run.repaintMask, format);
+    if ((run.repaintMask & kRepaintText) && !run.search.text.empty()) {
+        markMatches(g, format, run.search.text.data(), run.search.text.size(),
+                    settings.ignoreCase != 0);
+    }
     int rows = run.windowSizes.requestedSize.rows;
     int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {
@@ -213,6 +218,11 @@ void runMainLoop(CompareRun& run) {
         if (!similar && run.repaintMask != 0) {
             paint(run);
         }
+        if (!similar && run.search.notice != nullptr) {
+            const ConsoleSize& size = run.windowSizes.requestedSize;
+            showNotice(run, run.search.notice, size.rows / 2, size.columns / 2 - 6);
+        }
+        run.search.notice = nullptr;
         run.result = 1;
         if (mainLoopObserver != nullptr) {
             mainLoopObserver(run);

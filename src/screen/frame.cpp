@@ -245,6 +245,9 @@ void drawStatusToggles() {
     if (width > 4 && settings.matchBlockSize >= 1 && settings.matchBlockSize <= 9) {
         row[4] = static_cast<Char>('0' + settings.matchBlockSize);
     }
+    if (width > 6) {
+        row[6] = settings.alignedHighlight == 1 ? 'A' : ' ';
+    }
     console().writeCharacters(row, static_cast<uint32_t>(width), statusPosition.row,
                               statusPosition.column);
     console().readAttributes(attributes, static_cast<uint32_t>(width), statusPosition.row,

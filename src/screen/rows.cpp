@@ -7,6 +7,7 @@
 #include "platform/codepages.h"
 #include "platform/utf16.h"
 #include "screen/cell_text.h"
+#include "screen/char_diff.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "settings/settings_block.h"
@@ -227,22 +228,26 @@ void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, c
             sides[s].text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
         layoutText16(lines[s], width, start, sourceLength, tab, compress);
     }
-    bool same[kDisplayLineCapacity];
+    bool same[2][kDisplayLineCapacity];
     bool highlight = settings.highlightDiffChars && match == 0;
-    if (highlight) {
-        // On the characters themselves, before controls take their glyphs.
-        compareGlyphLines(lines, width, settings.ignoreCase != 0, same);
+    bool fold = settings.ignoreCase != 0;
+    // On the characters themselves, before controls take their glyphs.
+    if (highlight &&
+        (settings.alignedHighlight != 1 || !alignShownGlyphs(lines, width, fold, same))) {
+        compareGlyphLines(lines, width, fold, same[0]);
+        std::copy(same[0], same[0] + width, same[1]);
     }
     if (layout.decoded && !settings.ansiCharset) {
         showControlsAsGlyphs(lines[0], width);
         showControlsAsGlyphs(lines[1], width);
     }
     if (highlight) {
-        uint16_t attributes[kDisplayLineCapacity];
-        for (int k = 0; k < width; ++k) {
-            attributes[k] = settings.colourWords[same[k] ? colourMatchChars : colourDiffering];
-        }
         for (int s = 0; s < 2; ++s) {
+            uint16_t attributes[kDisplayLineCapacity];
+            for (int k = 0; k < width; ++k) {
+                attributes[k] =
+                    settings.colourWords[same[s][k] ? colourMatchChars : colourDiffering];
+            }
             writeGlyphCells(lines[s], attributes, static_cast<uint32_t>(width),
                             sides[s].row + 1 + offsetRow, sides[s].column + 1 + layout.numberWidth);
         }
@@ -270,15 +275,23 @@ void drawTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const 
         buildDisplayLine(sides[s], columnOffset, layout, lines[s]);
     }
     if (settings.highlightDiffChars && match == 0) {
-        uint16_t attributes[kDisplayLineCapacity];
         bool fold = settings.ignoreCase != 0;
-        for (int k = 0; k < width; ++k) {
-            Char a = lines[0][k];
-            Char b = lines[1][k];
-            bool same = a == b || (fold && foldForHighlight(a) == foldForHighlight(b));
-            attributes[k] = settings.colourWords[same ? colourMatchChars : colourDiffering];
+        bool same[2][kDisplayLineCapacity];
+        if (layout.hex || settings.alignedHighlight != 1 ||
+            !alignShownLines(lines, width, fold, same)) {
+            for (int k = 0; k < width; ++k) {
+                Char a = lines[0][k];
+                Char b = lines[1][k];
+                same[0][k] = a == b || (fold && foldForHighlight(a) == foldForHighlight(b));
+                same[1][k] = same[0][k];
+            }
         }
         for (int s = 0; s < 2; ++s) {
+            uint16_t attributes[kDisplayLineCapacity];
+            for (int k = 0; k < width; ++k) {
+                attributes[k] =
+                    settings.colourWords[same[s][k] ? colourMatchChars : colourDiffering];
+            }
             writeCells(lines[s], attributes, static_cast<uint32_t>(width),
                        sides[s].row + 1 + offsetRow, sides[s].column + 1 + layout.numberWidth);
         }
@@ -341,6 +354,11 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
         destination[5 * m + 1 + k] = utf16UnitAt(units, k);
     }
     return destination;
+}
+
+TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format) {
+    Layout layout = computeLayout(geometry, format);
+    return {layout.numberWidth, layout.textWidth};
 }
 
 void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnOffset,

@@ -27,6 +27,14 @@ struct RowFormat {
     unsigned utf8Sides;        // bit 0: the left file is UTF-8 text, bit 1: the right one
 };
 
+// Where the text lies in each pane row: after the number column (the cells
+// from the pane's column + 1 on), that many cells.
+struct TextArea {
+    int numberWidth;
+    int textWidth;
+};
+TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format);
+
 // Draws the rows from `first` on, the parts that `mask` names.
 void renderRows(const PaneGeometry& geometry, const AlignedRow* first, uint32_t columnOffset,
                 unsigned mask, const RowFormat& format);

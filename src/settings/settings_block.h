@@ -18,7 +18,10 @@ struct SettingsBlock {
     int32_t hideLineNumbers;
     int32_t wideSyncScan;
     uint8_t unlimitedSyncScan;
-    uint8_t padding45[3];
+    // 1: the differing-character highlight aligns the two lines first. It
+    // takes a byte that older files leave 0 (off); other values read as off.
+    uint8_t alignedHighlight;
+    uint8_t padding46[2];
     int32_t compressWhiteSpace;
     int32_t matchBlockSize;
     int32_t hexMode;
@@ -35,6 +38,7 @@ static_assert(sizeof(SettingsBlock) == 88, "kez.ini holds the 88-byte image of t
 static_assert(offsetof(SettingsBlock, persistentMode) == 14);
 static_assert(offsetof(SettingsBlock, batchMode) == 16);
 static_assert(offsetof(SettingsBlock, unlimitedSyncScan) == 44);
+static_assert(offsetof(SettingsBlock, alignedHighlight) == 45);
 static_assert(offsetof(SettingsBlock, compressWhiteSpace) == 48);
 static_assert(offsetof(SettingsBlock, menuHidden) == 84);
 

@@ -294,3 +294,32 @@ TEST_F(SettingsFileTest, WithoutAPortableCopyTheUserDirectoryIsUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The aligned highlight lives in byte 45, which files written before it
+// existed hold as 0: such a file means off, and every other field keeps its
+// meaning. A value the program never stores there reads as off without
+// making the block count as damaged.
+TEST_F(SettingsFileTest, AlignedHighlightByteOfOlderFiles) {
+    struct Case {
+        uint8_t stored;
+        bool on;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}, Case{7, false}}) {
+        std::string image(88, '\0');
+        image[14] = 1;  // persistentMode
+        image[20] = 1;  // ignoreCase
+        image[24] = 4;  // tabWidth
+        image[45] = static_cast<char>(c.stored);
+        dir.write("kez.ini", image);
+        loadSettings();
+        EXPECT_EQ(settings.alignedHighlight == 1, c.on) << int{c.stored};
+        EXPECT_EQ(settings.ignoreCase, 1) << int{c.stored};
+        EXPECT_EQ(settings.tabWidth, 4) << int{c.stored};
+        saveSettingsIfChanged();
+        EXPECT_EQ(dir.read("kez.ini"), image) << int{c.stored};
+    }
+}
+
+}  // namespace

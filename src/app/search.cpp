@@ -1,0 +1,470 @@
+#include "app/search.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/commands.h"
+#include "compare/text_search.h"
+#include "console/sizing.h"
+#include "platform/codepages.h"
+#include "platform/keyboard.h"
+#include "screen/prompt.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+constexpr uint32_t kNoRow = UINT32_MAX;
+constexpr int kKeyF3 = kVirtualKeyBase + 114;
+// Rows shown above a row that a search or a go-to brings into view.
+constexpr int kContextRows = 3;
+
+// One side of the rows as the search sees it.
+struct SideView {
+    const CompareRun& run;
+    int side;
+    size_t unit;  // bytes per character of the side's text
+
+    bool has(uint32_t r) const {
+        const AlignedRow& row = run.rows[r];
+        return (side == 0 ? row.leftLineNumber : row.rightLineNumber) != 0;
+    }
+    const uint8_t* start(uint32_t r) const {
+        return side == 0 ? run.rows[r].leftText : run.rows[r].rightText;
+    }
+    const uint8_t* end(uint32_t r) const {
+        uint32_t length = side == 0 ? run.rows[r].leftLength : run.rows[r].rightLength;
+        return start(r) + size_t{length} * unit;
+    }
+    uint32_t lineNumber(uint32_t r) const {
+        return side == 0 ? run.rows[r].leftLineNumber : run.rows[r].rightLineNumber;
+    }
+};
+
+// The bytes a character has in an 8-bit text shown through the character
+// set in use; none when the code page lacks it.
+std::optional<uint8_t> codePageByte(Char typed) {
+#ifdef KEZ_NARROW
+    // kez8 keys carry code page 437 bytes, the form the screen shows; ANSI
+    // text is shown converted to it.
+    uint8_t oem = static_cast<uint8_t>(typed);
+    if (!settings.ansiCharset) {
+        return oem;
+    }
+    uint8_t ansi = oemByteToAnsi(oem);
+    if (ansi == '?' && oem != '?') {
+        return std::nullopt;
+    }
+    return ansi;
+#else
+    int byte = settings.ansiCharset ? unicodeToAnsi(typed) : unicodeToOem(typed);
+    if (byte < 0) {
+        return std::nullopt;
+    }
+    return static_cast<uint8_t>(byte);
+#endif
+}
+
+void appendUtf8(std::vector<char16_t>& out, char16_t unit) {
+    if (unit < 0x80) {
+        out.push_back(unit);
+    } else if (unit < 0x800) {
+        out.push_back(static_cast<char16_t>(0xC0 | (unit >> 6)));
+        out.push_back(static_cast<char16_t>(0x80 | (unit & 0x3F)));
+    } else {
+        out.push_back(static_cast<char16_t>(0xE0 | (unit >> 12)));
+        out.push_back(static_cast<char16_t>(0x80 | ((unit >> 6) & 0x3F)));
+        out.push_back(static_cast<char16_t>(0x80 | (unit & 0x3F)));
+    }
+}
+
+// The text in the units of one side's loaded text: UTF-16 units for decoded
+// text; in hex mode the bytes the file itself holds (UTF-16 or UTF-8 files
+// the encoded text, 8-bit files its code-page bytes). False when the side
+// cannot hold the text at all.
+bool patternForSide(const CompareRun& run, int side, const std::basic_string<Char>& text,
+                    SearchPattern& pattern) {
+    pattern.units.clear();
+    pattern.fold = settings.ignoreCase != 0;
+    unsigned flags = side == 0 ? run.encodingFlags : run.encodingFlags >> 4;
+    bool hex = settings.hexMode != 0;
+    pattern.wide = !hex && run.encodingFlags != 0;
+    for (Char c : text) {
+        if (pattern.wide) {
+            pattern.units.push_back(static_cast<char16_t>(c));
+        } else if (hex && kWideBuild && (flags & leftUtf16)) {
+            pattern.units.push_back(static_cast<char16_t>(c) & 0xFF);
+            pattern.units.push_back(static_cast<char16_t>(c) >> 8);
+        } else if (hex && kWideBuild && (flags & leftUtf8)) {
+            appendUtf8(pattern.units, static_cast<char16_t>(c));
+        } else {
+            std::optional<uint8_t> byte = codePageByte(c);
+            if (!byte) {
+                return false;
+            }
+            pattern.units.push_back(*byte);
+        }
+    }
+    return !pattern.units.empty();
+}
+
+size_t unitSizeOf(const CompareRun& run) {
+    return settings.hexMode == 0 && run.encodingFlags != 0 ? 2 : 1;
+}
+
+// The first row of [from, to) whose line on the side holds the text.
+uint32_t firstRowWith(const SideView& view, const TextSearcher& searcher, uint32_t from,
+                      uint32_t to) {
+    uint32_t k = from;
+    while (k < to && !view.has(k)) {
+        ++k;
+    }
+    uint32_t last = to;
+    while (last > k && !view.has(last - 1)) {
+        --last;
+    }
+    if (k >= last) {
+        return kNoRow;
+    }
+    const uint8_t* position = view.start(k);
+    const uint8_t* end = view.end(last - 1);
+    for (;;) {
+        const uint8_t* found = searcher.findForward(position, end);
+        if (found == nullptr) {
+            return kNoRow;
+        }
+        bool again = false;
+        for (; k < last; ++k) {
+            if (!view.has(k)) {
+                continue;
+            }
+            if (found < view.start(k)) {
+                // In a line no row shows (an empty line left out): look on
+                // from this row's line.
+                position = view.start(k);
+                again = true;
+                break;
+            }
+            if (found < view.end(k)) {
+                return k;
+            }
+        }
+        if (!again) {
+            return kNoRow;
+        }
+    }
+}
+
+// The last row of [from, to) whose line on the side holds the text.
+uint32_t lastRowWith(const SideView& view, const TextSearcher& searcher, uint32_t from,
+                     uint32_t to) {
+    uint32_t first = from;
+    while (first < to && !view.has(first)) {
+        ++first;
+    }
+    uint32_t k = to;
+    while (k > first && !view.has(k - 1)) {
+        --k;
+    }
+    if (first >= k) {
+        return kNoRow;
+    }
+    const uint8_t* begin = view.start(first);
+    const uint8_t* end = view.end(k - 1);
+    for (;;) {
+        const uint8_t* found = searcher.findBackward(begin, end);
+        if (found == nullptr) {
+            return kNoRow;
+        }
+        bool again = false;
+        for (; k > first; --k) {
+            uint32_t r = k - 1;
+            if (!view.has(r)) {
+                continue;
+            }
+            if (found >= view.end(r)) {
+                end = view.end(r);  // in a line no row shows
+                again = true;
+                break;
+            }
+            if (found >= view.start(r)) {
+                return r;
+            }
+        }
+        if (!again) {
+            return kNoRow;
+        }
+    }
+}
+
+struct SideSearch {
+    SideView view;
+    std::optional<TextSearcher> searcher;
+};
+
+// The searchers of both sides; a side that cannot hold the text has none.
+void prepareSides(const CompareRun& run, const std::basic_string<Char>& text,
+                  std::optional<SideSearch> (&sides)[2]) {
+    for (int s = 0; s < 2; ++s) {
+        SearchPattern pattern;
+        if (!patternForSide(run, s, text, pattern)) {
+            continue;
+        }
+        SideView view{run, s, unitSizeOf(run)};
+        uint32_t r = 0;
+        while (r < run.rowCount && !view.has(r)) {
+            ++r;
+        }
+        const uint8_t* sample = r < run.rowCount ? view.start(r) : nullptr;
+        size_t sampleBytes = 0;
+        if (sample != nullptr) {
+            uint32_t last = run.rowCount;
+            while (last > r && !view.has(last - 1)) {
+                --last;
+            }
+            sampleBytes = static_cast<size_t>(view.end(last - 1) - sample);
+        }
+        sides[s].emplace(SideSearch{view, std::nullopt});
+        sides[s]->searcher.emplace(pattern, sample, sampleBytes);
+    }
+}
+
+uint32_t searchRange(std::optional<SideSearch> (&sides)[2], bool forward, uint32_t from,
+                     uint32_t to) {
+    uint32_t best = kNoRow;
+    for (auto& side : sides) {
+        if (!side) {
+            continue;
+        }
+        if (forward) {
+            // The other side need only be searched up to the row found.
+            uint32_t r = firstRowWith(side->view, *side->searcher, from, std::min(to, best));
+            best = std::min(best, r);
+        } else {
+            uint32_t lower = best == kNoRow ? from : std::max(from, best + 1);
+            uint32_t r = lastRowWith(side->view, *side->searcher, lower, to);
+            if (r != kNoRow && (best == kNoRow || r > best)) {
+                best = r;
+            }
+        }
+    }
+    return best;
+}
+
+// Shows the row with a few rows of context above it.
+void bringIntoView(CompareRun& run, uint32_t row) {
+    int shown = run.geometry.paneHeight - 2;
+    uint32_t context = static_cast<uint32_t>(std::clamp(shown / 3, 0, kContextRows));
+    uint32_t top = row > context ? row - context : 0;
+    run.topRow = std::min(top, run.scrollLimit);
+    run.repaintMask = kRepaintNumbers | kRepaintText;
+}
+
+// Where the next search starts from: the row of the last match while it is
+// still in view, else the top row.
+uint32_t searchOrigin(const CompareRun& run) {
+    int shown = std::max(run.geometry.paneHeight - 2, 1);
+    if (run.search.haveRow && run.search.row >= run.topRow &&
+        run.search.row - run.topRow < static_cast<uint32_t>(shown)) {
+        return run.search.row;
+    }
+    return run.topRow;
+}
+
+void search(CompareRun& run, bool forward) {
+    if (run.search.text.empty()) {
+        return;
+    }
+    SearchResult result = findRow(run, run.search.text, forward, searchOrigin(run));
+    if (result.outcome == SearchOutcome::notFound) {
+        run.search.notice = KEZ_TEXT("%5Not found");
+        return;
+    }
+    run.search.haveRow = true;
+    run.search.row = result.row;
+    bringIntoView(run, result.row);
+    if (result.outcome == SearchOutcome::wrapped) {
+        run.search.notice = KEZ_TEXT("%5Search wrapped");
+    }
+}
+
+// The bottom row of the screen as it shows: where the prompts go.
+bool promptRow(const CompareRun& run, int& row, int& width) {
+    ConsoleSize visible = currentWindowSize();
+    const ConsoleSize& laidOut = run.windowSizes.requestedSize;
+    row = std::min(visible.rows, laidOut.rows) - 1;
+    width = std::min(visible.columns, laidOut.columns);
+    return row >= 0 && width > 0;
+}
+
+// Reads a line with the prompt; false when nothing is to be done (Esc, or
+// a resize, which the screen then follows).
+bool prompt(CompareRun& run, const Char* label, std::basic_string<Char>& text) {
+    int row;
+    int width;
+    if (!promptRow(run, row, width)) {
+        return false;
+    }
+    PromptEnd end = readPromptLine(label, row, width, text);
+    if (end == PromptEnd::resized) {
+        followTerminalSize(run);
+    }
+    return end == PromptEnd::accepted;
+}
+
+void searchWithPrompt(CompareRun& run, bool forward) {
+    std::basic_string<Char> text;
+    if (!prompt(run, forward ? KEZ_TEXT("Find: ") : KEZ_TEXT("Find backwards: "), text)) {
+        return;
+    }
+    if (!text.empty()) {
+        run.search.text = text;
+        run.search.haveRow = false;
+    }
+    search(run, forward);
+}
+
+void goToLine(CompareRun& run) {
+    bool hex = settings.hexMode != 0;
+    std::basic_string<Char> text;
+    if (!prompt(run, hex ? KEZ_TEXT("Go to offset: ") : KEZ_TEXT("Go to line: "), text)) {
+        return;
+    }
+    LineTarget target = parseLineTarget(text, hex);
+    if (!target.valid || !run.rows || run.rowCount == 0) {
+        return;
+    }
+    uint64_t line = target.number;
+    if (hex) {
+        uint32_t length = run.hexRecordLength > 0 ? static_cast<uint32_t>(run.hexRecordLength) : 1;
+        line = target.number / length + 1;
+    }
+    uint32_t row = rowOfLine(run, target.side, line);
+    if (row >= run.rowCount) {
+        run.topRow = run.scrollLimit;
+        run.repaintMask = kRepaintNumbers | kRepaintText;
+        return;
+    }
+    bringIntoView(run, row);
+}
+
+int digitValue(Char c, bool hex) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (hex && c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (hex && c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text, bool forward,
+                     uint32_t origin) {
+    SearchResult none{SearchOutcome::notFound, 0};
+    if (!run.rows || run.rowCount == 0 || text.empty()) {
+        return none;
+    }
+    origin = std::min(origin, run.rowCount - 1);
+    std::optional<SideSearch> sides[2];
+    prepareSides(run, text, sides);
+    uint32_t row = forward ? searchRange(sides, true, origin + 1, run.rowCount)
+                           : searchRange(sides, false, 0, origin);
+    if (row != kNoRow) {
+        return {SearchOutcome::found, row};
+    }
+    // Once round the end: the rest of the rows, up to the origin itself.
+    row = forward ? searchRange(sides, true, 0, origin + 1)
+                  : searchRange(sides, false, origin, run.rowCount);
+    if (row != kNoRow) {
+        return {SearchOutcome::wrapped, row};
+    }
+    return none;
+}
+
+uint32_t rowOfLine(const CompareRun& run, int side, uint64_t lineNumber) {
+    if (!run.rows) {
+        return 0;
+    }
+    SideView view{run, side, 1};
+    // The side's line numbers rise from row to row where it has a line; a
+    // probe that meets a row without one looks at the next row that has one.
+    uint32_t low = 0;
+    uint32_t high = run.rowCount;
+    while (low < high) {
+        uint32_t mid = low + (high - low) / 2;
+        uint32_t probe = mid;
+        while (probe < high && !view.has(probe)) {
+            ++probe;
+        }
+        if (probe == high) {
+            high = mid;
+        } else if (view.lineNumber(probe) < lineNumber) {
+            low = probe + 1;
+        } else {
+            high = mid;
+        }
+    }
+    while (low < run.rowCount && !view.has(low)) {
+        ++low;
+    }
+    return low;
+}
+
+LineTarget parseLineTarget(const std::basic_string<Char>& text, bool hex) {
+    LineTarget target;
+    size_t k = 0;
+    size_t n = text.size();
+    while (k < n && text[k] == ' ') {
+        ++k;
+    }
+    while (n > k && text[n - 1] == ' ') {
+        --n;
+    }
+    if (n > k && (text[n - 1] == 'r' || text[n - 1] == 'R')) {
+        target.side = 1;
+        --n;
+    }
+    if (k >= n) {
+        return target;
+    }
+    uint64_t value = 0;
+    for (; k < n; ++k) {
+        int digit = digitValue(text[k], hex);
+        if (digit < 0) {
+            return target;
+        }
+        uint64_t base = hex ? 16 : 10;
+        // A number too large for any file goes past the end all the same.
+        value = value > (UINT64_MAX - 15) / base ? UINT64_MAX : value * base + digit;
+    }
+    target.valid = true;
+    target.number = value;
+    return target;
+}
+
+bool findCommand(int code, CompareRun& run) {
+    switch (code) {
+        case '/':
+            searchWithPrompt(run, true);
+            return true;
+        case '?':
+            searchWithPrompt(run, false);
+            return true;
+        case kKeyF3:
+            search(run, true);
+            return true;
+        case kKeyShift + kKeyF3:
+            search(run, false);
+            return true;
+        case 'g':
+        case ':':
+            goToLine(run);
+            return true;
+        default:
+            return false;
+    }
+}

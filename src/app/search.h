@@ -1,0 +1,41 @@
+// Finding one's way in the aligned rows: searching both files for a text
+// and going to a line (in hex mode an offset) of either file. The search
+// runs on the loaded texts in place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/compare_run.h"
+
+enum class SearchOutcome { found, wrapped, notFound };
+
+struct SearchResult {
+    SearchOutcome outcome;
+    uint32_t row;  // the row found (not for notFound)
+};
+
+// The next row after `origin` (forward) or the last row before it
+// (backward) in which the left or the right line holds `text`, wrapping
+// once round the end of the rows. Case is ignored under ignoreCase. In hex
+// mode the text's bytes are looked for in the records.
+SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text, bool forward,
+                     uint32_t origin);
+
+// The first row that holds line `lineNumber` (1-based) of a side (0 left,
+// 1 right) or a later line of it; rowCount when the side has no such line.
+uint32_t rowOfLine(const CompareRun& run, int side, uint64_t lineNumber);
+
+// What the go-to prompt asks for: a line of the left file, or with a
+// trailing "r" of the right one; in hex mode a hexadecimal byte offset.
+struct LineTarget {
+    bool valid = false;
+    int side = 0;
+    uint64_t number = 0;  // a line number (from 1), or a byte offset
+};
+LineTarget parseLineTarget(const std::basic_string<Char>& text, bool hex);
+
+// The search and go-to commands on their keys: / and ? (prompt, then search
+// forward or backward; Enter alone repeats the last search), F3 and Shift+F3
+// (repeat forward, backward), g and : (go to a line). False for other keys.
+bool findCommand(int code, CompareRun& run);

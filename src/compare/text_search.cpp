@@ -1,0 +1,376 @@
+#include "compare/text_search.h"
+
+#include <algorithm>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/chars.h"
+#include "platform/codepages.h"
+#include "platform/utf16.h"
+
+namespace {
+
+// Pattern units weighed as the anchor: the rarest of the first few.
+constexpr size_t kAnchorCandidates = 16;
+constexpr size_t kSampleBytes = 64 * 1024;
+constexpr size_t kMostAnchorUnits = 4;
+
+// kez folds a byte as U+0000-U+00FF, kez8 as a Windows-1252 character, as the
+// line test does.
+char16_t foldByte(uint8_t byte) {
+    return kWideBuild ? lowerUnit(byte) : lowerAnsiByte(byte);
+}
+
+char16_t foldAny(char16_t unit, bool wide, bool fold) {
+    if (!fold) {
+        return unit;
+    }
+    return wide ? lowerUnit(unit) : foldByte(static_cast<uint8_t>(unit));
+}
+
+// For each wanted folded unit, the raw units that fold to it.
+std::vector<std::vector<char16_t>> rawUnitsOf(const std::vector<char16_t>& wanted, bool wide,
+                                              bool fold) {
+    std::vector<std::vector<char16_t>> sets(wanted.size());
+    if (!fold) {
+        for (size_t k = 0; k < wanted.size(); ++k) {
+            sets[k].push_back(wanted[k]);
+        }
+        return sets;
+    }
+    unsigned last = wide ? 0xFFFF : 0xFF;
+    for (unsigned u = 0; u <= last; ++u) {
+        char16_t f = foldAny(static_cast<char16_t>(u), wide, true);
+        for (size_t k = 0; k < wanted.size(); ++k) {
+            if (wanted[k] == f) {
+                sets[k].push_back(static_cast<char16_t>(u));
+            }
+        }
+    }
+    return sets;
+}
+
+size_t countIn(const uint8_t* sample, size_t units, bool wide, const std::vector<char16_t>& set) {
+    size_t count = 0;
+    for (size_t i = 0; i < units; ++i) {
+        char16_t u = wide ? utf16UnitAt(sample, i) : sample[i];
+        count += std::find(set.begin(), set.end(), u) != set.end() ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace
+
+std::vector<char16_t> unitsFoldingLike(char16_t unit, bool wide, bool fold) {
+    return rawUnitsOf({foldAny(unit, wide, fold)}, wide, fold)[0];
+}
+
+TextSearcher::TextSearcher(const SearchPattern& pattern, const uint8_t* sample, size_t sampleBytes)
+    : wide_(pattern.wide), fold_(pattern.fold) {
+    for (char16_t u : pattern.units) {
+        folded_.push_back(foldAny(u, wide_, fold_));
+    }
+    if (folded_.empty()) {
+        return;
+    }
+    std::vector<char16_t> candidates(folded_.begin(),
+                                     folded_.begin() + std::min(folded_.size(), kAnchorCandidates));
+    std::vector<std::vector<char16_t>> sets = rawUnitsOf(candidates, wide_, fold_);
+    size_t sampleUnits = std::min(sampleBytes, kSampleBytes) / unitSize();
+    std::vector<size_t> counts(sets.size(), SIZE_MAX);
+    for (size_t k = 0; k < sets.size(); ++k) {
+        if (!sets[k].empty() && sets[k].size() <= kMostAnchorUnits) {
+            counts[k] = countIn(sample, sampleUnits, wide_, sets[k]);
+        }
+    }
+    auto rarest = [&](size_t skip) {
+        size_t best = SIZE_MAX;
+        for (size_t k = 0; k < counts.size(); ++k) {
+            if (k != skip && counts[k] != SIZE_MAX &&
+                (best == SIZE_MAX || counts[k] < counts[best])) {
+                best = k;
+            }
+        }
+        return best;
+    };
+    size_t first = rarest(SIZE_MAX);
+    if (first == SIZE_MAX) {
+        anyAnchor_ = true;  // every candidate folds from too many units
+        return;
+    }
+    size_t second = rarest(first);
+    if (second == SIZE_MAX) {
+        second = first;
+    }
+    auto makeAnchor = [&](size_t index) {
+        Anchor anchor;
+        anchor.index = index;
+        anchor.count = static_cast<int>(sets[index].size());
+        for (size_t k = 0; k < kMostAnchorUnits; ++k) {
+            anchor.units[k] = sets[index][std::min(k, sets[index].size() - 1)];
+        }
+        return anchor;
+    };
+    first_ = makeAnchor(first);
+    second_ = makeAnchor(second);
+}
+
+char16_t TextSearcher::unitAt(const uint8_t* text, size_t index) const {
+    return wide_ ? utf16UnitAt(text, index) : text[index];
+}
+
+char16_t TextSearcher::foldUnit(char16_t unit) const {
+    return foldAny(unit, wide_, fold_);
+}
+
+bool TextSearcher::matchesAt(const uint8_t* begin, size_t start) const {
+    for (size_t k = 0; k < folded_.size(); ++k) {
+        char16_t u = unitAt(begin, start + k);
+        if (u != folded_[k] && foldUnit(u) != folded_[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TextSearcher::candidateAt(const uint8_t* begin, size_t q, size_t n) const {
+    if (q < first_.index) {
+        return false;
+    }
+    size_t start = q - first_.index;
+    if (start + folded_.size() > n) {
+        return false;
+    }
+    char16_t a = unitAt(begin, q);
+    char16_t b = unitAt(begin, start + second_.index);
+    return std::find(first_.units, first_.units + first_.count, a) != first_.units + first_.count &&
+           std::find(second_.units, second_.units + second_.count, b) !=
+               second_.units + second_.count;
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Bit k of the result: unit k of the 16 bytes at `p` is one of the first
+// `Count` of `units` (for UTF-16 the bit of each unit's low byte).
+template <bool Wide, int Count>
+inline unsigned laneMask(const uint8_t* p, const __m128i* units) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto equal = [&](int k) {
+        return Wide ? _mm_cmpeq_epi16(block, units[k]) : _mm_cmpeq_epi8(block, units[k]);
+    };
+    __m128i found = equal(0);
+    if constexpr (Count >= 2) {
+        found = _mm_or_si128(found, equal(1));
+    }
+    if constexpr (Count >= 3) {
+        found = _mm_or_si128(found, _mm_or_si128(equal(2), equal(3)));
+    }
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+    return Wide ? mask & 0x5555u : mask;
+}
+
+template <bool Wide>
+void fillLanes(__m128i* lanes, const char16_t* units) {
+    for (int k = 0; k < 4; ++k) {
+        lanes[k] = Wide ? _mm_set1_epi16(static_cast<short>(units[k]))
+                        : _mm_set1_epi8(static_cast<char>(units[k]));
+    }
+}
+#endif
+
+// 1, 2 or 4: the compares a block takes for an anchor of `count` units.
+int comparesFor(int count) {
+    return count <= 1 ? 1 : count == 2 ? 2 : 4;
+}
+
+}  // namespace
+
+#if defined(__SSE2__)
+template <bool Wide, int Count1, int Count2>
+const uint8_t* TextSearcher::scanForward(const uint8_t* begin, size_t& q, size_t lastQ) const {
+    constexpr size_t w = Wide ? 2 : 1;
+    constexpr size_t perBlock = 16 / w;
+    __m128i first[4];
+    __m128i second[4];
+    fillLanes<Wide>(first, first_.units);
+    fillLanes<Wide>(second, second_.units);
+    ptrdiff_t apart =
+        (static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index)) *
+        static_cast<ptrdiff_t>(w);
+    // The places of the block at unit `from` where both anchors lie; the
+    // first match among them.
+    auto matchInBlock = [&](size_t from) -> const uint8_t* {
+        const uint8_t* p = begin + from * w;
+        unsigned mask =
+            laneMask<Wide, Count1>(p, first) & laneMask<Wide, Count2>(p + apart, second);
+        while (mask != 0) {
+            size_t k = from + static_cast<size_t>(std::countr_zero(mask)) / w;
+            if (matchesAt(begin, k - first_.index)) {
+                return begin + (k - first_.index) * w;
+            }
+            mask &= mask - 1;
+        }
+        return nullptr;
+    };
+    // Groups of four blocks are passed over on the first anchor alone.
+    for (; q + 4 * perBlock <= lastQ + 1; q += 4 * perBlock) {
+        const uint8_t* p = begin + q * w;
+        if ((laneMask<Wide, Count1>(p, first) | laneMask<Wide, Count1>(p + 16, first) |
+             laneMask<Wide, Count1>(p + 32, first) | laneMask<Wide, Count1>(p + 48, first)) == 0) {
+            continue;
+        }
+        for (size_t b = 0; b < 4; ++b) {
+            if (const uint8_t* found = matchInBlock(q + b * perBlock)) {
+                return found;
+            }
+        }
+    }
+    for (; q + perBlock <= lastQ + 1; q += perBlock) {
+        if (const uint8_t* found = matchInBlock(q)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+template <bool Wide, int Count1, int Count2>
+const uint8_t* TextSearcher::scanBackward(const uint8_t* begin, size_t& q, size_t firstQ) const {
+    constexpr size_t w = Wide ? 2 : 1;
+    constexpr size_t perBlock = 16 / w;
+    __m128i first[4];
+    __m128i second[4];
+    fillLanes<Wide>(first, first_.units);
+    fillLanes<Wide>(second, second_.units);
+    ptrdiff_t apart =
+        (static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index)) *
+        static_cast<ptrdiff_t>(w);
+    // The last match among the places of the block at unit `from`.
+    auto matchInBlock = [&](size_t from) -> const uint8_t* {
+        const uint8_t* p = begin + from * w;
+        unsigned mask =
+            laneMask<Wide, Count1>(p, first) & laneMask<Wide, Count2>(p + apart, second);
+        while (mask != 0) {
+            int top = 31 - std::countl_zero(mask);
+            size_t k = from + static_cast<size_t>(top) / w;
+            if (matchesAt(begin, k - first_.index)) {
+                return begin + (k - first_.index) * w;
+            }
+            mask &= ~(1u << top);
+        }
+        return nullptr;
+    };
+    for (; q >= firstQ + 4 * perBlock; q -= 4 * perBlock) {
+        size_t from = q - 4 * perBlock;
+        const uint8_t* p = begin + from * w;
+        if ((laneMask<Wide, Count1>(p, first) | laneMask<Wide, Count1>(p + 16, first) |
+             laneMask<Wide, Count1>(p + 32, first) | laneMask<Wide, Count1>(p + 48, first)) == 0) {
+            continue;
+        }
+        for (size_t b = 4; b-- > 0;) {
+            if (const uint8_t* found = matchInBlock(from + b * perBlock)) {
+                return found;
+            }
+        }
+    }
+    for (; q >= firstQ + perBlock; q -= perBlock) {
+        if (const uint8_t* found = matchInBlock(q - perBlock)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+#endif
+
+const uint8_t* TextSearcher::blockScan(const uint8_t* begin, size_t& q, size_t limit,
+                                       bool forward) const {
+#if defined(__SSE2__)
+    // One instance for each way the anchors are compared, so that the
+    // block loop holds no branch of its own.
+    int key = (wide_ ? 100 : 0) + 10 * comparesFor(first_.count) + comparesFor(second_.count);
+#define KEZ_SCAN(WIDE, C1, C2)                                      \
+    case (WIDE ? 100 : 0) + 10 * C1 + C2:                                           \
+        return forward ? scanForward<WIDE, C1, C2>(begin, q, limit)                 \
+                       : scanBackward<WIDE, C1, C2>(begin, q, limit);
+#define KEZ_SCANS(WIDE, C1) KEZ_SCAN(WIDE, C1, 1) KEZ_SCAN(WIDE, C1, 2) KEZ_SCAN(WIDE, C1, 4)
+    switch (key) {
+        KEZ_SCANS(false, 1)
+        KEZ_SCANS(false, 2)
+        KEZ_SCANS(false, 4)
+        KEZ_SCANS(true, 1)
+        KEZ_SCANS(true, 2)
+        KEZ_SCANS(true, 4)
+        default:
+            break;
+    }
+#undef KEZ_SCANS
+#undef KEZ_SCAN
+#endif
+    (void)begin;
+    (void)q;
+    (void)limit;
+    (void)forward;
+    return nullptr;
+}
+
+// The scan: the places where the first anchor lies and the second lies at
+// its distance from it, sixteen bytes at a time; the whole pattern is
+// checked only there.
+const uint8_t* TextSearcher::findForward(const uint8_t* begin, const uint8_t* end) const {
+    size_t w = unitSize();
+    size_t m = folded_.size();
+    if (m == 0 || end <= begin || static_cast<size_t>(end - begin) / w < m) {
+        return nullptr;
+    }
+    size_t n = static_cast<size_t>(end - begin) / w;
+    if (anyAnchor_) {
+        for (size_t start = 0; start + m <= n; ++start) {
+            if (matchesAt(begin, start)) {
+                return begin + start * w;
+            }
+        }
+        return nullptr;
+    }
+    size_t q = first_.index;
+    size_t lastQ = n - m + first_.index;  // past it no match fits
+    if (const uint8_t* found = blockScan(begin, q, lastQ, true)) {
+        return found;
+    }
+    for (; q <= lastQ; ++q) {
+        if (candidateAt(begin, q, n) && matchesAt(begin, q - first_.index)) {
+            return begin + (q - first_.index) * w;
+        }
+    }
+    return nullptr;
+}
+
+const uint8_t* TextSearcher::findBackward(const uint8_t* begin, const uint8_t* end) const {
+    size_t w = unitSize();
+    size_t m = folded_.size();
+    if (m == 0 || end <= begin || static_cast<size_t>(end - begin) / w < m) {
+        return nullptr;
+    }
+    size_t n = static_cast<size_t>(end - begin) / w;
+    if (anyAnchor_) {
+        for (size_t start = n - m + 1; start-- > 0;) {
+            if (matchesAt(begin, start)) {
+                return begin + start * w;
+            }
+        }
+        return nullptr;
+    }
+    size_t firstQ = first_.index;
+    // Places [firstQ, q) of the first anchor are still to be looked at.
+    size_t q = n - m + first_.index + 1;
+    if (const uint8_t* found = blockScan(begin, q, firstQ, false)) {
+        return found;
+    }
+    while (q-- > firstQ) {
+        if (candidateAt(begin, q, n) && matchesAt(begin, q - first_.index)) {
+            return begin + (q - first_.index) * w;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,173 @@
+#include "screen/prompt.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/codepages.h"
+#include "platform/console.h"
+#include "platform/utf16.h"
+#include "screen/draw.h"
+#include "settings/settings_block.h"
+
+namespace {
+
+constexpr uint16_t kVirtualBack = 8;
+constexpr uint16_t kVirtualTab = 9;
+constexpr uint16_t kVirtualReturn = 13;
+constexpr uint16_t kVirtualEscape = 27;
+constexpr char16_t kCtrlU = 0x15;
+
+// The character a typed unit of the build stands for.
+char32_t characterOf(Char unit) {
+#ifdef KEZ_NARROW
+    return oemToUnicode(static_cast<uint8_t>(unit), true);
+#else
+    return unit;
+#endif
+}
+
+// One character of the prompt line with its cells.
+struct PromptCell {
+    CellGlyph glyph;
+    int columns;
+    bool label;
+};
+
+void addCharacter(std::vector<PromptCell>& cells, char32_t c, bool label) {
+    int columns = characterColumns(c);
+    if (columns != 1 && columns != 2) {
+        c = kStandIn;  // a tab, a lone surrogate: one cell that shows it is there
+        columns = 1;
+    }
+    PromptCell cell{};
+    cell.glyph.base = c;
+    cell.glyph.wide = columns == 2;
+    cell.columns = columns;
+    cell.label = label;
+    cells.push_back(cell);
+}
+
+std::vector<PromptCell> promptCharacters(const Char* label, const std::basic_string<Char>& text) {
+    std::vector<PromptCell> cells;
+    for (const Char* p = label; *p != 0; ++p) {
+        addCharacter(cells, characterOf(*p), true);
+    }
+    for (size_t k = 0; k < text.size(); ++k) {
+        char32_t c = characterOf(text[k]);
+        if (kWideBuild && isHighSurrogate(c) && k + 1 < text.size() &&
+            isLowSurrogate(characterOf(text[k + 1]))) {
+            c = joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(text[k + 1]));
+            ++k;
+        }
+        addCharacter(cells, c, false);
+    }
+    return cells;
+}
+
+// Draws the label and the text, the end of a text too long for the row
+// shown, the cursor after it.
+void drawPrompt(const Char* label, const std::basic_string<Char>& text, int row, int width) {
+    std::vector<PromptCell> characters = promptCharacters(label, text);
+    // One cell stays free for the cursor; the text's first characters give
+    // way to the rest.
+    int used = 1;
+    size_t first = characters.size();
+    while (first > 0 && used + characters[first - 1].columns <= width) {
+        used += characters[first - 1].columns;
+        --first;
+    }
+    std::vector<CellGlyph> glyphs(static_cast<size_t>(width));
+    std::vector<uint16_t> attributes(static_cast<size_t>(width), settings.colourWords[colourFrame]);
+    int at = 0;
+    for (size_t k = first; k < characters.size(); ++k) {
+        const PromptCell& c = characters[k];
+        glyphs[static_cast<size_t>(at)] = c.glyph;
+        if (c.label) {
+            attributes[static_cast<size_t>(at)] = settings.colourWords[colourIdentical];
+        }
+        at += c.columns;  // the right half of a wide character stays all zero
+    }
+    int cursor = at;
+    for (; at < width; ++at) {
+        glyphs[static_cast<size_t>(at)].base = ' ';
+    }
+    writeGlyphCells(glyphs.data(), attributes.data(), static_cast<uint32_t>(width), row, 0);
+    console().setCursorPosition(row, std::min(cursor, width - 1));
+}
+
+bool pressed(const KeyEvent& key, uint32_t flags) {
+    return (key.controlKeyState & flags) != 0;
+}
+
+// Whether the key types a character into the text.
+bool typesCharacter(const KeyEvent& key) {
+    if (pressed(key, leftCtrlPressed | rightCtrlPressed | leftAltPressed | rightAltPressed)) {
+        return false;
+    }
+    if (key.virtualKey == kVirtualTab) {
+        return true;
+    }
+#ifdef KEZ_NARROW
+    uint8_t byte = static_cast<uint8_t>(key.character);
+    return byte >= 0x20 && byte != 0x7F;
+#else
+    return key.character >= 0x20 && key.character != 0x7F &&
+           !(key.character >= 0x80 && key.character < 0xA0);
+#endif
+}
+
+void removeLastCharacter(std::basic_string<Char>& text) {
+    if (text.empty()) {
+        return;
+    }
+    text.pop_back();
+    if (kWideBuild && !text.empty() && isHighSurrogate(characterOf(text.back()))) {
+        text.pop_back();
+    }
+}
+
+}  // namespace
+
+PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text) {
+    text.clear();
+    if (width <= 0) {
+        return PromptEnd::cancelled;
+    }
+    std::vector<Char> savedCharacters(static_cast<size_t>(width));
+    std::vector<uint16_t> savedAttributes(static_cast<size_t>(width));
+    console().readCharacters(savedCharacters.data(), static_cast<uint32_t>(width), row, 0);
+    console().readAttributes(savedAttributes.data(), static_cast<uint32_t>(width), row, 0);
+    setCursorVisible(true);
+    PromptEnd end;
+    for (;;) {
+        drawPrompt(label, text, row, width);
+        InputRecord record = console().readInput();
+        if (record.kind == InputKind::resize) {
+            end = PromptEnd::resized;
+            break;
+        }
+        if (record.kind != InputKind::key || !record.key.keyDown) {
+            continue;
+        }
+        const KeyEvent& key = record.key;
+        if (key.virtualKey == kVirtualReturn) {
+            end = PromptEnd::accepted;
+            break;
+        }
+        if (key.virtualKey == kVirtualEscape) {
+            end = PromptEnd::cancelled;
+            break;
+        }
+        if (key.virtualKey == kVirtualBack || key.character == kVirtualBack) {
+            removeLastCharacter(text);
+        } else if (key.character == kCtrlU && pressed(key, leftCtrlPressed | rightCtrlPressed)) {
+            text.clear();
+        } else if (typesCharacter(key) && text.size() < kPromptTextLimit) {
+            text.push_back(static_cast<Char>(key.character));
+        }
+    }
+    setCursorVisible(false);
+    console().writeCharacters(savedCharacters.data(), static_cast<uint32_t>(width), row, 0);
+    console().writeAttributes(savedAttributes.data(), static_cast<uint32_t>(width), row, 0);
+    return end;
+}

@@ -1,0 +1,21 @@
+// A one-line prompt drawn over a screen row: a label and the text the user
+// types after it. Printable characters (wide ones too) are added at the end,
+// Backspace takes the last one back, Ctrl+U clears the text, Enter accepts
+// and Esc cancels. The row is given back as it was in every case.
+#pragma once
+
+#include <string>
+
+#include "platform/chars.h"
+
+enum class PromptEnd {
+    accepted,   // Enter: `text` holds what was typed
+    cancelled,  // Esc
+    resized,    // the terminal changed its size: the screen must be laid out again
+};
+
+// The longest text the prompt takes, in characters of the build.
+inline constexpr size_t kPromptTextLimit = 256;
+
+// Reads a line at `row`, cells 0 to `width` - 1. `text` starts empty.
+PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text);
