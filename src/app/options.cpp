@@ -42,6 +42,11 @@ const char* const kLongOptionsNote =
     "    --           ends the options: the names that follow may start with -\n"
     "    --label=TEXT shows TEXT in place of the first name (twice: the second)\n"
     "    --help, --version\n"
+    "\n"
+    "  keys beside those of the help pages (F1):\n"
+    "    / ?  search forward/backward (F3, Shift+F3 repeat)   j k  scroll one row\n"
+    "    g :  go to a line of file1 (120r: of file2; hex mode: an offset)\n"
+    "    a    differing characters aligned instead of position by position\n"
     "\n";
 
 // Reads an integer the way the C library's atoi does: leading blanks, a sign,

@@ -346,6 +346,7 @@ TEST_F(SearchTest, JAndKScrollAsTheCursorKeys) {
 // a switches the aligned highlight: its state shows as "A" in the status
 // row, and persistent mode keeps it in byte 45 of kez.ini.
 TEST_F(SearchTest, AlignedHighlightKeyShowsItsStateAndIsSaved) {
+    dir.write("kez.ini", "");  // a portable copy beside the program
     dir.write("left", "Gruesse aus Koeln\n");
     dir.write("right", "Gruese aus Koeln\n");
     screen.pushCharacter('d');

@@ -40,7 +40,9 @@ class AlignedHighlightTest : public ::testing::Test {
     // One differing row of the two texts (bytes of the text's encoding),
     // in stacked panes of the screen's width: the left text on row 1, the
     // right one on row `rightRow` + 1, both from column 1.
-    void render(const std::string& left, const std::string& right, unsigned flags = 0) {
+    // `utf8Sides` as RowFormat has it: kez8 shows UTF-8 files as characters.
+    void render(const std::string& left, const std::string& right, unsigned flags = 0,
+                unsigned utf8Sides = 0) {
         left_ = left;
         right_ = right;
         uint32_t unit = flags != 0 ? 2 : 1;
@@ -52,7 +54,7 @@ class AlignedHighlightTest : public ::testing::Test {
             AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0},
         };
         PaneGeometry g{0, 0, 0, 5, 5, console().bufferInfo().size.columns};
-        renderRows(g, rows_.data(), 0, 2, RowFormat{flags, 1, 1, 16, 0});
+        renderRows(g, rows_.data(), 0, 2, RowFormat{flags, 1, 1, 16, 0, utf8Sides});
     }
 
     // "m" for a cell in the matching colour, "d" for the differing one,
@@ -93,6 +95,19 @@ TEST_F(AlignedHighlightTest, AnInsertionMarksOnlyWhatWasInserted) {
     render(kGruesse8, kGruesse8Spelled);
     EXPECT_EQ(colours(kLeftRow, 16), "mmmddddddddddddm");
     EXPECT_EQ(colours(kRightRow, 16), colours(kLeftRow, 16));
+}
+
+// kez8 shows UTF-8 files as their characters and aligns what it shows.
+TEST_F(AlignedHighlightTest, Utf8TextInTheNarrowBuild) {
+    if (!narrowBuildUnderTest()) {
+        GTEST_SKIP() << "kez decodes UTF-8 text to UTF-16";
+    }
+    render("Grüße aus Köln", "Grüsse aus Köln", 0, 3);
+    EXPECT_EQ(colours(kLeftRow, 16), "mmmdmmmmmmmmmmmm");
+    EXPECT_EQ(colours(kRightRow, 16), "mmmddmmmmmmmmmmm");
+    render("東京 tower", "東京 big tower", 0, 3);
+    EXPECT_EQ(colours(kLeftRow, 12), "mmmmmmmmmmmm");
+    EXPECT_EQ(colours(kRightRow, 16), "mmmmmddddmmmmmmm");
 }
 
 TEST_F(AlignedHighlightTest, DecodedTextAndWideCharacters) {
