@@ -2,9 +2,10 @@
 GREETINGS = {
     "de": "Grüße aus Münster",
     "fr": "Salutations de Paris",
-    "it": "Saluti da Roma",
     "ja": "東京からこんにちは",
     "es": "Saludos desde Sevilla",
+    "pt": "Saudações de Lisboa",
+    "it": "Saluti da Roma",
 }
 
 

@@ -4,6 +4,7 @@ GREETINGS = {
     "fr": "Salutations de Paris",
     "ja": "東京からこんにちは",
     "es": "Saludos desde Sevilla",
+    "pt": "Saudações de Lisboa",
 }
 
 
