@@ -8,7 +8,7 @@ bash scripts/install-deps.sh --program-only
 dir=build-pkg
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cmake -S . -B "$dir" -DBUILD_TESTING=OFF -DKEZ_WERROR=ON \
+cmake -S . -B "$dir" --no-warn-unused-cli -DBUILD_TESTING=OFF -DKEZ_WERROR=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 cmake --build "$dir" -j"$(nproc)" >/dev/null
 if [ -e "$dir/kez_tests" ] || [ -d "$dir/bench" ]; then
