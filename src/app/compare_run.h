@@ -39,11 +39,19 @@ struct CompareRun {
     // them up.
     Table<uint32_t> hashes[2];
     LineTestOptions hashOptions{false, false, false};
+    // The marks of the last alignment under the plain line test (0) and
+    // under folding or compression (1), while the line tables stay those of
+    // the same split: a key that turns an option back finds its marks.
+    KeptMarks keptMarks[2];
     // The line tables were made before the main loop began (text mode), so
     // its first split is done already.
     bool splitAhead = false;
     Table<AlignedRow> rows;
     uint32_t rowCount = 0;
+    // The options the rows were aligned under. The line tables are held only
+    // from a split to the alignment that follows it, so rows without line
+    // tables beside them are of the current split.
+    AlignOptions rowsAlignedWith;
     uint32_t scrollLimit = 0;
     uint32_t topRow = 0;
     uint32_t columnOffset = 0;
