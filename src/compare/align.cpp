@@ -1,7 +1,5 @@
 #include "compare/align.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include "compare/align_index.h"
@@ -696,16 +694,18 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
     if (made != nullptr) {
         keys = LineKeys{made[0].get(), made[1].get()};
     }
-    bool indexed =
-        rows && (pairedByPosition(options, leftCount, rightCount, index) ||
-                 useKeptMarks(kept, options, leftCount, rightCount, index) ||
-                 indexLines(left, leftCount, right, rightCount, options, rows.get(), index, keys));
+    bool ready = rows && (pairedByPosition(options, leftCount, rightCount, index) ||
+                          useKeptMarks(kept, options, leftCount, rightCount, index));
+    if (kept != nullptr) {
+        // Marks that do not fit are freed before new ones are made: the
+        // index is made at the alignment's peak of memory.
+        kept->marks.reset();
+    }
+    bool indexed = ready || (rows && indexLines(left, leftCount, right, rightCount, options,
+                                                rows.get(), index, keys));
     if (made != nullptr) {
         made[0].reset();
         made[1].reset();
-    }
-    if (kept != nullptr) {
-        kept->marks.reset();
     }
     if (!indexed) {
         return Table<AlignedRow>();
@@ -738,42 +738,6 @@ Table<AlignedRow> alignAndFreeLines(Table<LineRecord>& left, Table<LineRecord>& 
     return rows;
 }
 
-namespace {
-
-// The rows read by both sides' threads are given back this many at a time.
-constexpr uint32_t kRowsPerRelease = (uint32_t{2} << 20) / sizeof(AlignedRow);
-
-// One side's lines of the rows, in row order, into `lines`; with `reached`
-// (the rows each side has read, published as it goes) the rows both sides
-// have read are given back to the system.
-void sideOfRows(const AlignedRow* rows, uint32_t rowCount, int side, LineRecord* lines,
-                std::atomic<uint32_t>* reached) {
-    uint32_t n = 0;
-    uint32_t released = 0;
-    for (uint32_t from = 0; from < rowCount; from += kRowsPerRelease) {
-        uint32_t to = rowCount - from < kRowsPerRelease ? rowCount : from + kRowsPerRelease;
-        for (uint32_t k = from; k < to; ++k) {
-            const AlignedRow& row = rows[k];
-            if (side == 0 && row.leftLineNumber != 0) {
-                lines[n++] = leftLineOf(row);
-            } else if (side == 1 && row.rightLineNumber != 0) {
-                lines[n++] = rightLineOf(row);
-            }
-        }
-        reached[side].store(to, std::memory_order_release);
-        uint32_t both = std::min(to, reached[1 - side].load(std::memory_order_acquire));
-        if (both > released) {
-            // Either side may give back a stretch the other gave back too:
-            // that changes nothing.
-            releasePages(rows + released, rows + both);
-            released = both;
-        }
-    }
-    std::memset(&lines[n], 0, sizeof(LineRecord));
-}
-
-}  // namespace
-
 bool linesOfRows(Table<AlignedRow>& rows, uint32_t rowCount, Table<LineRecord>& left,
                  Table<LineRecord>& right) {
     left.reset();
@@ -788,12 +752,23 @@ bool linesOfRows(Table<AlignedRow>& rows, uint32_t rowCount, Table<LineRecord>& 
         rows.reset();
         return false;
     }
-    // Each side's table made on a thread of its own from the same rows.
-    std::atomic<uint32_t> reached[2] = {0, 0};
-    LineRecord* tables[2] = {left.get(), right.get()};
-    const AlignedRow* read = rows.get();
-    auto makeSide = [&](int side) { sideOfRows(read, rowCount, side, tables[side], reached); };
-    forBothFiles(makeSide, rowCount >= kLinesWorthAThread);
+    // One pass for both sides, so that every row is given back as soon as
+    // it is read: the rows and the tables are never held whole together.
+    PassedMemory passed(rows.get());
+    uint32_t l = 0;
+    uint32_t r = 0;
+    for (uint32_t k = 0; k < rowCount; ++k) {
+        const AlignedRow& row = rows[k];
+        if (row.leftLineNumber != 0) {
+            left[l++] = leftLineOf(row);
+        }
+        if (row.rightLineNumber != 0) {
+            right[r++] = rightLineOf(row);
+        }
+        passed.passTo(uint64_t{k + 1} * sizeof(AlignedRow));
+    }
+    std::memset(&left[l], 0, sizeof(LineRecord));
+    std::memset(&right[r], 0, sizeof(LineRecord));
     rows.reset();
     return true;
 }
