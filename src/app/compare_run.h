@@ -39,10 +39,10 @@ struct CompareRun {
     // them up.
     Table<uint32_t> hashes[2];
     LineTestOptions hashOptions{false, false, false};
-    // The marks of the last alignment under the plain line test (0) and
-    // under folding or compression (1), while the line tables stay those of
-    // the same split: a key that turns an option back finds its marks.
-    KeptMarks keptMarks[2];
+    // The marks of the last alignment, while the line tables stay those of
+    // the same split (1 byte per line; one table only, as the index is made
+    // at the peak of memory).
+    KeptMarks keptMarks;
     // The line tables were made before the main loop began (text mode), so
     // its first split is done already.
     bool splitAhead = false;

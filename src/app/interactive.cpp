@@ -101,8 +101,7 @@ bool recompute(CompareRun& run, bool& similar) {
         run.rowCount = 0;
         run.leftLines.reset();
         run.rightLines.reset();
-        run.keptMarks[0].marks.reset();
-        run.keptMarks[1].marks.reset();
+        run.keptMarks.marks.reset();
         run.recomputeMask &= ~kRecomputeDecode;
         run.splitAhead = false;
         if (!redecodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {

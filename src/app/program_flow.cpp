@@ -37,8 +37,7 @@ void dropLineTables(CompareRun& run) {
     run.rightLines.reset();
     run.hashes[0].reset();
     run.hashes[1].reset();
-    run.keptMarks[0].marks.reset();
-    run.keptMarks[1].marks.reset();
+    run.keptMarks.marks.reset();
 }
 
 // The record length of line tables split now: that of the hex records, 0 for
@@ -273,9 +272,8 @@ bool alignFiles(CompareRun& run) {
     run.rowCount = 0;
     AlignOptions options = alignOptionsFor(run.encodingFlags);
     bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
-    bool plain = !options.lineTest.fold && !options.lineTest.compress;
     run.rows = alignAndFreeLines(run.leftLines, run.rightLines, options, run.rowCount,
-                                 hashed ? run.hashes : nullptr, &run.keptMarks[plain ? 0 : 1]);
+                                 hashed ? run.hashes : nullptr, &run.keptMarks);
     // Used up by the alignment, or made under other options.
     run.hashes[0].reset();
     run.hashes[1].reset();
