@@ -6,6 +6,8 @@
 //
 // Input: console columns and rows, the position, then the markup (kez: two
 // bytes a character).
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/compare_run.h"
@@ -26,11 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k < 7; ++k) {
         settings.colourWords[k] = static_cast<uint16_t>(0x10 * k + k + 1);
     }
-    int columns = 1 + in.byte() % 200;
-    int rows = 1 + in.byte() % 60;
+    // Mostly small consoles, so that many inputs run a second; one in
+    // sixteen up to 200 x 60.
+    uint8_t columnValue = in.byte();
+    bool large = columnValue >> 4 == 0;
+    int columns = 1 + columnValue % (large ? 200 : 40);
+    int rows = 1 + in.byte() % (large ? 60 : 12);
     int row = static_cast<int8_t>(in.byte());
     int column = static_cast<int8_t>(in.byte()) * 2;
-    bool repeat = in.byte() & 1;  // long texts past the staging limit
+    bool repeat = (in.byte() & 15) == 0;  // long texts past the staging limit, one in sixteen
     std::vector<Char> markup;
     while (in.size > 0) {
 #ifdef KEZ_NARROW
@@ -82,11 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bool inside = row >= 0 && column >= 0 && row < rows && column < columns;
         size_t room = inside ? static_cast<size_t>(rows - row) * columns - column : 0;
         FUZZ_CHECK(screen.outsideWrites() == 0 || characters.size() > room);
-        for (size_t k = 0; k < characters.size() && k < room; ++k) {
-            int r = row + static_cast<int>((column + k) / columns);
-            int c = static_cast<int>((column + k) % columns);
-            FUZZ_CHECK(screen.characterAt(r, c) == characters[k]);
-            FUZZ_CHECK(screen.attributeAt(r, c) == attributes[k]);
+        // The text runs on from row to row: it lies in the buffer as one
+        // stretch of cells from its start.
+        size_t shown = std::min(characters.size(), room);
+        if (shown > 0) {
+            size_t start = static_cast<size_t>(row) * columns + column;
+            FUZZ_CHECK(std::memcmp(screen.rowCharacters(0) + start, characters.data(),
+                                   shown * sizeof(Char)) == 0);
+            FUZZ_CHECK(std::memcmp(screen.rowAttributes(0) + start, attributes.data(),
+                                   shown * sizeof(uint16_t)) == 0);
         }
     }
 
@@ -95,19 +105,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setConsole(&cut);
     FUZZ_CHECK(writeMarkupInRow(markup.data(), row, column) == refused);
     FUZZ_CHECK(cut.outsideWrites() == 0);
-    if (refused == 0 && row >= 0 && row < rows && column >= 0) {
-        for (int c = column; c < columns; ++c) {
-            size_t k = static_cast<size_t>(c - column);
-            FUZZ_CHECK(cut.characterAt(row, c) == (k < characters.size() ? characters[k] : ' '));
-        }
+    if (refused == 0 && row >= 0 && row < rows && column >= 0 && column < columns) {
+        std::vector<Char> expected(
+            characters.begin(),
+            characters.begin() + std::min<size_t>(characters.size(), columns - column));
+        expected.resize(static_cast<size_t>(columns - column), Char(' '));
+        FUZZ_CHECK(std::memcmp(cut.rowCharacters(row) + column, expected.data(),
+                               expected.size() * sizeof(Char)) == 0);
     }
+    // Every other cell is as it was: a blank row, compared whole.
+    const std::vector<Char> blanks(static_cast<size_t>(columns), Char(' '));
+    const std::vector<uint16_t> plain(static_cast<size_t>(columns), 7);
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            if (r != row || c < column) {
-                FUZZ_CHECK(cut.characterAt(r, c) == Char(' '));
-                FUZZ_CHECK(cut.attributeAt(r, c) == 7);
-            }
-        }
+        size_t untouched = r != row ? static_cast<size_t>(columns)
+                                    : static_cast<size_t>(std::clamp(column, 0, columns));
+        FUZZ_CHECK(std::memcmp(cut.rowCharacters(r), blanks.data(), untouched * sizeof(Char)) == 0);
+        FUZZ_CHECK(std::memcmp(cut.rowAttributes(r), plain.data(), untouched * sizeof(uint16_t)) ==
+                   0);
     }
     setConsole(nullptr);
     resetProgramState();

@@ -6,8 +6,11 @@
 //
 // Input: 12 header bytes, then one part per row (up to the next 0xFF): its
 // first byte says which sides are present and whether they match, the rest
-// is the left text up to a byte 0xFE and the right text after it.
+// is the left text up to a byte 0xFE and the right text after it. Most
+// consoles are small (up to 80 x 25), so that many inputs run a second;
+// one width value in 64 gives a console of up to 400 x 200.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/commands.h"
@@ -30,6 +33,33 @@ void paneInside(int row, int paneRow, int paneColumn, const PaneGeometry& g, int
     from = inside ? paneColumn + 1 : 0;
     to = inside ? paneColumn + g.paneWidth - 1 : 0;
 }
+
+// The cells of the whole console, to compare rows against afterwards.
+struct Cells {
+    std::vector<Char> characters;
+    std::vector<uint16_t> attributes;
+    int columns;
+
+    Cells(const MemoryConsole& screen, int columns, int rows)
+        : characters(screen.rowCharacters(0),
+                     screen.rowCharacters(0) + static_cast<size_t>(columns) * rows),
+          attributes(screen.rowAttributes(0),
+                     screen.rowAttributes(0) + static_cast<size_t>(columns) * rows),
+          columns(columns) {}
+
+    // Columns [from, to) of the row are as they were.
+    bool sameAs(const MemoryConsole& screen, int row, int from, int to) const {
+        if (from >= to) {
+            return true;
+        }
+        size_t at = static_cast<size_t>(row) * columns + from;
+        size_t count = static_cast<size_t>(to - from);
+        return std::memcmp(characters.data() + at, screen.rowCharacters(row) + from,
+                           count * sizeof(Char)) == 0 &&
+               std::memcmp(attributes.data() + at, screen.rowAttributes(row) + from,
+                           count * sizeof(uint16_t)) == 0;
+    }
+};
 
 // Texts live in buffers of exactly their size, so that a read past a line's
 // end is caught.
@@ -66,8 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             encodingFlags |= rightWidened;
         }
     }
-    int width = 1 + ((in.byte() << 8 | in.byte()) % 400);
-    int height = 1 + in.byte() % 200;
+    int widthValue = in.byte() << 8 | in.byte();
+    bool large = widthValue >> 10 == 0;
+    int width = 1 + widthValue % (large ? 400 : 80);
+    int height = 1 + in.byte() % (large ? 200 : 25);
     settings.tabWidth = static_cast<int8_t>(in.byte());
     uint32_t columnOffset = (in.byte() << 8 | in.byte()) % 8300;
     uint8_t record = in.byte();
@@ -121,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(screen.outsideWrites() == 0);
     int32_t recordLength =
         record == 0 ? hexRecordLengthFor(g.paneWidth, offsetDigits, encodingFlags) : record - 128;
-    MemoryConsole before = screen;
+    Cells before(screen, width, height);
     // kez8 lays out the sides of UTF-8 files as characters; any bytes may
     // reach it (a UTF-8 file's line cut by the offset, a malformed byte).
     unsigned utf8Sides = kWideBuild ? 0u : record & 3u;
@@ -133,21 +165,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((mask & 4) && settings.menuHidden == 0 && r == statusPosition.row && height >= 3) {
             continue;
         }
+        // The insides of the two panes, in column order, are left out.
         int from[2], to[2];
         paneInside(r, g.leftRow, g.leftColumn, g, from[0], to[0]);
         paneInside(r, g.rightRow, g.rightColumn, g, from[1], to[1]);
-        for (int c = 0; c < width; ++c) {
-            for (int p = 0; p < 2; ++p) {
-                if (c >= from[p] && c < to[p]) {
-                    c = to[p];
-                }
+        int first = from[0] <= from[1] ? 0 : 1;
+        int c = 0;
+        for (int p : {first, 1 - first}) {
+            if (from[p] >= to[p]) {
+                continue;
             }
-            if (c >= width) {
-                break;
-            }
-            FUZZ_CHECK(before.characterAt(r, c) == screen.characterAt(r, c));
-            FUZZ_CHECK(before.attributeAt(r, c) == screen.attributeAt(r, c));
+            int start = std::min(from[p], width);
+            FUZZ_CHECK(before.sameAs(screen, r, c, start));
+            c = std::max(c, std::min(to[p], width));
         }
+        FUZZ_CHECK(before.sameAs(screen, r, c, width));
     }
     setConsole(nullptr);
     resetProgramState();

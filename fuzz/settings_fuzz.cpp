@@ -13,12 +13,32 @@
 
 namespace {
 
-std::string directory() {
-    static std::string path = [] {
+// A directory of the run's own in the temporary directory, removed with its
+// settings file when the run ends, however many inputs it took.
+class FuzzDirectory {
+  public:
+    FuzzDirectory() {
         char pattern[] = "/tmp/kez-fuzz-XXXXXX";
-        return std::string(mkdtemp(pattern)) + "/";
-    }();
-    return path;
+        const char* made = mkdtemp(pattern);
+        path_ = made != nullptr ? std::string(made) + "/" : std::string("/tmp/");
+        removable_ = made != nullptr;
+    }
+    ~FuzzDirectory() {
+        unlink((path_ + "kez.ini").c_str());
+        if (removable_) {
+            rmdir(path_.c_str());
+        }
+    }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+    bool removable_ = false;
+};
+
+std::string directory() {
+    static FuzzDirectory made;
+    return made.path();
 }
 
 }  // namespace

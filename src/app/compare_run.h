@@ -53,11 +53,19 @@ struct CompareRun {
     // them up.
     Table<uint32_t> hashes[2];
     LineTestOptions hashOptions{false, false, false, ByteFold::eachByte};
+    // The marks of the last alignment, while the line tables stay those of
+    // the same split (1 byte per line; one table only, as the index is made
+    // at the peak of memory).
+    KeptMarks keptMarks;
     // The line tables were made before the main loop began (text mode), so
     // its first split is done already.
     bool splitAhead = false;
     Table<AlignedRow> rows;
     uint32_t rowCount = 0;
+    // The options the rows were aligned under. The line tables are held only
+    // from a split to the alignment that follows it, so rows without line
+    // tables beside them are of the current split.
+    AlignOptions rowsAlignedWith;
     uint32_t scrollLimit = 0;
     uint32_t topRow = 0;
     uint32_t columnOffset = 0;

@@ -102,6 +102,7 @@ bool recompute(CompareRun& run, bool& similar) {
         run.rowCount = 0;
         run.leftLines.reset();
         run.rightLines.reset();
+        run.keptMarks.marks.reset();
         run.recomputeMask &= ~kRecomputeDecode;
         run.splitAhead = false;
         if (!redecodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
@@ -115,6 +116,14 @@ bool recompute(CompareRun& run, bool& similar) {
         return false;
     }
     run.splitAhead = false;
+    if (rowsStillAligned(run)) {
+        // A new alignment would give the same rows (they were found to
+        // differ when they were made, from the same lines).
+        acceptAlignment(run);
+        run.repaintMask = (run.recomputeMask & kRecomputeStatus) | kRepaintNumbers | kRepaintText;
+        run.recomputeMask = 0;
+        return true;
+    }
     const ConsoleSize& size = run.windowSizes.requestedSize;
     if (compareOutcome(run) == 0) {
         layOut(run);

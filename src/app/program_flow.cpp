@@ -38,6 +38,7 @@ void dropLineTables(CompareRun& run) {
     run.rightLines.reset();
     run.hashes[0].reset();
     run.hashes[1].reset();
+    run.keptMarks.marks.reset();
 }
 
 // The record length of line tables split now: that of the hex records, 0 for
@@ -68,6 +69,8 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool k
     } else {
         split = textSplitFor(run, side == 0 ? kLeftEncodingBits : kRightEncodingBits);
     }
+    // Hex records are paired by position: the alignment looks nothing up.
+    keyed = keyed && !settings.hexMode;
     lines = keyed ? splitAndKeyLines(text, size, split, options, hashes)
                   : splitLines(text, size, split);
     return static_cast<bool>(lines);
@@ -127,7 +130,8 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     if (!decoded[0] || !decoded[1]) {
         return false;
     }
-    bool splitNow = batch || settings.hexMode == 0;
+    // Batch mode compares the texts a stretch of lines at a time instead.
+    bool splitNow = !batch && settings.hexMode == 0;
     if (batch) {
         run.hexRecordLength = kBatchHexRecordLength;
     }
@@ -153,14 +157,25 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     return true;
 }
 
+// Hex records are never found similar; text is compared without line
+// tables of the whole files.
 void runBatch(CompareRun& run) {
     run.hexRecordLength = kBatchHexRecordLength;
-    if (!run.splitAhead && !splitFiles(run)) {
+    int similar = 0;
+    if (!settings.hexMode) {
+        const FileText& left = run.files[0];
+        const FileText& right = run.files[1];
+        similar =
+            textsSimilar(left.decoded, left.decodedSize, textSplitFor(run, kLeftEncodingBits),
+                         right.decoded, right.decodedSize, textSplitFor(run, kRightEncodingBits),
+                         lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run)));
+    }
+    if (similar < 0) {
         printMessage("\nOut of memory\n");
         run.result = 3;
         return;
     }
-    run.result = compareOutcome(run);
+    run.result = similar == 1 ? 0 : 1;
     printMessage("\n%S and %S are %s \n\n", run.firstTitle.c_str(), run.secondTitle.c_str(),
                  run.result == 0 ? "similar" : "different");
 }
@@ -259,15 +274,27 @@ bool alignFiles(CompareRun& run) {
     AlignOptions options = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
     bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
     run.rows = alignAndFreeLines(run.leftLines, run.rightLines, options, run.rowCount,
-                                 hashed ? run.hashes : nullptr);
+                                 hashed ? run.hashes : nullptr, &run.keptMarks);
     // Used up by the alignment, or made under other options.
     run.hashes[0].reset();
     run.hashes[1].reset();
     if (!run.rows) {
         return false;
     }
+    run.rowsAlignedWith = options;
     acceptAlignment(run);
     return true;
+}
+
+bool rowsStillAligned(const CompareRun& run) {
+    if (!run.rows || run.leftLines || run.rightLines) {
+        return false;
+    }
+    const AlignOptions now = alignOptionsFor(run.encodingFlags);
+    const AlignOptions& then = run.rowsAlignedWith;
+    return sameOptions(now.lineTest, then.lineTest) && now.matchBlockSize == then.matchBlockSize &&
+           now.wideSyncScan == then.wideSyncScan &&
+           now.unlimitedSyncScan == then.unlimitedSyncScan && now.hexRecords == then.hexRecords;
 }
 
 uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount) {

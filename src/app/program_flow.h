@@ -22,3 +22,7 @@ int compareOutcome(const CompareRun& run);
 
 // Aligns the line tables into new rows. False when memory runs out.
 bool alignFiles(CompareRun& run);
+// Whether the rows are what alignFiles would make now: they are of the
+// current split and were aligned under the options now in force (a resize,
+// or a key that set an option back to what it was when the rows were made).
+bool rowsStillAligned(const CompareRun& run);

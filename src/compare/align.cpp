@@ -41,15 +41,19 @@ struct AlignInput {
 // The line test on two lines whose marks agree. Without folding and
 // compression it is a comparison of the stored units.
 inline bool confirmEqual(const AlignInput& in, const LineRecord& a, const LineRecord& b) {
-    if (in.plain) {
-        return a.length == b.length &&
-               sameBytes(a.text, b.text, size_t{a.length} * (in.options.wide ? 2 : 1));
+    // Lines of the same units are equal under every option, and most lines
+    // whose marks agree are such lines: the line test is run on the others.
+    if (a.length == b.length &&
+        sameBytes(a.text, b.text, size_t{a.length} * (in.options.wide ? 2 : 1))) {
+        return true;
     }
-    return linesEqualWith(in.options, a, b) != 0;
+    return !in.plain && linesEqualWith(in.options, a, b) != 0;
 }
 
+// Hex records, which are paired by position, have no marks.
 inline bool equalAt(const AlignInput& in, uint32_t l, uint32_t r) {
-    return in.leftMark[l] == in.rightMark[r] && confirmEqual(in, in.left[l], in.right[r]);
+    return (in.leftMark == nullptr || in.leftMark[l] == in.rightMark[r]) &&
+           confirmEqual(in, in.left[l], in.right[r]);
 }
 
 // The number of t below blockSize with left line l + t equal to right line
@@ -578,15 +582,17 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOp
     in.right = right;
     in.leftCount = index.leftCount;
     in.rightCount = index.rightCount;
-    in.leftMark = index.marks.get();
-    in.rightMark = index.marks.get() + index.leftCount;
+    in.leftMark = index.marks ? index.marks.get() : nullptr;
+    in.rightMark = index.marks ? index.marks.get() + index.leftCount : nullptr;
     in.options = options.lineTest;
     in.plain = !in.options.fold && !in.options.compress;
     in.hexMode = options.hexRecords;
     in.parameters = alignParametersFor(options);
     in.occurrences = Occurrences{};
-    countMarks(in.leftMark, in.leftCount, in.leftMarkCount);
-    countMarks(in.rightMark, in.rightCount, in.rightMarkCount);
+    if (in.leftMark != nullptr) {
+        countMarks(in.leftMark, in.leftCount, in.leftMarkCount);
+        countMarks(in.rightMark, in.rightCount, in.rightMarkCount);
+    }
     if (!index.occurrences) {
         in.parameters.followOccurrences = false;  // made under other options
     } else {
@@ -634,9 +640,42 @@ namespace {
 
 // alignLines, giving back the memory of the lines as the rows pass them when
 // `freeingLines` is set.
+bool sameLineTest(const LineTestOptions& a, const LineTestOptions& b) {
+    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide;
+}
+
+// Takes the kept marks into the index when they are of these tables and
+// line test and the window needs no occurrences.
+bool useKeptMarks(KeptMarks* kept, const AlignOptions& options, uint32_t leftCount,
+                  uint32_t rightCount, LineIndex& index) {
+    if (kept == nullptr || !kept->marks || !sameLineTest(kept->lineTest, options.lineTest) ||
+        kept->leftCount != leftCount || kept->rightCount != rightCount ||
+        alignParametersFor(options).followOccurrences) {
+        return false;
+    }
+    index = LineIndex();
+    index.marks = std::move(kept->marks);
+    index.leftCount = leftCount;
+    index.rightCount = rightCount;
+    return true;
+}
+
+// Hex records are paired by position without a search: their index is
+// empty, with no line hashed.
+bool pairedByPosition(const AlignOptions& options, uint32_t leftCount, uint32_t rightCount,
+                      LineIndex& index) {
+    if (!options.hexRecords) {
+        return false;
+    }
+    index = LineIndex();
+    index.leftCount = leftCount;
+    index.rightCount = rightCount;
+    return true;
+}
+
 Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
                               const AlignOptions& options, uint32_t& rowCount,
-                              Table<uint32_t>* made, bool freeingLines) {
+                              Table<uint32_t>* made, bool freeingLines, KeptMarks* kept = nullptr) {
     rowCount = 0;
     if (left == nullptr || right == nullptr) {
         return Table<AlignedRow>();
@@ -655,8 +694,15 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
     if (made != nullptr) {
         keys = LineKeys{made[0].get(), made[1].get()};
     }
-    bool indexed =
-        rows && indexLines(left, leftCount, right, rightCount, options, rows.get(), index, keys);
+    bool ready = rows && (pairedByPosition(options, leftCount, rightCount, index) ||
+                          useKeptMarks(kept, options, leftCount, rightCount, index));
+    if (kept != nullptr) {
+        // Marks that do not fit are freed before new ones are made: the
+        // index is made at the alignment's peak of memory.
+        kept->marks.reset();
+    }
+    bool indexed = ready || (rows && indexLines(left, leftCount, right, rightCount, options,
+                                                rows.get(), index, keys));
     if (made != nullptr) {
         made[0].reset();
         made[1].reset();
@@ -665,6 +711,12 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
         return Table<AlignedRow>();
     }
     rowCount = fillRows(left, right, options, index, rows.get(), freeingLines);
+    if (kept != nullptr) {
+        kept->marks = std::move(index.marks);
+        kept->lineTest = options.lineTest;
+        kept->leftCount = leftCount;
+        kept->rightCount = rightCount;
+    }
     return rows;
 }
 
@@ -678,8 +730,9 @@ Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
 
 Table<AlignedRow> alignAndFreeLines(Table<LineRecord>& left, Table<LineRecord>& right,
                                     const AlignOptions& options, uint32_t& rowCount,
-                                    Table<uint32_t>* made) {
-    Table<AlignedRow> rows = alignTables(left.get(), right.get(), options, rowCount, made, true);
+                                    Table<uint32_t>* made, KeptMarks* kept) {
+    Table<AlignedRow> rows =
+        alignTables(left.get(), right.get(), options, rowCount, made, true, kept);
     left.reset();
     right.reset();
     return rows;
@@ -689,20 +742,18 @@ bool linesOfRows(Table<AlignedRow>& rows, uint32_t rowCount, Table<LineRecord>& 
                  Table<LineRecord>& right) {
     left.reset();
     right.reset();
-    uint64_t leftCount = 0;
-    uint64_t rightCount = 0;
-    for (uint32_t k = 0; k < rowCount; ++k) {
-        leftCount += rows[k].leftLineNumber != 0 ? 1 : 0;
-        rightCount += rows[k].rightLineNumber != 0 ? 1 : 0;
-    }
-    left = allocateRecords<LineRecord>(leftCount + 1);
-    right = allocateRecords<LineRecord>(rightCount + 1);
+    // Each side has at most a line per row. The tables are allocated at that
+    // size without counting: the memory past the lines is never touched.
+    left = allocateRecords<LineRecord>(uint64_t{rowCount} + 1);
+    right = allocateRecords<LineRecord>(uint64_t{rowCount} + 1);
     if (!left || !right) {
         left.reset();
         right.reset();
         rows.reset();
         return false;
     }
+    // One pass for both sides, so that every row is given back as soon as
+    // it is read: the rows and the tables are never held whole together.
     PassedMemory passed(rows.get());
     uint32_t l = 0;
     uint32_t r = 0;

@@ -52,14 +52,28 @@ Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
                              const AlignOptions& options, uint32_t& rowCount,
                              Table<uint32_t>* made = nullptr);
 
+// The marks of an alignment's index, kept for the next alignment of the same
+// line tables: under the same line test they are the same whatever the block
+// size and the window, so a new block size or window (other than the
+// unlimited one, which needs the occurrences as well) is aligned without
+// hashing a line.
+struct KeptMarks {
+    Table<uint8_t> marks;
+    LineTestOptions lineTest{false, false, false};
+    uint32_t leftCount = 0;
+    uint32_t rightCount = 0;
+};
+
 // alignLines for line tables that are not needed afterwards: the memory of
 // their lines is given back as the alignment passes them, so that the tables
 // and the rows are never held whole at the same time. Both tables are freed
 // on return, whatever the outcome. The rows hold every line of both tables in
 // order, so linesOfRows can make the tables again.
+// With `kept`, marks kept there are used when they fit, and the marks of
+// this alignment are kept there for the next.
 Table<AlignedRow> alignAndFreeLines(Table<LineRecord>& left, Table<LineRecord>& right,
                                     const AlignOptions& options, uint32_t& rowCount,
-                                    Table<uint32_t>* made = nullptr);
+                                    Table<uint32_t>* made = nullptr, KeptMarks* kept = nullptr);
 
 // The line tables that the rows were aligned from: the left and the right
 // lines of the rows in row order. The rows are used up: their memory is given

@@ -234,10 +234,16 @@ bool markAndChain(const SidesOfIndex& sides, const LineTestOptions& lineTest, Li
     std::memset(set.slots, 0, capacity * sizeof(uint64_t));
     uint32_t* keyScratch = reinterpret_cast<uint32_t*>(scratch + capacity);
     bool madeBoth = made.left != nullptr && made.right != nullptr;
-    uint32_t* left =
-        keysOf(sides.lines[0], leftCount, lineTest, madeBoth ? made.left : nullptr, keyScratch);
-    uint32_t* right = keysOf(sides.lines[1], rightCount, lineTest, madeBoth ? made.right : nullptr,
-                             keyScratch + leftCount);
+    // Each file's keys on its own thread; the set takes them on one.
+    uint32_t* keys[2] = {nullptr, nullptr};
+    uint32_t* madeKeys[2] = {madeBoth ? made.left : nullptr, madeBoth ? made.right : nullptr};
+    auto makeKeys = [&](int side) {
+        keys[side] = keysOf(sides.lines[side], sides.count[side], lineTest, madeKeys[side],
+                            keyScratch + (side == 0 ? 0 : leftCount));
+    };
+    forBothFiles(makeKeys, !madeBoth && total >= kLinesWorthAThread);
+    uint32_t* left = keys[0];
+    uint32_t* right = keys[1];
     insertKeys(set, left, leftCount, kInLeft, 0, kOnlyLeft, marks);
     insertKeys(set, right, rightCount, kInRight, kInLeft, kOnlyRight, marks + leftCount);
     markOnly(set, left, leftCount, kInRight, kOnlyLeft, marks);

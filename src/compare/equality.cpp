@@ -1,5 +1,6 @@
 #include "compare/equality.h"
 
+#include <bit>
 #include <cstring>
 
 #include "compare/same_bytes.h"
@@ -189,34 +190,50 @@ bool equalCompressed(T a, uint32_t m, T b, uint32_t n, bool fold) {
     return i == m && j == n;
 }
 
-// Characters packed four to a word.
-struct Hasher {
+// The word hash of a stream of bytes given a byte or eight at a time: the
+// value hashBytes gives the whole stream, so that a canonical form that is
+// the line's own bytes hashes as the plain line test's key does.
+struct StreamHash {
     uint64_t h = kHashSeed;
-    uint64_t word = 0;
-    unsigned filled = 0;
-    uint64_t count = 0;
-    void add(char16_t c) {
-        word |= uint64_t{c} << (16 * filled);
-        ++count;
-        if (++filled == 4) {
+    uint64_t pending = 0;  // the low `filled` bytes
+    unsigned filled = 0;   // 0 to 7
+    uint64_t size = 0;
+
+    void addWord(uint64_t word) {
+        size += 8;
+        if (filled == 0) {
             h = mixWord(h, word);
-            word = 0;
+            return;
+        }
+        h = mixWord(h, pending | word << (8 * filled));
+        pending = word >> (64 - 8 * filled);
+    }
+    void addByte(uint8_t byte) {
+        pending |= uint64_t{byte} << (8 * filled);
+        ++size;
+        if (++filled == 8) {
+            h = mixWord(h, pending);
+            pending = 0;
             filled = 0;
         }
     }
+    void addUnit(char16_t unit) {
+        addByte(static_cast<uint8_t>(unit & 0xFF));
+        addByte(static_cast<uint8_t>(unit >> 8));
+    }
     uint64_t finish() {
         if (filled != 0) {
-            h = mixWord(h, word);
+            h = mixWord(h, pending);
         }
-        return finishHash(h, count);
+        return finishHash(h, size);
     }
 };
 
-// The canonical form of UTF-8 text under folding, as hashLine makes it of
-// the other variants: lowered characters (two 16-bit halves beyond the BMP),
-// white space compressed as the 8-bit variant does.
+// The canonical form of UTF-8 text under folding, as the other variants
+// make theirs: lowered characters (two 16-bit halves beyond the BMP), white
+// space compressed as the 8-bit variant does.
 uint64_t hashUtf8Line(TextUtf8 a, uint32_t m, bool compress) {
-    Hasher hasher;
+    StreamHash hasher;
     uint32_t i = 0;
     if (compress) {
         while (i < m && TextUtf8::space(a.at(i))) {
@@ -231,52 +248,185 @@ uint64_t hashUtf8Line(TextUtf8 a, uint32_t m, bool compress) {
             continue;
         }
         if (pendingBlank) {
-            hasher.add(u' ');
+            hasher.addUnit(u' ');
             pendingBlank = false;
         }
         char32_t c = a.next(i, m, true);
-        hasher.add(static_cast<char16_t>(c));
+        hasher.addUnit(static_cast<char16_t>(c));
         if (c > 0xFFFF) {
-            hasher.add(static_cast<char16_t>(c >> 16));
+            hasher.addUnit(static_cast<char16_t>(c >> 16));
         }
     }
     return hasher.finish();
 }
 
-struct FoldBytes {
-    const char16_t* units;
-    char16_t operator()(char16_t c) const { return units[c & 0xFF]; }
+// Lanes of a word: eight bytes, or four UTF-16 units.
+template <unsigned Width>
+struct Lanes {
+    static constexpr uint64_t ones = Width == 1 ? 0x0101010101010101ull : 0x0001000100010001ull;
+    static constexpr uint64_t highs = Width == 1 ? 0x8080808080808080ull : 0x8000800080008000ull;
+    static constexpr uint64_t lows = ~highs;
+    static constexpr unsigned bits = 8 * Width;
+    // Characters above ASCII.
+    static constexpr uint64_t aboveAscii =
+        Width == 1 ? 0x8080808080808080ull : 0xFF80FF80FF80FF80ull;
+
+    // Whether any lane holds a value below n (at most 128): never misses
+    // one, and may answer yes for a lane above one that does.
+    static bool anyBelow(uint64_t word, uint64_t n) {
+        return ((word - ones * n) & ~word & highs) != 0;
+    }
+    // The top bit of exactly the lanes that hold c.
+    static uint64_t lanesOf(uint64_t word, uint64_t c) {
+        uint64_t x = word ^ (ones * c);
+        return ~(((x & lows) + lows) | x | lows);
+    }
+    // A-Z to a-z in lanes of ASCII.
+    static uint64_t foldAscii(uint64_t word) {
+        uint64_t aboveA = word + ones * (highs / ones - 'A');
+        uint64_t aboveZ = word + ones * (highs / ones - 'Z' - 1);
+        return word | ((aboveA & ~aboveZ & highs) >> (bits - 6));  // the top bit to 0x20
+    }
+    // The word goes into the canonical form as it is (folded): nothing above
+    // ASCII when folding, and under compression no control character, no
+    // blank at its end (it may start a run or end the line) and no two blanks
+    // together; a blank at its start only where none is pending before it.
+    static bool wholeWord(uint64_t word, bool fold, bool compress, bool pendingBlank) {
+        if (fold && (word & aboveAscii) != 0) {
+            return false;
+        }
+        if (!compress) {
+            return true;
+        }
+        // White space other than the blank is a control character; above
+        // ASCII only UTF-16 has any.
+        if ((Width == 2 && (word & aboveAscii) != 0) || anyBelow(word, 0x20)) {
+            return false;
+        }
+        uint64_t blanks = lanesOf(word, ' ');
+        uint64_t lastLane = highs & ~(highs >> bits);
+        return (blanks & (blanks << bits)) == 0 && (blanks & lastLane) == 0 &&
+               !(pendingBlank && (blanks & (highs & ((uint64_t{1} << bits) - 1))) != 0);
+    }
 };
 
-struct FoldUnits {
-    char16_t operator()(char16_t c) const { return Text16::lower(c); }
+// Whether the line test's own folding and white space agree with plain
+// ASCII on ASCII characters (A-Z folded to a-z and nothing else folded;
+// blank, tab, LF, VT, FF and CR the only white space), so that words of
+// ASCII can go into a canonical form at once; and, for 8-bit text, whether
+// every byte folds to a byte.
+struct AsciiAgreement {
+    bool bytes = true;
+    bool units = true;
+    bool foldedBytesFit = true;
+    uint8_t folded[256];
+    explicit AsciiAgreement(const char16_t* table) {
+        for (unsigned c = 0; c < 256; ++c) {
+            folded[c] = static_cast<uint8_t>(table[c]);
+            foldedBytesFit = foldedBytesFit && table[c] <= 0xFF;
+            if (c >= 0x80) {
+                continue;
+            }
+            char16_t lower = c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c + 32) : c;
+            bool space = c == ' ' || (c >= 0x09 && c <= 0x0D);
+            bytes = bytes && table[c] == lower && isSpaceByte(static_cast<uint8_t>(c)) == space;
+            units = units && Text16::lower(static_cast<char16_t>(c)) == lower &&
+                    Text16::space(static_cast<char16_t>(c)) == space;
+        }
+        bytes = bytes && foldedBytesFit;
+    }
 };
 
-// Hashes the canonical form of a line: folded characters, and under
-// compression every run of white space as one blank, trailing white space
-// dropped and (8-bit variant) leading white space dropped. Lines that are
-// equal by the line test have equal canonical forms.
-template <typename T, typename Fold>
-uint64_t hashLine(T a, uint32_t m, bool fold, bool compress, Fold lower) {
-    Hasher hasher;
+// For the byte folding of each kind (the UTF-16 answer is the same for all).
+const AsciiAgreement& asciiAgreement(ByteFold kind = ByteFold::eachByte) {
+    static const AsciiAgreement eachByte(byteFolding(ByteFold::eachByte));
+    static const AsciiAgreement asciiLetters(byteFolding(ByteFold::asciiLetters));
+    return kind == ByteFold::asciiLetters ? asciiLetters : eachByte;
+}
+
+// The canonical form of a line as the line test sees it (folded characters;
+// under compression every run of white space as one blank, trailing white
+// space dropped and, in the 8-bit variant, leading white space dropped),
+// hashed as the bytes of the form: lines equal by the line test have equal
+// forms and so equal hashes. Where a word of the line is its own canonical
+// form (folded), it goes in whole.
+uint64_t hashForm8(const uint8_t* p, uint32_t m, bool fold, bool compress, ByteFold byteFold) {
+    const AsciiAgreement& ascii = asciiAgreement(byteFold);
+    const char16_t* units = byteFolding(byteFold);
+    const bool words = std::endian::native == std::endian::little && ascii.bytes;
+    StreamHash hasher;
     uint32_t i = 0;
-    if (compress && T::skipsLeadingSpace) {
-        while (i < m && T::space(a.at(i))) {
+    if (compress) {
+        while (i < m && isSpaceByte(p[i])) {
             ++i;
         }
     }
     bool pendingBlank = false;
-    for (; i < m; ++i) {
-        char16_t c = a.at(i);
-        if (compress && T::space(c)) {
+    while (i < m) {
+        if (words && m - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (Lanes<1>::wholeWord(word, fold, compress, pendingBlank)) {
+                if (pendingBlank) {
+                    hasher.addByte(' ');
+                    pendingBlank = false;
+                }
+                hasher.addWord(fold ? Lanes<1>::foldAscii(word) : word);
+                i += 8;
+                continue;
+            }
+        }
+        uint8_t c = p[i++];
+        if (compress && isSpaceByte(c)) {
             pendingBlank = true;
             continue;
         }
         if (pendingBlank) {
-            hasher.add(u' ');
+            hasher.addByte(' ');
             pendingBlank = false;
         }
-        hasher.add(fold ? lower(c) : c);
+        if (!fold) {
+            hasher.addByte(c);
+        } else if (ascii.foldedBytesFit) {
+            hasher.addByte(ascii.folded[c]);
+        } else {
+            hasher.addUnit(units[c]);
+        }
+    }
+    return hasher.finish();
+}
+
+// The UTF-16 variant: no leading white space is dropped, units are hashed
+// as their two bytes, four at once where they are ASCII.
+uint64_t hashForm16(const uint8_t* p, uint32_t m, bool fold, bool compress) {
+    const bool words = std::endian::native == std::endian::little && asciiAgreement().units;
+    StreamHash hasher;
+    bool pendingBlank = false;
+    uint32_t i = 0;
+    while (i < m) {
+        if (words && m - i >= 4) {
+            uint64_t word;
+            std::memcpy(&word, p + 2 * size_t{i}, 8);
+            if (Lanes<2>::wholeWord(word, fold, compress, pendingBlank)) {
+                if (pendingBlank) {
+                    hasher.addUnit(u' ');
+                    pendingBlank = false;
+                }
+                hasher.addWord(fold ? Lanes<2>::foldAscii(word) : word);
+                i += 4;
+                continue;
+            }
+        }
+        char16_t c = utf16UnitAt(p, i++);
+        if (compress && Text16::space(c)) {
+            pendingBlank = true;
+            continue;
+        }
+        if (pendingBlank) {
+            hasher.addUnit(u' ');
+            pendingBlank = false;
+        }
+        hasher.addUnit(fold ? Text16::lower(c) : c);
     }
     return hasher.finish();
 }
@@ -344,20 +494,17 @@ uint64_t lineHash(const LineTestOptions& options, const LineRecord& line) {
         return hashBytes(line.text, size_t{line.length} * (options.wide ? 2 : 1));
     }
     if (options.wide) {
-        return hashLine(Text16{line.text}, line.length, options.fold, options.compress,
-                        FoldUnits{});
+        return hashForm16(line.text, line.length, options.fold, options.compress);
     }
     if (options.fold && options.byteFold == ByteFold::utf8Characters) {
         return hashUtf8Line(TextUtf8{line.text}, line.length, options.compress);
     }
     if (options.fold && options.byteFold == ByteFold::utf16Units) {
-        uint64_t units = hashLine(Text16{line.text}, line.length / 2, true, false, FoldUnits{});
+        uint64_t units = hashForm16(line.text, line.length / 2, true, false);
         if (line.length % 2 == 0) {
             return units;
         }
         return mixWord(units, uint64_t{line.text[line.length - 1]} + 1);
     }
-    const char16_t* folding = byteFolding(options.byteFold);
-    return hashLine(Text8{line.text, folding}, line.length, options.fold, options.compress,
-                    FoldBytes{folding});
+    return hashForm8(line.text, line.length, options.fold, options.compress, options.byteFold);
 }

@@ -341,3 +341,92 @@ uint32_t countRecords(const LineRecord* table) {
     }
     return n;
 }
+
+namespace {
+
+// The lines of a text split a stretch at a time. A stretch ends right after
+// a LF, which always ends a line (alone or after a CR), or at the text's
+// end, so the stretches give the lines of the whole text.
+class StretchedLines {
+  public:
+    StretchedLines(const uint8_t* text, uint32_t size, SplitOptions split)
+        : text_(text), size_(size), split_(split) {}
+
+    // The next line; null at the end of the text, or when memory runs out
+    // (failed() then says so).
+    const LineRecord* next() {
+        while (!lines_ || lines_[used_].text == nullptr) {
+            if (done_ == size_ || failed_) {
+                return nullptr;
+            }
+            splitStretch();
+        }
+        return &lines_[used_++];
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    // About this many bytes a stretch: a few MiB of line records at most.
+    static constexpr uint32_t kStretch = 256 * 1024;
+
+    void splitStretch() {
+        uint32_t cut = stretchEnd();
+        lines_.reset();
+        lines_ = splitLines(text_ + done_, cut - done_, split_);
+        used_ = 0;
+        done_ = cut;
+        failed_ = !lines_;
+    }
+
+    uint32_t stretchEnd() const {
+        if (size_ - done_ <= kStretch) {
+            return size_;
+        }
+        const uint32_t width = split_.mode == kSplitUtf16 ? 2 : 1;
+        // A LF at a character boundary, from kStretch bytes on.
+        for (uint32_t at = done_ + kStretch / width * width; at + width <= size_; ++at) {
+            const void* found = std::memchr(text_ + at, '\n', size_ - at);
+            if (found == nullptr) {
+                break;
+            }
+            at = static_cast<uint32_t>(static_cast<const uint8_t*>(found) - text_);
+            if (width == 1) {
+                return at + 1;
+            }
+            if ((at - done_) % 2 == 0 && at + 1 < size_ && text_[at + 1] == 0) {
+                return at + 2;
+            }
+        }
+        return size_;
+    }
+
+    const uint8_t* text_;
+    uint32_t size_;
+    SplitOptions split_;
+    uint32_t done_ = 0;  // bytes split so far
+    Table<LineRecord> lines_;
+    uint32_t used_ = 0;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+int textsSimilar(const uint8_t* left, uint32_t leftSize, SplitOptions leftSplit,
+                 const uint8_t* right, uint32_t rightSize, SplitOptions rightSplit,
+                 const LineTestOptions& lineTest) {
+    StretchedLines a(left, leftSize, leftSplit);
+    StretchedLines b(right, rightSize, rightSplit);
+    for (;;) {
+        const LineRecord* x = a.next();
+        const LineRecord* y = b.next();
+        if (a.failed() || b.failed()) {
+            return -1;
+        }
+        if (x == nullptr || y == nullptr) {
+            return x == nullptr && y == nullptr ? 1 : 0;
+        }
+        if (!linesEqualWith(lineTest, *x, *y)) {
+            return 0;
+        }
+    }
+}

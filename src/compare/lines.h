@@ -41,3 +41,11 @@ Table<LineRecord> splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOpti
 
 // Number of records before the terminator.
 uint32_t countRecords(const LineRecord* table);
+
+// tablesSimilar on the line tables of two texts, without making them whole:
+// each text is split a stretch of lines at a time, so the memory used does
+// not grow with the number of lines, and the test stops at the first pair
+// that differs. 1 similar, 0 not, -1 when memory runs out.
+int textsSimilar(const uint8_t* left, uint32_t leftSize, SplitOptions leftSplit,
+                 const uint8_t* right, uint32_t rightSize, SplitOptions rightSplit,
+                 const LineTestOptions& lineTest);

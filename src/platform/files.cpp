@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/codepages.h"
 #include "platform/threads.h"
@@ -34,45 +36,93 @@ size_t readFully(int fd, uint8_t* into, size_t size, int64_t offset = -1) {
     return done;
 }
 
-// Reads to the end of the input into a table of `capacity` bytes at first,
-// doubled whenever it fills up. Returns 0 or the reason it failed.
-int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t capacity) {
+// The largest file loadWholeFile takes; tests lower it.
+uint64_t loadLimit = kMaximumFileSize;
+
+// A stream (or a file that grew past its size) is read into pieces of
+// growing size, never into one table that doubles: doubling holds the old
+// and the new table together, twice the file for a moment.
+constexpr size_t kFirstPiece = 64 * 1024;
+constexpr size_t kLargestPiece = size_t{64} << 20;
+// Pieces are copied into the final table in steps of this many bytes, each
+// step given back to the system right after it is copied, so the copy holds
+// little more than the file once.
+constexpr size_t kCopyStep = size_t{2} << 20;
+
+struct Piece {
+    Table<uint8_t> data;
     size_t used = 0;
-    Table<uint8_t> data(static_cast<uint8_t*>(allocateTable(capacity)));
-    if (!data) {
-        return ENOMEM;
+};
+
+// Copies the pieces in order into `into`, freeing each as it goes.
+void gatherPieces(Piece* pieces, size_t count, uint8_t* into) {
+    for (size_t k = 0; k < count; ++k) {
+        const uint8_t* from = pieces[k].data.get();
+        for (size_t at = 0; at < pieces[k].used; at += kCopyStep) {
+            size_t step = std::min(kCopyStep, pieces[k].used - at);
+            std::memcpy(into, from + at, step);
+            into += step;
+            releasePages(from + at, from + at + step);
+        }
+        pieces[k].data.reset();
     }
+}
+
+// Reads to the end of the input, the first `firstSize` bytes into one piece
+// (the size a regular file reports, plus one to see its end). No read asks
+// for more than loadLimit + 1 bytes in all: having that many means the input
+// is too large. Returns 0 or the reason it failed.
+int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t firstSize) {
+    const uint64_t most = loadLimit + 1;
+    // Pieces double from kFirstPiece up to kLargestPiece: 4 GiB take fewer
+    // than 100.
+    std::vector<Piece> pieces;
+    uint64_t total = 0;
+    size_t pieceSize = std::min<uint64_t>(firstSize, most);
     for (;;) {
-        if (used == capacity) {
-            if (capacity > kMaximumFileSize) {
-                return EFBIG;
+        Piece piece;
+        piece.data.reset(static_cast<uint8_t*>(allocateTable(pieceSize)));
+        if (!piece.data) {
+            return ENOMEM;
+        }
+        while (piece.used < pieceSize) {
+            ssize_t n = read(fd, piece.data.get() + piece.used, pieceSize - piece.used);
+            if (n < 0 && errno == EINTR) {
+                continue;
             }
-            size_t grown = capacity * 2;
-            Table<uint8_t> bigger(static_cast<uint8_t*>(allocateTable(grown)));
-            if (!bigger) {
-                return ENOMEM;
+            if (n < 0) {
+                return errno;
             }
-            std::memcpy(bigger.get(), data.get(), used);
-            data = std::move(bigger);
-            capacity = grown;
+            if (n == 0) {
+                break;
+            }
+            piece.used += static_cast<size_t>(n);
         }
-        ssize_t n = read(fd, data.get() + used, capacity - used);
-        if (n < 0 && errno == EINTR) {
-            continue;
+        total += piece.used;
+        bool ended = piece.used < pieceSize;
+        if (piece.used > 0 || pieces.empty()) {
+            pieces.push_back(std::move(piece));
         }
-        if (n < 0) {
-            return errno;
+        if (total >= most) {
+            return EFBIG;
         }
-        if (n == 0) {
+        if (ended) {
             break;
         }
-        used += static_cast<size_t>(n);
+        size_t next = std::max(kFirstPiece, std::min(pieceSize * 2, kLargestPiece));
+        pieceSize = static_cast<size_t>(std::min<uint64_t>(next, most - total));
     }
-    if (used > kMaximumFileSize) {
-        return EFBIG;
+    if (pieces.size() == 1) {
+        buffer = std::move(pieces[0].data);
+    } else {
+        Table<uint8_t> whole(static_cast<uint8_t*>(allocateTable(static_cast<size_t>(total))));
+        if (!whole) {
+            return ENOMEM;
+        }
+        gatherPieces(pieces.data(), pieces.size(), whole.get());
+        buffer = std::move(whole);
     }
-    buffer = std::move(data);
-    size = static_cast<uint32_t>(used);
+    size = static_cast<uint32_t>(total);
     return 0;
 }
 
@@ -116,6 +166,10 @@ bool isStandardInputName(const Char* name) {
     return name[0] == '-' && name[1] == 0;
 }
 
+void setLoadLimit(uint64_t bytes) {
+    loadLimit = bytes;
+}
+
 int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
     std::string path = systemName(name);
     if (path.empty()) {
@@ -137,9 +191,9 @@ int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
         return EISDIR;
     }
     if (!S_ISREG(info.st_mode)) {
-        return loadStream(file.get(), buffer, size, 65536);
+        return loadStream(file.get(), buffer, size, kFirstPiece);
     }
-    if (static_cast<uint64_t>(info.st_size) > kMaximumFileSize) {
+    if (static_cast<uint64_t>(info.st_size) > loadLimit) {
         return EFBIG;
     }
     // The size is only a hint: files of the proc and sys file systems report

@@ -29,6 +29,10 @@ int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
 // Whether the name is "-", which names standard input, not a file.
 bool isStandardInputName(const Char* name);
 
+// Tests: the largest file loadWholeFile takes (kMaximumFileSize unless
+// changed), so that the stop at the limit shows on small inputs.
+void setLoadLimit(uint64_t bytes);
+
 // Whether two regular files hold the same bytes, compared in small blocks
 // without loading them (the halves of large files on a thread each): 1
 // identical, 0 different, -1 when it cannot be told this way (not both

@@ -186,6 +186,18 @@ uint16_t MemoryConsole::attributeAt(int row, int column) const {
     return cellSpan(row, column, 1, start) == 1 ? attributes_[start] : 0;
 }
 
+const Char* MemoryConsole::rowCharacters(int row) const {
+    return row >= 0 && row < rows_
+               ? characters_.data() + static_cast<size_t>(row) * static_cast<size_t>(columns_)
+               : nullptr;
+}
+
+const uint16_t* MemoryConsole::rowAttributes(int row) const {
+    return row >= 0 && row < rows_
+               ? attributes_.data() + static_cast<size_t>(row) * static_cast<size_t>(columns_)
+               : nullptr;
+}
+
 std::string MemoryConsole::rowText(int row) const {
     if (row < 0 || row >= rows_) {
         return std::string();

@@ -81,6 +81,10 @@ class MemoryConsole : public CellConsole {
     std::string rowText(int row) const;
     // The same for one cell; "" for the right half of a wide character.
     std::string cellText(int row, int column) const;
+    // A row's characters and attributes, one per column from its first
+    // cell, for comparing whole rows at once; null for a row outside.
+    const Char* rowCharacters(int row) const;
+    const uint16_t* rowAttributes(int row) const;
     // Whether the cell holds a wide character drawn across it and the next.
     bool wideAt(int row, int column) const;
     ConsoleSize bufferSize() const {

@@ -26,9 +26,15 @@ const char16_t kUnits[] = {u'a',   u'A',   u'b',   u'B',   u'i',   u'I',   u'k',
 const uint8_t kBytes[] = {'a',  'A',  'b',  'B',  'i',  'I',  ' ',  '\t', '\v', '\f', '\r',
                           0xC4, 0xE4, 0x8A, 0x9A, 0x9F, 0xFF, 0xA0, 0x00, 0xDF, '.'};
 
+// Plain text: ASCII letters, single blanks and a few tabs, in lines long
+// enough that the hash takes most of them a word at a time.
+const char16_t kTextUnits[] = {u'a', u'A', u'b', u'B', u'k', u'K', u'z', u'Z', u'.',
+                               u'@', u'[', u'`', u'{', u' ', u' ', u' ', u'\t'};
+
 struct Variant {
     bool wide;
     std::vector<char16_t> alphabet;
+    size_t longest = 8;
     bool space(char16_t c) const {
         return wide ? isSpaceUnit(c) : isSpaceByte(static_cast<uint8_t>(c));
     }
@@ -47,6 +53,12 @@ Variant variant(bool wide) {
     } else {
         v.alphabet.assign(std::begin(kBytes), std::end(kBytes));
     }
+    return v;
+}
+
+Variant textVariant(bool wide) {
+    Variant v{wide, {}, 40};
+    v.alphabet.assign(std::begin(kTextUnits), std::end(kTextUnits));
     return v;
 }
 
@@ -71,7 +83,7 @@ StoredLine store(const Variant& v, const std::u16string& units) {
 }
 
 std::u16string randomLine(const Variant& v, std::mt19937& random) {
-    std::u16string line(random() % 9, u'\0');
+    std::u16string line(random() % (v.longest + 1), u'\0');
     for (char16_t& c : line) {
         c = v.alphabet[random() % v.alphabet.size()];
     }
@@ -124,8 +136,9 @@ std::u16string likelyEqual(const Variant& v, const std::u16string& line, std::mt
 
 TEST(LineHashTest, EqualLinesHaveEqualHashesUnderEveryOption) {
     std::mt19937 random(20240611);
-    for (int wide = 0; wide < 2; ++wide) {
-        Variant v = variant(wide != 0);
+    for (int kind = 0; kind < 4; ++kind) {
+        int wide = kind % 2;
+        Variant v = kind < 2 ? variant(wide != 0) : textVariant(wide != 0);
         for (int fold = 0; fold < 2; ++fold) {
             for (int compress = 0; compress < 2; ++compress) {
                 LineTestOptions options{fold != 0, compress != 0, wide != 0};
@@ -143,7 +156,7 @@ TEST(LineHashTest, EqualLinesHaveEqualHashesUnderEveryOption) {
                         lineHash(options, sa.record()) == lineHash(options, sb.record());
                     if (equal) {
                         ++equalPairs;
-                        ASSERT_TRUE(sameHash) << "wide " << wide << " fold " << fold << " compress "
+                        ASSERT_TRUE(sameHash) << "kind " << kind << " fold " << fold << " compress "
                                               << compress << " sample " << k;
                     } else if (sameHash) {
                         ++collisions;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/compare_run.h"
+#include "compare/equality.h"
 #include "platform/codepages.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
@@ -211,6 +212,72 @@ TEST_F(LinesTest, SuppressionKeepsLineNumbers) {
     EXPECT_EQ(split("\xA0\n", kSplit8Bit, true).size(), 1u);
     // Never of hex records.
     EXPECT_EQ(split("    ", -2, true).size(), 2u);
+}
+
+// The similarity test a stretch of lines at a time answers as the one on
+// whole tables, with stretches cut after a LF wherever it falls: inside a
+// CR LF, after a lone CR, at the end of a file.
+TEST_F(LinesTest, SimilarityByStretchesIsThatOfWholeTables) {
+    std::string base;
+    for (int k = 0; base.size() < 700000; ++k) {
+        base += k % 7 == 0    ? "\r\n"
+                : k % 11 == 0 ? "Line  " + std::to_string(k) + "\r"
+                              : "line " + std::to_string(k) + "\n";
+    }
+    auto changedAt = [&base](size_t at, const std::string& with) {
+        std::string text = base;
+        text.replace(at, 1, with);
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string left;
+        std::string right;
+        int32_t mode;
+        LineTestOptions test;
+        bool suppress;
+    };
+    const LineTestOptions plain{false, false, false};
+    const LineTestOptions loose{true, true, false};
+    const Case cases[] = {
+        {"the same", base, base, kSplit8Bit, plain, false},
+        {"one more line", base, base + "x\n", kSplit8Bit, plain, false},
+        {"one more blank line, left out", base, base + " \n", kSplit8Bit, plain, true},
+        {"changed near the end", base, changedAt(base.size() - 3, "X"), kSplit8Bit, plain, false},
+        {"the case changed", base, changedAt(base.size() / 2, "L"), kSplit8Bit, loose, false},
+        {"a break removed", base, changedAt(base.find('\n', 300000), ""), kSplit8Bit, plain, false},
+        {"UTF-16", u16(base), u16(base), kSplitUtf16, plain, false},
+        {"UTF-16 changed late", u16(base), u16(changedAt(base.size() - 2, "Q")), kSplitUtf16, plain,
+         false},
+        {"UTF-16 white space", u16(base), u16(changedAt(base.find(' ', 500000), "\t ")),
+         kSplitUtf16, LineTestOptions{false, true, true}, false},
+        {"empty and blank", "", "\n\n \n", kSplit8Bit, plain, true},
+        {"empty and one line", "", "\n", kSplit8Bit, plain, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineTestOptions test = c.test;
+        test.wide = c.mode == kSplitUtf16;
+        auto bytes = [](const std::string& text) {
+            return reinterpret_cast<const uint8_t*>(text.data());
+        };
+        auto size = [](const std::string& text) { return static_cast<uint32_t>(text.size()); };
+        SplitOptions split{c.mode, c.suppress};
+        Table<LineRecord> left = splitLines(bytes(c.left), size(c.left), split);
+        Table<LineRecord> right = splitLines(bytes(c.right), size(c.right), split);
+        int expected = tablesSimilar(test, left.get(), right.get()) ? 1 : 0;
+        EXPECT_EQ(textsSimilar(bytes(c.left), size(c.left), split, bytes(c.right), size(c.right),
+                               split, test),
+                  expected);
+    }
+    const std::string& text = base;
+    setAllocationFailureCountdown(0);
+    int answer = textsSimilar(reinterpret_cast<const uint8_t*>(text.data()),
+                              static_cast<uint32_t>(text.size()), {kSplit8Bit},
+                              reinterpret_cast<const uint8_t*>(text.data()),
+                              static_cast<uint32_t>(text.size()), {kSplit8Bit}, plain);
+    setAllocationFailureCountdown(-1);
+    EXPECT_EQ(answer, -1);
 }
 
 TEST_F(LinesTest, OutOfMemoryGivesNoTable) {

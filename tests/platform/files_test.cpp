@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "support/test_files.h"
 
@@ -67,6 +68,92 @@ TEST(FileSizeLimit, FourGibibytesAreTooLarge) {
     EXPECT_EQ(
         compareFileContents(toName(dir.file("huge1")).c_str(), toName(dir.file("huge2")).c_str()),
         -1);
+}
+
+// The limit lowered to a few bytes shows where reading stops; the pipe's
+// own end tells how much of it the load took.
+class LoadLimit : public ::testing::Test {
+  protected:
+    static constexpr uint64_t kLimit = 1000;
+    void SetUp() override { setLoadLimit(kLimit); }
+    void TearDown() override { setLoadLimit(kMaximumFileSize); }
+
+    // Bytes 0, 1, 2, ... so that a piece in the wrong place shows.
+    static std::string countingBytes(size_t count) {
+        std::string bytes(count, '\0');
+        for (size_t k = 0; k < count; ++k) {
+            bytes[k] = static_cast<char>(k * 7 % 251);
+        }
+        return bytes;
+    }
+    static int load(const std::string& path, Table<uint8_t>& buffer, uint32_t& size) {
+        return loadWholeFile(toName(path).c_str(), buffer, size);
+    }
+};
+
+TEST_F(LoadLimit, AStreamIsReadNoFurtherThanOneBytePastTheLimit) {
+    struct Case {
+        size_t length;
+        int error;
+    };
+    const Case cases[] = {
+        {0, 0}, {kLimit - 1, 0}, {kLimit, 0}, {kLimit + 1, EFBIG}, {kLimit + 500, EFBIG}};
+    for (const Case& c : cases) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::string bytes = countingBytes(c.length);
+        ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(ends[1]);
+        Table<uint8_t> buffer;
+        uint32_t size = 0;
+        EXPECT_EQ(load("/proc/self/fd/" + std::to_string(ends[0]), buffer, size), c.error)
+            << c.length;
+        char rest[2048];
+        ssize_t left = read(ends[0], rest, sizeof rest);
+        close(ends[0]);
+        if (c.error == 0) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.get()), size), bytes);
+            EXPECT_EQ(left, 0);
+        } else {
+            EXPECT_EQ(left, static_cast<ssize_t>(c.length - kLimit - 1)) << c.length;
+        }
+    }
+}
+
+TEST_F(LoadLimit, AStreamOfManyPiecesIsPutTogetherInOrder) {
+    setLoadLimit(kMaximumFileSize);
+    TempDir dir;
+    mkfifo(dir.file("fifo").c_str(), 0600);
+    std::string bytes = countingBytes(3 * 1024 * 1024 + 17);
+    std::thread writer([&] {
+        FILE* out = std::fopen(dir.file("fifo").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    });
+    Table<uint8_t> buffer;
+    uint32_t size = 0;
+    EXPECT_EQ(load(dir.file("fifo"), buffer, size), 0);
+    writer.join();
+    EXPECT_TRUE(std::string(reinterpret_cast<char*>(buffer.get()), size) == bytes);
+}
+
+// A regular file is read past the size it reports (the proc file system
+// reports 0), and only up to the limit.
+TEST_F(LoadLimit, AFileHoldingMoreThanItsSizeStopsAtTheLimit) {
+    TempDir dir;
+    dir.write("limit", countingBytes(kLimit));
+    dir.write("over", countingBytes(kLimit + 1));
+    Table<uint8_t> buffer;
+    uint32_t size = 0;
+    EXPECT_EQ(load(dir.file("limit"), buffer, size), 0);
+    EXPECT_EQ(size, kLimit);
+    EXPECT_EQ(load(dir.file("over"), buffer, size), EFBIG);
+    std::string maps = "/proc/self/maps";
+    ASSERT_EQ(std::filesystem::file_size(maps), 0u);
+    EXPECT_EQ(load(maps, buffer, size), EFBIG);
+    setLoadLimit(kMaximumFileSize);
+    ASSERT_EQ(load(maps, buffer, size), 0);
+    EXPECT_GT(size, kLimit);
 }
 
 mode_t modeOf(const std::string& path) {
