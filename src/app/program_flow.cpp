@@ -290,7 +290,7 @@ bool rowsStillAligned(const CompareRun& run) {
     if (!run.rows || run.leftLines || run.rightLines) {
         return false;
     }
-    const AlignOptions now = alignOptionsFor(run.encodingFlags);
+    const AlignOptions now = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
     const AlignOptions& then = run.rowsAlignedWith;
     return sameOptions(now.lineTest, then.lineTest) && now.matchBlockSize == then.matchBlockSize &&
            now.wideSyncScan == then.wideSyncScan &&
