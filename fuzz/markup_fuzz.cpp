@@ -10,7 +10,7 @@
 
 #include "app/compare_run.h"
 #include "fuzz_support.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
 

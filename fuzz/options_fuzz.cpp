@@ -9,7 +9,7 @@
 #include "app/file_names.h"
 #include "app/options.h"
 #include "fuzz_support.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "settings/settings_block.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -15,7 +15,7 @@
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "fuzz_support.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "screen/frame.h"
 #include "screen/rows.h"
 #include "settings/settings_block.h"

@@ -7,7 +7,7 @@
 
 #include "app/compare_run.h"
 #include "fuzz_support.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 

@@ -9,11 +9,11 @@
 #include "compare/encoding.h"
 #include "compare/equality.h"
 #include "compare/lines.h"
-#include "console/window_size.h"
-#include "platform/chars.h"
-#include "platform/memory.h"
+#include "platform/system/memory.h"
+#include "platform/text/chars.h"
 #include "screen/geometry.h"
 #include "screen/rows.h"
+#include "window/window_size.h"
 
 // RecomputeMask bits.
 inline constexpr unsigned kRecomputeSplit = 1;

@@ -8,13 +8,13 @@
 #include "app/messages.h"
 #include "app/options.h"
 #include "compare/equality.h"
-#include "console/sizing.h"
-#include "platform/files.h"
-#include "platform/system.h"
-#include "platform/threads.h"
+#include "platform/system/files.h"
+#include "platform/system/system.h"
+#include "platform/system/threads.h"
 #include "screen/frame.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "window/sizing.h"
 
 static std::basic_string<Char> programDirectoryForTest;
 

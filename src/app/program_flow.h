@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/compare_run.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // Runs the program; returns the exit code.
 int runProgram(int argumentCount, Char** arguments);

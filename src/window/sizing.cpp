@@ -1,8 +1,8 @@
-#include "console/sizing.h"
+#include "window/sizing.h"
 
-#include "platform/chars.h"
-#include "platform/console.h"
-#include "platform/system.h"
+#include "platform/console/console.h"
+#include "platform/system/system.h"
+#include "platform/text/chars.h"
 
 namespace {
 constexpr int16_t kMinimumColumns = 80;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/window_size.h"
+#include "window/window_size.h"
 
 ConsoleSize currentWindowSize();
 ConsoleSize setWindowAndBufferSize(ConsoleSize size);

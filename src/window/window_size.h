@@ -1,7 +1,7 @@
 // The console sizes an interactive run remembers.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 struct WindowSizeState {
     ConsoleSize startSize{0, 0};          // the window at start-up, restored at exit

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/compare_run.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "support/program_state.h"
 #include "support/test_files.h"
 

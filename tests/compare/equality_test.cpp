@@ -8,7 +8,7 @@
 #include "app/compare_run.h"
 #include "compare/encoding.h"
 #include "compare/same_bytes.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
 

@@ -11,7 +11,7 @@
 #include "compare/align.h"
 #include "compare/align_support.h"
 #include "compare/equality.h"
-#include "platform/memory.h"
+#include "platform/system/memory.h"
 #include "support/program_state.h"
 
 namespace {

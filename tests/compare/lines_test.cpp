@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/compare_run.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
 

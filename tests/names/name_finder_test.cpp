@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "names/name_recovery.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "support/test_files.h"
 
 namespace {

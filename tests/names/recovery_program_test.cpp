@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "support/test_files.h"
 
 namespace {

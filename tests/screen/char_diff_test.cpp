@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compare/encoding.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "screen/rows.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
@@ -52,7 +52,7 @@ class AlignedHighlightTest : public ::testing::Test {
             AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0},
         };
         PaneGeometry g{0, 0, 0, 5, 5, console().bufferInfo().size.columns};
-        renderRows(g, rows_.data(), 0, 2, RowFormat{flags, 1, 1, 16, 0});
+        renderRows(g, rows_.data(), 0, 2, RowFormat{flags, 1, 1, 16, 0, 0});
     }
 
     // "m" for a cell in the matching colour, "d" for the differing one,

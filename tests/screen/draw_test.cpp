@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/compare_run.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/compare_run.h"
 #include "compare/encoding.h"
-#include "platform/cell_console.h"
-#include "platform/memory_console.h"
+#include "platform/console/cell_console.h"
+#include "platform/console/memory_console.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
 #include "support/test_files.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 namespace fs = std::filesystem;
 
@@ -174,8 +174,8 @@ bool narrowBuildUnderTest() {
     return !kWideBuild;
 }
 
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
+#include "platform/text/codepages.h"
 
 std::basic_string<Char> toName(const std::string& bytes) {
     return nameOfSystemBytes(bytes.data(), bytes.size());

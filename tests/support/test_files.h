@@ -64,7 +64,7 @@ ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& a
 // True in the kez8 test build.
 bool narrowBuildUnderTest();
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // A name or text of the build's character type from UTF-8 bytes.
 std::basic_string<Char> toName(const std::string& bytes);

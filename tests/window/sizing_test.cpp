@@ -1,11 +1,11 @@
-#include "console/sizing.h"
+#include "window/sizing.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "app/compare_run.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"

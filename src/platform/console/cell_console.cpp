@@ -1,8 +1,8 @@
-#include "platform/cell_console.h"
+#include "platform/console/cell_console.h"
 
 #include <algorithm>
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 void CellConsole::startCells(int columns, int rows) {
     columns_ = columns;

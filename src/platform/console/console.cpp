@@ -1,6 +1,6 @@
-#include "platform/console.h"
+#include "platform/console/console.h"
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 
 namespace {
 Console* currentConsole = nullptr;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 struct ConsoleSize {
     int16_t columns;

@@ -1,11 +1,11 @@
-#include "platform/interactive_console.h"
+#include "platform/console/interactive_console.h"
 
 #include <unistd.h>
 
 #include <cstring>
 
-#include "platform/console.h"
-#include "platform/terminal_console.h"
+#include "platform/console/console.h"
+#include "platform/console/terminal_console.h"
 
 namespace {
 bool terminalOpened = false;

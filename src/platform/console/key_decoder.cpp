@@ -1,6 +1,6 @@
-#include "platform/key_decoder.h"
+#include "platform/console/key_decoder.h"
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

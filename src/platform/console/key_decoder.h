@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 // Virtual-key codes.
 inline constexpr uint16_t kVkBack = 8;

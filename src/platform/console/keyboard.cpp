@@ -1,6 +1,6 @@
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

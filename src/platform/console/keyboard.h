@@ -4,7 +4,7 @@
 // -1 for a dead key.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 // Keys without a character: kVirtualKeyBase + the virtual-key code.
 inline constexpr int kVirtualKeyBase = 256;

@@ -1,10 +1,10 @@
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 
 #include <algorithm>
 
-#include "platform/codepages.h"
-#include "platform/key_decoder.h"
-#include "platform/utf16.h"
+#include "platform/console/key_decoder.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cell_console.h"
+#include "platform/console/cell_console.h"
 
 struct WindowMove {
     int32_t left;

@@ -1,4 +1,4 @@
-#include "platform/terminal_console.h"
+#include "platform/console/terminal_console.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -28,10 +28,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/codepages.h"
-#include "platform/key_decoder.h"
-#include "platform/system.h"
-#include "platform/utf16.h"
+#include "platform/console/key_decoder.h"
+#include "platform/system/system.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cell_console.h"
+#include "platform/console/cell_console.h"
 
 // The exit code of a run whose terminal went away (128 + SIGHUP).
 inline constexpr int kTerminalLostExitCode = 129;

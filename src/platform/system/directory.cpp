@@ -1,4 +1,4 @@
-#include "platform/directory.h"
+#include "platform/system/directory.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/utf16.h"
+#include "platform/system/files.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // Attribute bits of a directory entry, with the values the program's design
 // gave them; only these three are ever set.

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/codepages.h"
-#include "platform/threads.h"
+#include "platform/system/threads.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/chars.h"
-#include "platform/memory.h"
+#include "platform/system/memory.h"
+#include "platform/text/chars.h"
 
 // The system's bytes for a name of the build.
 std::string systemName(const Char* name);

@@ -1,4 +1,4 @@
-#include "platform/system.h"
+#include "platform/system/system.h"
 
 #include <pwd.h>
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace {
 bool outputHeld = false;

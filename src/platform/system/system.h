@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // Directory of the running executable, ending with '/'.
 std::basic_string<Char> executableDirectory();

@@ -1,4 +1,4 @@
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 #include <locale.h>
 
@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/utf16.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

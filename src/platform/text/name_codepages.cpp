@@ -1,9 +1,9 @@
-#include "platform/name_codepages.h"
+#include "platform/text/name_codepages.h"
 
 #include <cstdint>
 
-#include "platform/codepages.h"
-#include "platform/utf16.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

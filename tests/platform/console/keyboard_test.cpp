@@ -1,9 +1,9 @@
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/key_decoder.h"
-#include "platform/memory_console.h"
+#include "platform/console/key_decoder.h"
+#include "platform/console/memory_console.h"
 
 namespace {
 

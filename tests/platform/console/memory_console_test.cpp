@@ -1,11 +1,11 @@
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/chars.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
+#include "platform/text/chars.h"
 
 namespace {
 

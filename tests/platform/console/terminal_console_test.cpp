@@ -1,6 +1,6 @@
 // The terminal console on a pseudo-terminal: what it sends to the screen,
 // what it leaves behind, and how signals and a lost terminal end a run.
-#include "platform/terminal_console.h"
+#include "platform/console/terminal_console.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "support/pseudo_terminal.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/keyboard.h"
-#include "platform/terminal_console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/terminal_console.h"
 #include "support/pseudo_terminal.h"
 
 namespace {

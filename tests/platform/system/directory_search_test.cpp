@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/chars.h"
-#include "platform/directory.h"
+#include "platform/system/directory.h"
+#include "platform/text/chars.h"
 #include "support/test_files.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Making a table present ahead of its writer never changes what the writer
 // wrote, and stops when the writer is done, wherever that is.
 
-#include "platform/memory.h"
+#include "platform/system/memory.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 #include <gtest/gtest.h>
 

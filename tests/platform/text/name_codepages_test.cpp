@@ -1,12 +1,12 @@
 // Names in the two 8-bit code pages: one byte per character, "?" where the
 // code page has none, a byte that was not UTF-8 read as its ANSI character.
-#include "platform/name_codepages.h"
+#include "platform/text/name_codepages.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace {
 
