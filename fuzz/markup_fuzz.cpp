@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "fuzz_support.h"
 #include "platform/console/memory_console.h"
 #include "screen/draw.h"

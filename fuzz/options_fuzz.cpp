@@ -8,6 +8,7 @@
 #include "app/compare_run.h"
 #include "app/file_names.h"
 #include "app/options.h"
+#include "app/program_flow.h"
 #include "fuzz_support.h"
 #include "platform/text/codepages.h"
 #include "settings/settings_block.h"

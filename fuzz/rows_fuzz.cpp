@@ -12,6 +12,7 @@
 
 #include "app/commands.h"
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "fuzz_support.h"

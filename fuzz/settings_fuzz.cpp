@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "fuzz_support.h"
 #include "platform/text/codepages.h"
 #include "settings/settings_block.h"

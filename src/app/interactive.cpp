@@ -5,7 +5,6 @@
 
 #include "app/commands.h"
 #include "app/messages.h"
-#include "app/program_flow.h"
 #include "platform/console/console.h"
 #include "platform/console/interactive_console.h"
 #include "platform/console/keyboard.h"

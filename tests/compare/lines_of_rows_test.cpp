@@ -12,14 +12,14 @@
 #include "compare/align_support.h"
 #include "compare/equality.h"
 #include "platform/system/memory.h"
-#include "support/program_state.h"
+#include "support/layer_state.h"
 
 namespace {
 
 class LinesOfRowsTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
+    void SetUp() override { resetPlatformState(); }
+    void TearDown() override { resetPlatformState(); }
 };
 
 // A copy of a line table, so that the original can be compared after the

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/terminal_console.h"
 #include "platform/system/system.h"

@@ -4,18 +4,17 @@
 
 #include <vector>
 
-#include "app/compare_run.h"
 #include "platform/console/memory_console.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
-#include "support/program_state.h"
+#include "support/layer_state.h"
 
 namespace {
 
 class SizingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAllProgramState();
+        resetWindowState();
         resetConsoleSizing();
         setConsole(&screen);
     }
