@@ -9,7 +9,6 @@
 #include "screen/cell_text.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
-#include "window/sizing.h"
 
 StatusPosition statusPosition{0, 0};
 

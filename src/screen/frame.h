@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/console/console.h"
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
-#include "window/window_size.h"
 
 // Panes never grow wider than this in total; wider consoles keep the rest blank.
 inline constexpr int kMaximumFrameWidth = 318;
