@@ -23,16 +23,6 @@ void makeFile(const TempDir& dir, const std::string& relative, const std::string
     dir.write(relative, content);
 }
 
-// "%d" in a case's argument stands for the directory of the case.
-std::string expand(const std::string& text, const TempDir& dir) {
-    std::string out = text;
-    size_t at = out.find("%d");
-    if (at != std::string::npos) {
-        out.replace(at, 2, dir.path());
-    }
-    return out;
-}
-
 struct RecoveryCase {
     const char* label;
     std::vector<std::string> files;  // names as stored, UTF-8 or plain bytes
@@ -121,7 +111,7 @@ TEST(RecoverFileName, FindsTheFileBehindTheNamePassed) {
             makeFile(dir, file);
         }
         Name found = toName("stale");
-        bool recovered = recoverFileName(toName(expand(c.argument, dir)).c_str(), found);
+        bool recovered = recoverFileName(toName(expandDirectory(c.argument, dir)).c_str(), found);
         const char* expected = kWideBuild ? c.inKez : c.inKez8;
         if (expected == nullptr) {
             EXPECT_FALSE(recovered);

@@ -206,3 +206,12 @@ std::string textColumns(const std::string& utf8, int from, int count) {
     }
     return utf8.substr(start, i - start);
 }
+
+std::string expandDirectory(const std::string& text, const TempDir& dir) {
+    std::string out = text;
+    size_t at = out.find("%d");
+    if (at != std::string::npos) {
+        out.replace(at, 2, dir.path());
+    }
+    return out;
+}

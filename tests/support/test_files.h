@@ -66,6 +66,10 @@ bool narrowBuildUnderTest();
 
 #include "platform/text/chars.h"
 
+// The text with its first "%d" replaced by the directory's path: test cases
+// written before their directory exists name files in it as "%d/...".
+std::string expandDirectory(const std::string& text, const TempDir& dir);
+
 // A name or text of the build's character type from UTF-8 bytes.
 std::basic_string<Char> toName(const std::string& bytes);
 // The UTF-16 little-endian bytes of an ASCII or UTF-8 text, for test files.
