@@ -13,8 +13,8 @@
 # of the folders it is allowed to use below; anything else (an upward or
 # sideways include) fails the check and is printed with its file and line.
 # Run by scripts/test.sh, so CI fails on a new one. CMake builds each folder as
-# a library linked only to these same folders, so a wrong include fails to link
-# as well.
+# a library linked only to these same folders, and scripts/check-links.sh
+# checks the built libraries against the same table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
