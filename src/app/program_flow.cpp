@@ -36,7 +36,8 @@ void compareFiles(CompareRun& run) {
     }
     // Two regular files of the same bytes are recognised without loading
     // them; everything else is loaded and tested below.
-    bool identical = compareFileContents(run.firstName.c_str(), run.secondName.c_str()) == 1;
+    bool identical = compareFileContents(run.firstName.c_str(), run.secondName.c_str()) ==
+                     FileContents::identical;
     if (!identical && !loadBothFiles(run)) {
         return;
     }

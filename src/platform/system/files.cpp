@@ -195,9 +195,9 @@ int compareRange(int a, int b, uint64_t from, uint64_t to, uint8_t (*blocks)[kCo
 
 }  // namespace
 
-int compareFileContents(const Char* first, const Char* second) {
+FileContents compareFileContents(const Char* first, const Char* second) {
     if (isStandardInputName(first) || isStandardInputName(second)) {
-        return -1;
+        return FileContents::unknown;
     }
     FileDescriptor a(openRegularFile(systemName(first)));
     FileDescriptor b(openRegularFile(systemName(second)));
@@ -205,16 +205,16 @@ int compareFileContents(const Char* first, const Char* second) {
     struct stat infoB;
     if (a.get() < 0 || b.get() < 0 || fstat(a.get(), &infoA) != 0 || fstat(b.get(), &infoB) != 0 ||
         !S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode)) {
-        return -1;
+        return FileContents::unknown;
     }
     // Files too large to load give the load error whatever their partner.
     uint64_t sizeA = static_cast<uint64_t>(infoA.st_size);
     uint64_t sizeB = static_cast<uint64_t>(infoB.st_size);
     if (sizeA > kMaximumFileSize || sizeB > kMaximumFileSize) {
-        return -1;
+        return FileContents::unknown;
     }
     if (sizeA != sizeB) {
-        return 0;
+        return FileContents::different;
     }
     posix_fadvise(a.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -232,14 +232,15 @@ int compareFileContents(const Char* first, const Char* second) {
     };
     forBothFiles(compareHalf, sizeA >= 2 * kCompareBlock);
     if (answers[0] != 1 || answers[1] != 1) {
-        return answers[0] == -1 || answers[1] == -1 ? -1 : 0;
+        return answers[0] == -1 || answers[1] == -1 ? FileContents::unknown
+                                                    : FileContents::different;
     }
     // A file that grew meanwhile: load it.
     uint8_t after;
     return pread(a.get(), &after, 1, static_cast<off_t>(sizeA)) == 0 &&
                    pread(b.get(), &after, 1, static_cast<off_t>(sizeA)) == 0
-               ? 1
-               : -1;
+               ? FileContents::identical
+               : FileContents::unknown;
 }
 
 bool canOpenAsFile(const Char* name) {

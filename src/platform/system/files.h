@@ -29,12 +29,18 @@ int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
 // Whether the name is "-", which names standard input, not a file.
 bool isStandardInputName(const Char* name);
 
+// What comparing two files without loading them found.
+enum class FileContents {
+    different,
+    identical,
+    // It cannot be told this way: not both regular files, one cannot be
+    // opened or read, one is too large to load, or one changed size meanwhile.
+    unknown,
+};
+
 // Whether two regular files hold the same bytes, compared in small blocks
-// without loading them (the halves of large files on a thread each): 1
-// identical, 0 different, -1 when it cannot be told this way (not both
-// regular files, one cannot be opened or read, one is too large to load, or
-// one changed size meanwhile).
-int compareFileContents(const Char* first, const Char* second);
+// without loading them (the halves of large files on a thread each).
+FileContents compareFileContents(const Char* first, const Char* second);
 
 // True when the name is a regular file now (not a pipe, device or
 // directory): reading it can never block. Looks at the name only.

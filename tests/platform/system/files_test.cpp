@@ -34,16 +34,19 @@ TEST(CompareFileContents, AnswersOnlyForRegularFiles) {
     dir.write("empty1", "");
     dir.write("empty2", "");
     mkfifo(dir.file("fifo").c_str(), 0600);
+    constexpr FileContents same = FileContents::identical;
+    constexpr FileContents differ = FileContents::different;
+    constexpr FileContents unknown = FileContents::unknown;
     struct Case {
         const char* first;
         const char* second;
-        int answer;
+        FileContents answer;
     };
     const Case cases[] = {
-        {"a", "b", 1},           {"a", "c", 0},        {"a", "d", 0},
-        {"empty1", "empty2", 1}, {"a", "missing", -1}, {"fifo", "a", -1},
-        {"a", ".", -1},          {"a", "first", 0},    {"beforeMiddle", "a", 0},
-        {"a", "atMiddle", 0},    {"d", "odd", 1},
+        {"a", "b", same},           {"a", "c", differ},        {"a", "d", differ},
+        {"empty1", "empty2", same}, {"a", "missing", unknown}, {"fifo", "a", unknown},
+        {"a", ".", unknown},        {"a", "first", differ},    {"beforeMiddle", "a", differ},
+        {"a", "atMiddle", differ},  {"d", "odd", same},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(compareFileContents(toName(dir.file(c.first)).c_str(),
@@ -66,7 +69,7 @@ TEST(FileSizeLimit, FourGibibytesAreTooLarge) {
     EXPECT_EQ(loadWholeFile(toName(dir.file("huge1")).c_str(), buffer, size), EFBIG);
     EXPECT_EQ(
         compareFileContents(toName(dir.file("huge1")).c_str(), toName(dir.file("huge2")).c_str()),
-        -1);
+        FileContents::unknown);
 }
 
 mode_t modeOf(const std::string& path) {
