@@ -19,8 +19,8 @@
 #include "app/program_flow.h"
 #include "compare/align.h"
 #include "compare/encoding.h"
-#include "platform/codepages.h"
-#include "platform/threads.h"
+#include "platform/system/threads.h"
+#include "platform/text/codepages.h"
 #include "settings/settings_block.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/terminal_console.h"
+#include "platform/console/terminal_console.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "app/interactive.h"
 #include "app/program_flow.h"
-#include "platform/codepages.h"
-#include "platform/console.h"
-#include "platform/memory_console.h"
+#include "platform/console/console.h"
+#include "platform/console/memory_console.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/program_flow.h"
-#include "platform/codepages.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

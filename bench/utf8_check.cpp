@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

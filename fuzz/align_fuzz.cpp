@@ -6,6 +6,7 @@
 
 #include "app/compare_options.h"
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "compare/equality.h"

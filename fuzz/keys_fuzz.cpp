@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/key_decoder.h"
-#include "platform/keyboard.h"
+#include "platform/console/key_decoder.h"
+#include "platform/console/keyboard.h"
 
 namespace {
 

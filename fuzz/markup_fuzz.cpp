@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "fuzz_support.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
 

@@ -8,8 +8,9 @@
 #include "app/compare_run.h"
 #include "app/file_names.h"
 #include "app/options.h"
+#include "app/program_flow.h"
 #include "fuzz_support.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "settings/settings_block.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -15,10 +15,11 @@
 
 #include "app/commands.h"
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "fuzz_support.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "screen/frame.h"
 #include "screen/rows.h"
 #include "settings/settings_block.h"

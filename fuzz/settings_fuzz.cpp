@@ -6,8 +6,9 @@
 #include <string>
 
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "fuzz_support.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 

@@ -1,12 +1,12 @@
 #include "app/commands.h"
 
 #include "app/search.h"
-#include "console/sizing.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "screen/colour_setup.h"
 #include "screen/help.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "window/sizing.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "compare/encoding.h"
 #include "compare/equality.h"
 #include "compare/lines.h"
-#include "console/window_size.h"
-#include "platform/chars.h"
-#include "platform/memory.h"
+#include "platform/system/memory.h"
+#include "platform/text/chars.h"
 #include "screen/geometry.h"
 #include "screen/rows.h"
+#include "window/window_size.h"
 
 // RecomputeMask bits.
 inline constexpr unsigned kRecomputeSplit = 1;
@@ -22,6 +22,10 @@ inline constexpr unsigned kRecomputeStatus = 4;
 // Decode both files again first (the character set changed how one is read).
 inline constexpr unsigned kRecomputeDecode = 8;
 // RepaintMask bits: kRepaintNumbers, kRepaintText, kRepaintStatus (screen/rows.h).
+
+// Batch mode lays nothing out, so hex records get a fixed length there; the
+// outcome of a hex comparison does not depend on it.
+inline constexpr int32_t kBatchHexRecordLength = 16;
 
 // The search of a run: the last text looked for (marked wherever it shows),
 // the row its last match was found in, and a notice for the next turn.
@@ -93,6 +97,40 @@ inline unsigned utf8SidesOf(const CompareRun& run) {
     return (run.files[0].utf8 ? 1u : 0u) | (run.files[1].utf8 ? 2u : 0u);
 }
 
+// The steps of a run, in the order the program takes them (compare_run.cpp).
+
+// Loads both files; prints the load error and sets the result on failure.
+// Regular files are read at the same time; anything else (a pipe may block
+// until its writer is ready) one after the other, the second only when the
+// first could be loaded. An error of the first file is reported before one of
+// the second.
+bool loadBothFiles(CompareRun& run);
+
+// Both files hold the same bytes.
+bool filesIdentical(const CompareRun& run);
+
+// Decodes both files at the same time and, where the split does not wait for
+// the layout (text mode, and batch mode where hex records have a fixed
+// length), splits them on the same threads. False when memory runs out.
+bool decodeAndSplit(CompareRun& run, bool batch);
+
+// Splits both files again (text lines or hex records). False when memory
+// runs out.
+bool splitFiles(CompareRun& run);
+
+// 0 when the line tables are similar (text mode only), else 1.
+int compareOutcome(const CompareRun& run);
+
+// Aligns the line tables into new rows. False when memory runs out.
+bool alignFiles(CompareRun& run);
+// Whether the rows are what alignFiles would make now: they are of the
+// current split and were aligned under the options now in force (a resize,
+// or a key that set an option back to what it was when the rows were made).
+bool rowsStillAligned(const CompareRun& run);
+
+// How the text of a side is split: UTF-16 units or 8-bit bytes.
+SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits);
+
 int hexDigitCount(uint32_t value);
 int decimalDigitCount(uint32_t value);
 
@@ -118,8 +156,3 @@ HexPosition hexPositionToKeep(const CompareRun& run);
 // The top row becomes the row that shows the record holding the offset,
 // within the scroll limit.
 void returnToHexPosition(CompareRun& run, const HexPosition& position);
-
-// The program's own state back to its start values: the settings block, the
-// window placement, the status row and what kez.ini was loaded from. The
-// switches tests set (tests/support/program_state.h) are not touched.
-void resetProgramState();

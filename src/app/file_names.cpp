@@ -3,7 +3,7 @@
 #include "app/messages.h"
 #include "app/options.h"
 #include "names/name_recovery.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "settings/settings_block.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 using Name = std::basic_string<Char>;
 

@@ -5,13 +5,11 @@
 
 #include "app/commands.h"
 #include "app/messages.h"
-#include "app/program_flow.h"
-#include "console/sizing.h"
-#include "platform/codepages.h"
-#include "platform/console.h"
-#include "platform/interactive_console.h"
-#include "platform/keyboard.h"
-#include "platform/terminal_console.h"
+#include "platform/console/console.h"
+#include "platform/console/interactive_console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/terminal_console.h"
+#include "platform/text/codepages.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/match_marks.h"
@@ -20,6 +18,7 @@
 #include "screen/scroll_indicator.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "window/sizing.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/program_flow.h"
-#include "platform/files.h"
-#include "platform/system.h"
+#include "platform/system/files.h"
+#include "platform/system/system.h"
 
 int main(int argc, char** argv) {
     ignoreBrokenPipe();

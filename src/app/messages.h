@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // Formats into a string; names are written as the system's bytes.
 std::string formatMessage(const char* format, ...);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // An option is an argument starting with '-'.
 bool isOption(const Char* argument);

@@ -1,161 +1,19 @@
 #include "app/program_flow.h"
 
-#include <cstring>
-
-#include "app/compare_options.h"
 #include "app/file_names.h"
 #include "app/interactive.h"
 #include "app/messages.h"
 #include "app/options.h"
-#include "compare/equality.h"
-#include "console/sizing.h"
-#include "platform/files.h"
-#include "platform/system.h"
-#include "platform/threads.h"
+#include "platform/system/files.h"
+#include "platform/system/system.h"
 #include "screen/frame.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "window/sizing.h"
 
 static std::basic_string<Char> programDirectoryForTest;
 
 namespace {
-
-// Batch mode lays nothing out, so hex records get a fixed length there; the
-// outcome of a hex comparison does not depend on it.
-constexpr int32_t kBatchHexRecordLength = 16;
-
-SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
-    return splitOptionsFor((run.encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit);
-}
-
-bool sameOptions(const LineTestOptions& a, const LineTestOptions& b) {
-    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide &&
-           a.byteFold == b.byteFold;
-}
-
-void dropLineTables(CompareRun& run) {
-    run.leftLines.reset();
-    run.rightLines.reset();
-    run.hashes[0].reset();
-    run.hashes[1].reset();
-    run.keptMarks.marks.reset();
-}
-
-// The record length of line tables split now: that of the hex records, 0 for
-// lines of text.
-int32_t recordLengthOfSplit(const CompareRun& run) {
-    if (!settings.hexMode) {
-        return 0;
-    }
-    return run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
-}
-
-// Splits one file (0 left, 1 right) as the settings and the encoding flags
-// say: the raw bytes into hex records, or the decoded text into lines; every
-// line is hashed as its end is found. False when memory runs out.
-// Splits one file; with `keyed` also makes the keys the alignment looks lines
-// up by (batch mode never aligns, so it does without them).
-bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool keyed = true) {
-    FileText& file = run.files[side];
-    Table<LineRecord>& lines = side == 0 ? run.leftLines : run.rightLines;
-    Table<uint32_t>& hashes = run.hashes[side];
-    const uint8_t* text = file.decoded;
-    uint32_t size = file.decodedSize;
-    SplitOptions split;
-    if (settings.hexMode) {
-        text = file.raw.get();
-        size = file.rawSize;
-        split = splitOptionsFor(-recordLengthOfSplit(run));
-    } else {
-        split = textSplitFor(run, side == 0 ? kLeftEncodingBits : kRightEncodingBits);
-    }
-    // Hex records are paired by position: the alignment looks nothing up.
-    keyed = keyed && !settings.hexMode;
-    lines = keyed ? splitAndKeyLines(text, size, split, options, hashes)
-                  : splitLines(text, size, split);
-    return static_cast<bool>(lines);
-}
-
-bool filesIdentical(const CompareRun& run) {
-    const FileText& a = run.files[0];
-    const FileText& b = run.files[1];
-    return a.rawSize == b.rawSize && std::memcmp(a.raw.get(), b.raw.get(), a.rawSize) == 0;
-}
-
-// Loads both files; prints the load error and sets the result on failure.
-// Regular files are read at the same time; anything else (a pipe may block
-// until its writer is ready) one after the other, the second only when the
-// first could be loaded. An error of the first file is reported before one of
-// the second.
-bool loadBothFiles(CompareRun& run) {
-    const Char* names[2] = {run.firstName.c_str(), run.secondName.c_str()};
-    bool loaded[2] = {false, false};
-    if (isRegularFile(names[0]) && isRegularFile(names[1])) {
-        auto load = [&](int side) { loaded[side] = loadFile(names[side], run.files[side]); };
-        forBothFiles(load);
-    } else {
-        loaded[0] = loadFile(names[0], run.files[0]);
-        loaded[1] = loaded[0] && loadFile(names[1], run.files[1]);
-    }
-    if (!loaded[0]) {
-        printMessage("\nCan't load file 1 (%S)\n", run.firstTitle.c_str());
-        printFileError(run.firstName.c_str(), run.files[0].loadError);
-        run.result = 2;
-        return false;
-    }
-    if (!loaded[1]) {
-        printMessage("\nCan't load file 2 (%S)\n", run.secondTitle.c_str());
-        printFileError(run.secondName.c_str(), run.files[1].loadError);
-        run.result = 2;
-        return false;
-    }
-    uint32_t larger =
-        run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize : run.files[1].rawSize;
-    run.offsetDigits = hexDigitCount(larger);
-    run.largestFileSize = larger;
-    return true;
-}
-
-// Decodes both files at the same time and, where the split does not wait for
-// the layout (text mode, and batch mode where hex records have a fixed
-// length), splits them on the same threads. False when memory runs out.
-bool decodeAndSplit(CompareRun& run, bool batch) {
-    bool decoded[2] = {false, false};
-    unsigned bits[2] = {0, 0};
-    auto decodeOwn = [&](int side) {
-        decoded[side] = decodeOwnEncoding(run.files[side], side, settings.ansiCharset, bits[side]);
-    };
-    forBothFiles(decodeOwn);
-    unsigned flags = bits[0] | bits[1];
-    if (!decoded[0] || !decoded[1]) {
-        return false;
-    }
-    // Batch mode compares the texts a stretch of lines at a time instead.
-    bool splitNow = !batch && settings.hexMode == 0;
-    if (batch) {
-        run.hexRecordLength = kBatchHexRecordLength;
-    }
-    // The split reads the final flags of both files, so they are set before
-    // the threads start.
-    run.encodingFlags = flags | widenedBits(flags);
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
-    bool ready[2] = {false, false};
-    unsigned widened[2] = {0, 0};
-    auto widenAndSplit = [&](int side) {
-        ready[side] =
-            widenBesideOther(run.files[side], side, flags, settings.ansiCharset, widened[side]) &&
-            (!splitNow || splitSide(run, side, options, !batch));
-    };
-    forBothFiles(widenAndSplit);
-    if (!ready[0] || !ready[1]) {
-        dropLineTables(run);
-        return false;
-    }
-    run.hashOptions = options;
-    run.splitAhead = splitNow;
-    run.splitRecordLength = splitNow ? recordLengthOfSplit(run) : 0;
-    return true;
-}
 
 // Hex records are never found similar; text is compared without line
 // tables of the whole files.
@@ -181,6 +39,8 @@ void runBatch(CompareRun& run) {
 }
 
 // Everything after the names: loading, the identical-bytes test, decoding and
+
+// Everything after the names: loading, the identical-bytes test, decoding and
 // the main loop. Returns with run.result set.
 void compareFiles(CompareRun& run) {
     bool batch = settings.batchMode != 0;
@@ -189,7 +49,8 @@ void compareFiles(CompareRun& run) {
     }
     // Two regular files of the same bytes are recognised without loading
     // them; everything else is loaded and tested below.
-    bool identical = compareFileContents(run.firstName.c_str(), run.secondName.c_str()) == 1;
+    bool identical = compareFileContents(run.firstName.c_str(), run.secondName.c_str()) ==
+                     FileContents::identical;
     if (!identical && !loadBothFiles(run)) {
         return;
     }
@@ -217,158 +78,6 @@ void compareFiles(CompareRun& run) {
 }
 
 }  // namespace
-
-int hexDigitCount(uint32_t value) {
-    int digits = 1;
-    while ((value >>= 4) != 0) {
-        ++digits;
-    }
-    return digits;
-}
-
-int decimalDigitCount(uint32_t value) {
-    int digits = 1;
-    while ((value /= 10) != 0) {
-        ++digits;
-    }
-    return digits;
-}
-
-bool splitFiles(CompareRun& run) {
-    dropLineTables(run);
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
-    bool split[2] = {false, false};
-    auto splitOne = [&](int side) { split[side] = splitSide(run, side, options); };
-    forBothFiles(splitOne);
-    if (!split[0] || !split[1]) {
-        dropLineTables(run);
-        return false;
-    }
-    run.hashOptions = options;
-    run.splitRecordLength = recordLengthOfSplit(run);
-    return true;
-}
-
-int compareOutcome(const CompareRun& run) {
-    if (settings.hexMode) {
-        return 1;
-    }
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
-    bool similar = run.leftLines && run.rightLines
-                       ? tablesSimilar(options, run.leftLines.get(), run.rightLines.get())
-                       : rowLinesSimilar(options, run.rows.get(), run.rowCount);
-    return similar ? 0 : 1;
-}
-
-bool alignFiles(CompareRun& run) {
-    // After an alignment the line tables are held by the rows alone.
-    if (!run.leftLines || !run.rightLines) {
-        bool made = linesOfRows(run.rows, run.rowCount, run.leftLines, run.rightLines);
-        run.rowCount = 0;
-        if (!made) {
-            return false;
-        }
-    }
-    run.rows.reset();
-    run.rowCount = 0;
-    AlignOptions options = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
-    bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
-    run.rows = alignAndFreeLines(run.leftLines, run.rightLines, options, run.rowCount,
-                                 hashed ? run.hashes : nullptr, &run.keptMarks);
-    // Used up by the alignment, or made under other options.
-    run.hashes[0].reset();
-    run.hashes[1].reset();
-    if (!run.rows) {
-        return false;
-    }
-    run.rowsAlignedWith = options;
-    acceptAlignment(run);
-    return true;
-}
-
-bool rowsStillAligned(const CompareRun& run) {
-    if (!run.rows || run.leftLines || run.rightLines) {
-        return false;
-    }
-    const AlignOptions now = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
-    const AlignOptions& then = run.rowsAlignedWith;
-    return sameOptions(now.lineTest, then.lineTest) && now.matchBlockSize == then.matchBlockSize &&
-           now.wideSyncScan == then.wideSyncScan &&
-           now.unlimitedSyncScan == then.unlimitedSyncScan && now.hexRecords == then.hexRecords;
-}
-
-uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount) {
-    // Line numbers grow down the rows on each side, so the largest of a side
-    // is its last one; the last row may hold a line of one side only.
-    uint32_t left = 0;
-    uint32_t right = 0;
-    for (uint32_t k = rowCount; k > 0 && (left == 0 || right == 0); --k) {
-        const AlignedRow& row = rows[k - 1];
-        if (left == 0) {
-            left = row.leftLineNumber;
-        }
-        if (right == 0) {
-            right = row.rightLineNumber;
-        }
-    }
-    return left > right ? left : right;
-}
-
-void acceptAlignment(CompareRun& run) {
-    run.lineNumberDigits = decimalDigitCount(largestLineNumber(run.rows.get(), run.rowCount));
-    applyScrollLimit(run);
-}
-
-void applyScrollLimit(CompareRun& run) {
-    // Five rows stay in view at the end of the range; a pane that shows fewer
-    // keeps what it shows, so that the last row can always be reached.
-    int shown = run.geometry.paneHeight - 2;
-    uint32_t kept = shown > 0 && shown < 5 ? static_cast<uint32_t>(shown) : 5;
-    if (run.rowCount <= kept) {
-        run.scrollLimit = 0;
-        run.topRow = 0;
-    } else {
-        run.scrollLimit = run.rowCount - kept;
-        if (run.topRow >= run.scrollLimit) {
-            run.topRow = run.scrollLimit;
-        }
-    }
-}
-
-HexPosition hexPositionToKeep(const CompareRun& run) {
-    HexPosition position;
-    int32_t next = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
-    if (!settings.hexMode || run.splitRecordLength <= 0 || run.splitRecordLength == next ||
-        !run.rows || run.rowCount == 0) {
-        return position;
-    }
-    const AlignedRow& top = run.rows[run.topRow < run.rowCount ? run.topRow : run.rowCount - 1];
-    uint32_t record = top.leftLineNumber != 0 ? top.leftLineNumber : top.rightLineNumber;
-    if (record == 0) {
-        return position;
-    }
-    position.kept = true;
-    position.side = top.leftLineNumber != 0 ? 0 : 1;
-    position.offset = uint64_t{record - 1} * static_cast<uint32_t>(run.splitRecordLength);
-    return position;
-}
-
-void returnToHexPosition(CompareRun& run, const HexPosition& position) {
-    if (!position.kept || !run.rows || run.splitRecordLength <= 0) {
-        return;
-    }
-    uint64_t record = position.offset / static_cast<uint32_t>(run.splitRecordLength) + 1;
-    uint32_t k = 0;
-    while (k < run.rowCount) {
-        const AlignedRow& row = run.rows[k];
-        uint32_t number = position.side == 0 ? row.leftLineNumber : row.rightLineNumber;
-        if (number >= record) {
-            break;
-        }
-        ++k;
-    }
-    run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
-}
 
 namespace {
 

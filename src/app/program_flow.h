@@ -1,10 +1,11 @@
-// The program's entry and the steps of one comparison run.
+// The program's entry: the command line, the settings, the two names, then
+// the run (batch, or the interactive main loop) and its exit code.
 #pragma once
 
 #include <string>
 
 #include "app/compare_run.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // Runs the program; returns the exit code.
 int runProgram(int argumentCount, Char** arguments);
@@ -13,16 +14,7 @@ int runProgram(int argumentCount, Char** arguments);
 // crv.ini) instead of the executable's; empty restores the executable's.
 void setProgramDirectoryForTest(const std::basic_string<Char>& directory);
 
-// Splits both files again (text lines or hex records). False when memory
-// runs out.
-bool splitFiles(CompareRun& run);
-
-// 0 when the line tables are similar (text mode only), else 1.
-int compareOutcome(const CompareRun& run);
-
-// Aligns the line tables into new rows. False when memory runs out.
-bool alignFiles(CompareRun& run);
-// Whether the rows are what alignFiles would make now: they are of the
-// current split and were aligned under the options now in force (a resize,
-// or a key that set an option back to what it was when the rows were made).
-bool rowsStillAligned(const CompareRun& run);
+// The program's own state back to its start values: the settings block, the
+// window placement, the status row and what kez.ini was loaded from. The
+// switches tests set (tests/support/program_state.h) are not touched.
+void resetProgramState();

@@ -5,11 +5,11 @@
 
 #include "app/commands.h"
 #include "compare/text_search.h"
-#include "console/sizing.h"
-#include "platform/codepages.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
+#include "platform/text/codepages.h"
 #include "screen/prompt.h"
 #include "settings/settings_block.h"
+#include "window/sizing.h"
 
 namespace {
 

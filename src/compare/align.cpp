@@ -5,7 +5,7 @@
 #include "compare/align_index.h"
 #include "compare/equality.h"
 #include "compare/same_bytes.h"
-#include "platform/threads.h"
+#include "platform/system/threads.h"
 
 const uint8_t emptyText[2] = {0, 0};
 

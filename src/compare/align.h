@@ -8,7 +8,7 @@
 
 #include "compare/equality.h"
 #include "compare/lines.h"
-#include "platform/memory.h"
+#include "platform/system/memory.h"
 
 struct AlignedRow {
     const uint8_t* leftText;  // emptyText when absent; null only in the terminator

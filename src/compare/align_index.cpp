@@ -9,7 +9,7 @@
 
 #include "compare/align.h"
 #include "compare/equality.h"
-#include "platform/threads.h"
+#include "platform/system/threads.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "compare/encoding.h"
 
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
+#include "platform/text/codepages.h"
 
 bool loadFile(const Char* name, FileText& file) {
     file = FileText();

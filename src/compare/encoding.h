@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "platform/chars.h"
-#include "platform/memory.h"
+#include "platform/system/memory.h"
+#include "platform/text/chars.h"
 
 // How each file was decoded; at most one bit per side. Stays 0 in kez8.
 enum EncodingFlag : unsigned {

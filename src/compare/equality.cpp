@@ -5,9 +5,9 @@
 
 #include "compare/same_bytes.h"
 #include "compare/word_hash.h"
-#include "platform/chars.h"
-#include "platform/codepages.h"
-#include "platform/utf16.h"
+#include "platform/text/chars.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "compare/equality.h"
 #include "compare/word_hash.h"
-#include "platform/codepages.h"
-#include "platform/utf16.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/memory.h"
+#include "platform/system/memory.h"
 
 struct LineRecord {
     const uint8_t* text;  // first character; null only in the terminator

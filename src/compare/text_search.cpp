@@ -6,9 +6,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/chars.h"
-#include "platform/codepages.h"
-#include "platform/utf16.h"
+#include "platform/text/chars.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/codepages.h"
-#include "platform/directory.h"
-#include "platform/name_codepages.h"
+#include "platform/system/directory.h"
+#include "platform/text/codepages.h"
+#include "platform/text/name_codepages.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // The lookup on a name in the ANSI code page, and the search by pattern that
 // follows a failed one. kez uses it as the base of WideNameFinder; kez8 uses

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/codepages.h"
-#include "platform/utf16.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 // Exactly `width` cells from UTF-16 text (little-endian units): tab stops
 // every `tabWidth` columns from the first cell, under `compress` a run of

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

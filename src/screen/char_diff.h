@@ -5,7 +5,7 @@
 // paired, then the characters of the stretches between paired words.
 #pragma once
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "screen/rows.h"
 
 // The largest alignment table, in cells: the changed middles of the two

@@ -1,12 +1,12 @@
 #include "screen/colour_setup.h"
 
-#include "console/sizing.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/help.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
+#include "window/sizing.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "screen/draw.h"
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "settings/settings_block.h"
 
 namespace {

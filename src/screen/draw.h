@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/chars.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "platform/text/chars.h"
 
 Char* fillChars(Char* buffer, Char value, uint32_t count);
 // 0 written, 1 refused (more than 7998 cells).

@@ -4,9 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "console/sizing.h"
-#include "platform/codepages.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "platform/text/codepages.h"
 #include "screen/cell_text.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "console/window_size.h"
-#include "platform/chars.h"
+#include "platform/console/console.h"
+#include "platform/text/chars.h"
 #include "screen/geometry.h"
 
 // Panes never grow wider than this in total; wider consoles keep the rest blank.

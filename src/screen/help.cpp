@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/sizing.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
+#include "window/sizing.h"
 
 namespace {
 

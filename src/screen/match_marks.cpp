@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/codepages.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

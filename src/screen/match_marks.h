@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "screen/geometry.h"
 #include "screen/rows.h"
 

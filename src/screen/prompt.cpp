@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/codepages.h"
-#include "platform/console.h"
-#include "platform/utf16.h"
+#include "platform/console/console.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 enum class PromptEnd {
     accepted,   // Enter: `text` holds what was typed

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "compare/encoding.h"
-#include "platform/codepages.h"
-#include "platform/utf16.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 #include "screen/cell_text.h"
 #include "screen/char_diff.h"
 #include "screen/draw.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "compare/align.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "screen/geometry.h"
 
 // Work buffers hold this many characters; a text area is at most 316 wide.

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 // The directory of the running program, ending with '/'; empty when it is
 // unknown, and then nothing is read or written there.

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "support/test_files.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "compare/encoding.h"
 #include "settings/settings_block.h"
 

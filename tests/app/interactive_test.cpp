@@ -8,8 +8,8 @@
 
 #include "app/compare_run.h"
 #include "app/program_flow.h"
-#include "platform/keyboard.h"
-#include "platform/memory_console.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/memory_console.h"
 #include "settings/settings_block.h"
 #include "support/program_runner.h"
 #include "support/program_state.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/compare_run.h"
+#include "app/program_flow.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
 #include "support/test_files.h"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,8 +12,8 @@
 #include "app/compare_run.h"
 #include "app/interactive.h"
 #include "app/program_flow.h"
-#include "platform/console.h"
-#include "platform/memory_console.h"
+#include "platform/console/console.h"
+#include "platform/console/memory_console.h"
 #include "screen/match_marks.h"
 #include "settings/settings_block.h"
 #include "support/program_runner.h"
@@ -359,7 +360,7 @@ TEST_F(SearchTest, AlignedHighlightKeyShowsItsStateAndIsSaved) {
     // "Gruesse" against "Gruese": only the inserted s differs.
     EXPECT_EQ(taken[2].screen.attributeAt(1, 3 + 5), settings.colourWords[colourDiffering]);
     EXPECT_EQ(taken[2].screen.attributeAt(1, 3 + 6), settings.colourWords[colourMatchChars]);
-    std::string saved = dir.read("kez.ini");
+    std::string saved = dir.read("config/kez/kez.ini");
     ASSERT_EQ(saved.size(), 88u);
     EXPECT_EQ(saved[45], 1);
     EXPECT_EQ(saved[46], 0);

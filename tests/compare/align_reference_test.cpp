@@ -14,7 +14,7 @@
 #include "compare/align.h"
 #include "compare/align_support.h"
 #include "compare/equality.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "compare/encoding.h"
 #include "compare/equality.h"
-#include "platform/codepages.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "compare/align.h"
 #include "compare/lines.h"
-#include "platform/memory.h"
+#include "platform/system/memory.h"
 
 // How a pair of texts is split: 8-bit lines, UTF-16 lines (the texts are
 // given as UTF-8 and stored as UTF-16LE, with the encoding bits decoding

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "compare/align_support.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 namespace {
 

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/compare_run.h"
-#include "platform/chars.h"
-#include "support/program_state.h"
+#include "platform/text/chars.h"
+#include "support/layer_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -32,12 +31,12 @@ std::u16string decodedUnits(const FileText& file) {
 class EncodingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAllProgramState();
+        resetPlatformState();
         if (!kWideBuild) {
             GTEST_SKIP() << "kez8 never decodes";
         }
     }
-    void TearDown() override { resetAllProgramState(); }
+    void TearDown() override { resetPlatformState(); }
 };
 
 TEST_F(EncodingTest, Detection) {
@@ -282,7 +281,7 @@ namespace {
 // and folds them whole): the signature, or valid UTF-8 with a multi-byte
 // character; never UTF-16 nor other 8-bit text.
 TEST(Utf8FileTest, BothProgramsNoteUtf8Files) {
-    resetAllProgramState();
+    resetPlatformState();
     struct Case {
         std::string bytes;
         bool utf8;

@@ -11,8 +11,8 @@
 
 #include "compare/equality.h"
 #include "compare/word_hash.h"
-#include "platform/chars.h"
-#include "platform/codepages.h"
+#include "platform/text/chars.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_run.h"
 #include "compare/encoding.h"
 #include "compare/same_bytes.h"
-#include "platform/chars.h"
-#include "settings/settings_block.h"
-#include "support/program_state.h"
+#include "platform/text/chars.h"
+#include "support/layer_state.h"
 
 namespace {
 
@@ -43,8 +41,8 @@ std::u16string widen(const std::string& ascii) {
 
 class EqualityTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
+    void SetUp() override { resetPlatformState(); }
+    void TearDown() override { resetPlatformState(); }
 };
 
 // Equal results of both variants, unless the case says otherwise.

@@ -11,15 +11,15 @@
 #include "compare/align.h"
 #include "compare/align_support.h"
 #include "compare/equality.h"
-#include "platform/memory.h"
-#include "support/program_state.h"
+#include "platform/system/memory.h"
+#include "support/layer_state.h"
 
 namespace {
 
 class LinesOfRowsTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
+    void SetUp() override { resetPlatformState(); }
+    void TearDown() override { resetPlatformState(); }
 };
 
 // A copy of a line table, so that the original can be compared after the

@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_run.h"
 #include "compare/equality.h"
-#include "platform/codepages.h"
-#include "settings/settings_block.h"
-#include "support/program_state.h"
+#include "platform/text/codepages.h"
+#include "support/layer_state.h"
 
 namespace {
 
@@ -51,8 +49,8 @@ void PrintTo(const Line& line, std::ostream* os) {
 
 class LinesTest : public ::testing::Test {
   protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
+    void SetUp() override { resetPlatformState(); }
+    void TearDown() override { resetPlatformState(); }
 };
 
 TEST_F(LinesTest, EightBitLineBreaks) {

@@ -11,7 +11,7 @@
 #include "compare/align_support.h"
 #include "compare/equality.h"
 #include "compare/lines.h"
-#include "platform/memory.h"
+#include "platform/system/memory.h"
 
 namespace {
 

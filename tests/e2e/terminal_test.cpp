@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepages.h"
-#include "platform/utf16.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 #include "support/test_files.h"
 #include "support/tmux_session.h"
 

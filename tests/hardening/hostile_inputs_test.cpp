@@ -23,7 +23,7 @@
 
 #include "app/compare_run.h"
 #include "app/program_flow.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 #include "support/program_runner.h"

@@ -3,10 +3,11 @@
 // comparison screen, the help viewer and the colour setup, with the terminal
 // changing its size in between. After every key the run must be sound: the
 // scroll position within its limit, every mask cleared after the paint,
-// nothing drawn outside the buffer, the screen showing the rows and the
-// status toggles of the state; kez.ini must hold at every moment what the
-// commands so far stored in it, and the run must end with exit code 1 and
-// the settings saved exactly when persistent mode asks for it.
+// nothing drawn outside the buffer, the screen showing the rows, and the
+// status toggles as the keys pressed so far switched them (followed from the
+// keys, not read from the settings); kez.ini must hold at every moment what
+// the commands so far stored in it, and the run must end with exit code 1
+// and the settings saved exactly when persistent mode asks for it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,8 +20,8 @@
 #include "app/compare_run.h"
 #include "app/interactive.h"
 #include "app/program_flow.h"
-#include "platform/memory_console.h"
-#include "platform/system.h"
+#include "platform/console/memory_console.h"
+#include "platform/system/system.h"
 #include "screen/frame.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
@@ -305,6 +306,10 @@ struct Observation {
     bool persistent = false;  // persistent mode as the commands so far left it
     bool killRequested = false;
     size_t mainWaits = 0;
+    // The status toggles as the keys so far left them, followed from their
+    // state at the start of the run; indexed like kToggleWords.
+    bool toggles[5] = {};
+    size_t toggled = 0;  // records whose effect on the toggles is followed
 
     std::string where() const {
         std::string text = "after record " + std::to_string(reads);
@@ -317,6 +322,47 @@ struct Observation {
         return text;
     }
 };
+
+// The words of the status row that change colour with a toggle, and the key
+// of the comparison screen that switches each (either case).
+struct ToggleWord {
+    const char* word;
+    char key;
+};
+const ToggleWord kToggleWords[5] = {
+    {"Diff", 'd'}, {"Empty", 'e'}, {"OEM", 'o'}, {"White", 'w'}, {"Case", 'c'},
+};
+
+// The toggles at the start of a run: OEM is on (the OEM character set is the
+// default), -d, -w and -c switch on Diff, White and Case; none of the start
+// files sets any of them.
+void startToggles(Observation& o, const std::vector<std::string>& options) {
+    const char* const startedBy[5] = {"-d", nullptr, nullptr, "-w", "-c"};
+    for (int k = 0; k < 5; ++k) {
+        o.toggles[k] = k == 2;
+        for (const std::string& option : options) {
+            if (startedBy[k] != nullptr && option == startedBy[k]) {
+                o.toggles[k] = true;
+            }
+        }
+    }
+}
+
+// Follows the keys the comparison screen read since the last call.
+void followToggles(Observation& o) {
+    for (; o.toggled < o.reads && o.toggled < o.script->size(); ++o.toggled) {
+        const Entry& e = (*o.script)[o.toggled];
+        if (e.resize || e.screen != Screen::main) {
+            continue;
+        }
+        for (int k = 0; k < 5; ++k) {
+            char key = kToggleWords[k].key;
+            if (e.key == key || e.key == key - 'a' + 'A') {
+                o.toggles[k] = !o.toggles[k];
+            }
+        }
+    }
+}
 
 std::string colourBytes() {
     return std::string(reinterpret_cast<const char*>(&settings), kColourBytes);
@@ -410,6 +456,7 @@ void checkRun(const CompareRun& run) {
         return;
     }
     followSettingsFile(o);
+    followToggles(o);
     // The entry about to be read must be meant for the comparison screen.
     if (o.reads < o.script->size()) {
         ASSERT_EQ((*o.script)[o.reads].screen, Screen::main) << o.where();
@@ -468,20 +515,13 @@ void checkRun(const CompareRun& run) {
     if (width > 4 && settings.matchBlockSize >= 1) {
         EXPECT_EQ(screen.characterAt(row, 4), Char('0' + settings.matchBlockSize)) << o.where();
     }
-    const struct {
-        const char* word;
-        bool on;
-    } toggles[] = {
-        {"Diff", settings.highlightDiffChars != 0}, {"Empty", settings.suppressEmptyLines != 0},
-        {"OEM", settings.ansiCharset == 0},         {"White", settings.compressWhiteSpace != 0},
-        {"Case", settings.ignoreCase != 0},
-    };
-    for (const auto& toggle : toggles) {
+    for (int k = 0; k < 5; ++k) {
+        const char* word = kToggleWords[k].word;
         int column;
-        if (findWord(screen, row, width, toggle.word, column)) {
+        if (findWord(screen, row, width, word, column)) {
             EXPECT_EQ(screen.attributeAt(row, column),
-                      settings.colourWords[toggle.on ? colourDiffering : colourIdentical])
-                << o.where() << " " << toggle.word;
+                      settings.colourWords[o.toggles[k] ? colourDiffering : colourIdentical])
+                << o.where() << " " << word;
         }
     }
 }
@@ -543,6 +583,7 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
     o.fileExists = scenario.startFile != 0;
     o.fileBytes = startBytes;
     o.persistent = scenario.startFile == 2;
+    startToggles(o, scenario.options);
     for (const auto& option : scenario.options) {
         if (option == "-p") {
             o.persistent = true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "names/name_recovery.h"
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "support/test_files.h"
 
 namespace {
@@ -21,16 +21,6 @@ void makeFile(const TempDir& dir, const std::string& relative, const std::string
     std::filesystem::path path(dir.file(relative));
     std::filesystem::create_directories(path.parent_path());
     dir.write(relative, content);
-}
-
-// "%d" in a case's argument stands for the directory of the case.
-std::string expand(const std::string& text, const TempDir& dir) {
-    std::string out = text;
-    size_t at = out.find("%d");
-    if (at != std::string::npos) {
-        out.replace(at, 2, dir.path());
-    }
-    return out;
 }
 
 struct RecoveryCase {
@@ -121,7 +111,7 @@ TEST(RecoverFileName, FindsTheFileBehindTheNamePassed) {
             makeFile(dir, file);
         }
         Name found = toName("stale");
-        bool recovered = recoverFileName(toName(expand(c.argument, dir)).c_str(), found);
+        bool recovered = recoverFileName(toName(expandDirectory(c.argument, dir)).c_str(), found);
         const char* expected = kWideBuild ? c.inKez : c.inKez8;
         if (expected == nullptr) {
             EXPECT_FALSE(recovered);

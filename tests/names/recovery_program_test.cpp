@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 #include "support/test_files.h"
 
 namespace {
@@ -36,15 +36,6 @@ const ProgramCase kProgramCases[] = {
     {"a name found that cannot be loaded", {"./same.txt", "./sub"}, 2, 2},
 };
 
-std::string expand(const std::string& text, const TempDir& dir) {
-    std::string out = text;
-    size_t at = out.find("%d");
-    if (at != std::string::npos) {
-        out.replace(at, 2, dir.path());
-    }
-    return out;
-}
-
 TEST(RecoveryProgram, RecoversNamesSilently) {
     TempDir dir;
     dir.write("same.txt", "one\n");
@@ -57,7 +48,7 @@ TEST(RecoveryProgram, RecoversNamesSilently) {
         SCOPED_TRACE(c.label);
         std::vector<std::string> arguments = {"-z", "-b"};
         for (const std::string& argument : c.arguments) {
-            arguments.push_back(expand(argument, dir));
+            arguments.push_back(expandDirectory(argument, dir));
         }
         ProgramResult result = runInstalled(dir, arguments);
         EXPECT_EQ(result.exitCode, kWideBuild ? c.inKez : c.inKez8);

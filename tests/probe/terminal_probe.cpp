@@ -6,9 +6,10 @@
 #include <cstdlib>
 
 #include "app/compare_run.h"
-#include "platform/keyboard.h"
-#include "platform/system.h"
-#include "platform/terminal_console.h"
+#include "app/program_flow.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/terminal_console.h"
+#include "platform/system/system.h"
 #include "screen/draw.h"
 #include "settings/settings_block.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cell_console.h"
-#include "platform/codepages.h"
+#include "platform/console/cell_console.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "compare/encoding.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "screen/rows.h"
 #include "settings/settings_block.h"
-#include "support/program_state.h"
+#include "support/layer_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr uint16_t kDiffer = 0x4E;
 class AlignedHighlightTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAllProgramState();
+        resetScreenState();
         settings.colourWords[colourIdentical] = kText;
         settings.colourWords[colourMatchChars] = kMatch;
         settings.colourWords[colourDiffering] = kDiffer;
@@ -34,7 +34,7 @@ class AlignedHighlightTest : public ::testing::Test {
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetAllProgramState();
+        resetScreenState();
     }
 
     // One differing row of the two texts (bytes of the text's encoding),

@@ -8,7 +8,7 @@
 
 #include "app/commands.h"
 #include "app/compare_run.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "screen/help.h"
 #include "screen/help_screen_recorder.h"
 #include "settings/settings_block.h"

@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "app/compare_run.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "settings/settings_block.h"
-#include "support/program_state.h"
+#include "support/layer_state.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ std::basic_string<Char> text(const std::string& ascii) {
 class DrawTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAllProgramState();
+        resetScreenState();
         for (int k = 0; k < 7; ++k) {
             settings.colourWords[k] = static_cast<uint16_t>(0x10 + k);
         }

@@ -4,10 +4,9 @@
 
 #include <string>
 
-#include "app/compare_run.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "settings/settings_block.h"
-#include "support/program_state.h"
+#include "support/layer_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -15,14 +14,14 @@ namespace {
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAllProgramState();
+        resetScreenState();
         settings.colourWords[colourFrame] = 0x1B;
         settings.colourWords[colourIdentical] = 0x1E;
         settings.colourWords[colourDiffering] = 0x4E;
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetAllProgramState();
+        resetScreenState();
     }
 
     PaneGeometry layout(MemoryConsole& screen, int width, int height, bool stacked,

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "screen/help.h"
 
 struct ScreenCopy {

@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_run.h"
 #include "compare/encoding.h"
-#include "platform/cell_console.h"
-#include "platform/memory_console.h"
+#include "platform/console/cell_console.h"
+#include "platform/console/memory_console.h"
 #include "settings/settings_block.h"
-#include "support/program_state.h"
+#include "support/layer_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -29,7 +28,7 @@ struct Line {
 class RowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAllProgramState();
+        resetScreenState();
         settings.colourWords[colourIdentical] = kText;
         settings.colourWords[colourMatchChars] = kMatch;
         settings.colourWords[colourDiffering] = kDiffer;
@@ -38,7 +37,7 @@ class RowsTest : public ::testing::Test {
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetAllProgramState();
+        resetScreenState();
     }
 
     // Rows of (left, right, match), texts kept alive by the fixture.

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "app/compare_run.h"
-#include "platform/memory_console.h"
+#include "platform/console/memory_console.h"
 #include "settings/settings_block.h"
+#include "support/layer_state.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::string bar(int width, uint32_t total, uint32_t visible, uint32_t top) {
 }
 
 TEST(ScrollIndicator, ThumbPositionAndLength) {
-    resetProgramState();
+    resetScreenState();
     EXPECT_EQ(bar(10, 0, 22, 0), "==========");
     EXPECT_EQ(bar(10, 1, 22, 5), "==========");
     EXPECT_EQ(bar(38, 100, 22, 0), std::string(8, '=') + std::string(30, '-'));
@@ -44,7 +44,7 @@ TEST(ScrollIndicator, ThumbPositionAndLength) {
 }
 
 TEST(ScrollIndicator, ColourAndNothingForEmptyBars) {
-    resetProgramState();
+    resetScreenState();
     settings.colourWords[colourFrame] = 0x1B;
     MemoryConsole screen(80, 3);
     setConsole(&screen);
@@ -55,7 +55,7 @@ TEST(ScrollIndicator, ColourAndNothingForEmptyBars) {
     drawScrollIndicator(0, 0, -3, 1, 100, 22, 0);
     EXPECT_EQ(screen.writeCalls(), 0);
     setConsole(nullptr);
-    resetProgramState();
+    resetScreenState();
 }
 
 }  // namespace

@@ -7,9 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/compare_run.h"
 #include "settings/settings_block.h"
-#include "support/program_state.h"
+#include "support/layer_state.h"
 #include "support/test_files.h"
 
 namespace {
@@ -17,14 +16,14 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetAllProgramState();
+        resetSettingsState();
         programDirectory = toName(dir.path() + "/");
         // Never the real user's settings.
         setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     }
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
-        resetAllProgramState();
+        resetSettingsState();
     }
 
     std::string colours(std::initializer_list<uint16_t> words) {

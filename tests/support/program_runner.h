@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "support/test_files.h"
 
 // Runs the program as "kez" followed by `arguments`, drawing on `screen`

@@ -3,8 +3,8 @@
 #include "app/compare_run.h"
 #include "app/interactive.h"
 #include "app/program_flow.h"
-#include "platform/memory.h"
-#include "platform/system.h"
+#include "platform/system/memory.h"
+#include "platform/system/system.h"
 
 void resetAllProgramState() {
     resetProgramState();

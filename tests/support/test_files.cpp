@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
 
 namespace fs = std::filesystem;
 
@@ -174,8 +174,8 @@ bool narrowBuildUnderTest() {
     return !kWideBuild;
 }
 
-#include "platform/codepages.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
+#include "platform/text/codepages.h"
 
 std::basic_string<Char> toName(const std::string& bytes) {
     return nameOfSystemBytes(bytes.data(), bytes.size());
@@ -205,4 +205,13 @@ std::string textColumns(const std::string& utf8, int from, int count) {
         i += length(i);
     }
     return utf8.substr(start, i - start);
+}
+
+std::string expandDirectory(const std::string& text, const TempDir& dir) {
+    std::string out = text;
+    size_t at = out.find("%d");
+    if (at != std::string::npos) {
+        out.replace(at, 2, dir.path());
+    }
+    return out;
 }

@@ -64,7 +64,11 @@ ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& a
 // True in the kez8 test build.
 bool narrowBuildUnderTest();
 
-#include "platform/chars.h"
+#include "platform/text/chars.h"
+
+// The text with its first "%d" replaced by the directory's path: test cases
+// written before their directory exists name files in it as "%d/...".
+std::string expandDirectory(const std::string& text, const TempDir& dir);
 
 // A name or text of the build's character type from UTF-8 bytes.
 std::basic_string<Char> toName(const std::string& bytes);

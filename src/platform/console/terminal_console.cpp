@@ -1,0 +1,1040 @@
+#include "platform/console/terminal_console.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <term.h>
+// Function-like macros of curses that clash with ordinary C++ names.
+#undef erase
+#undef clear
+#undef move
+#undef refresh
+#undef timeout
+#undef lines
+#undef columns
+
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/console/key_decoder.h"
+#include "platform/system/system.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
+
+namespace {
+
+constexpr int kEscapePauseMs = 25;
+constexpr int kSequencePauseMs = 250;
+// Undecoded bytes beyond this are no key: they are dropped with the rest of
+// their sequence.
+constexpr size_t kLongestSequence = 64;
+// The largest buffer a console accepts, in cells.
+constexpr long kMostCells = 1L << 22;
+
+// --- State shared with the signal handlers ---------------------------------
+// Only one console owns the signals. The handlers use nothing but these and
+// async-signal-safe calls.
+volatile sig_atomic_t signalPending = 0;   // a terminating signal to act on
+volatile sig_atomic_t resizePending = 0;   // SIGWINCH came
+volatile sig_atomic_t redrawPending = 0;   // SIGCONT came: draw everything
+volatile sig_atomic_t blockedInRead = 0;   // the program waits in readInput
+volatile sig_atomic_t displayEntered = 0;  // the alternate screen is up
+volatile sig_atomic_t rawModeValid = 0;
+int signalFd = -1;
+int signalWakeFd = -1;
+struct termios signalOriginal;
+struct termios signalRaw;
+char leaveSequence[512];
+size_t leaveLength = 0;
+char enterSequence[512];
+size_t enterLength = 0;
+TerminalConsole* signalOwner = nullptr;
+
+constexpr int kHandledSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH};
+struct sigaction previousActions[sizeof kHandledSignals / sizeof kHandledSignals[0]];
+
+void wake() {
+    if (signalWakeFd >= 0) {
+        char byte = 0;
+        ssize_t ignored = write(signalWakeFd, &byte, 1);
+        (void)ignored;
+    }
+}
+
+void leaveTerminalFromHandler() {
+    if (displayEntered) {
+        writeAllBytes(signalFd, leaveSequence, leaveLength);
+    }
+    tcsetattr(signalFd, TCSADRAIN, &signalOriginal);
+}
+
+void onTerminatingSignal(int signal) {
+    int savedErrno = errno;
+    if (blockedInRead) {
+        // The program waits for a key: it ends the run itself, cleanly.
+        signalPending = signal;
+        wake();
+        errno = savedErrno;
+        return;
+    }
+    // Busy: give the terminal back from here and end at once.
+    leaveTerminalFromHandler();
+    _exit(128 + signal);
+}
+
+void onStop(int) {
+    int savedErrno = errno;
+    leaveTerminalFromHandler();
+    raise(SIGSTOP);
+    // Continued.
+    if (rawModeValid) {
+        tcsetattr(signalFd, TCSADRAIN, &signalRaw);
+    }
+    if (displayEntered) {
+        writeAllBytes(signalFd, enterSequence, enterLength);
+    }
+    redrawPending = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onContinue(int) {
+    int savedErrno = errno;
+    if (rawModeValid) {
+        tcsetattr(signalFd, TCSADRAIN, &signalRaw);
+    }
+    redrawPending = 1;
+    wake();
+    errno = savedErrno;
+}
+
+void onResize(int) {
+    int savedErrno = errno;
+    resizePending = 1;
+    wake();
+    errno = savedErrno;
+}
+
+// --- Characters -------------------------------------------------------------
+
+// The Unicode character a cell shows (kez8: its byte through code page 437).
+char32_t cellCharacter(Char c) {
+#ifdef KEZ_NARROW
+    uint8_t byte = static_cast<uint8_t>(c);
+    return byte == 0 ? U' ' : oemToUnicode(byte, true);
+#else
+    return c == 0 ? U' ' : c;
+#endif
+}
+
+wchar_t oneColumn(char32_t c) {
+    return static_cast<wchar_t>(oneColumnOrStandIn(c));
+}
+
+// What one cell shows. A surrogate pair in two neighbouring cells covers
+// both: a wide character across the two columns, a narrow one followed by a
+// blank.
+struct Glyph {
+    wchar_t character;
+    int cells;
+    bool padded;  // two cells: the character, then a blank
+};
+
+// The glyph of the cell at `k` of a row of `count` visible cells.
+Glyph plainGlyphAt(const Char* row, int k, int count) {
+    char32_t c = cellCharacter(row[k]);
+    if (kWideBuild && isHighSurrogate(c) && k + 1 < count && isLowSurrogate(row[k + 1])) {
+        char32_t joined =
+            joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(row[k + 1]));
+        int width = characterColumns(joined);
+        if (width == 2 || width == 1) {
+            return {static_cast<wchar_t>(joined), 2, width == 1};
+        }
+        return {static_cast<wchar_t>(kStandIn), 1, false};
+    }
+    return {oneColumn(c), 1, false};
+}
+
+// Console colour numbers (bit 0 blue, 1 green, 2 red) to curses colours.
+short cursesColour(int consoleColour) {
+    return static_cast<short>(((consoleColour & 1) << 2) | (consoleColour & 2) |
+                              ((consoleColour & 4) >> 2));
+}
+
+// The SGR parameters of an attribute in the 16-colour form.
+void appendSgr(std::string& out, uint16_t attribute) {
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x0F;
+    out += "\x1b[0;";
+    out += std::to_string((fg & 8 ? 90 : 30) + cursesColour(fg & 7));
+    out += ';';
+    out += std::to_string((bg & 8 ? 100 : 40) + cursesColour(bg & 7));
+    out += 'm';
+}
+
+bool titleCapableTerminal(const std::string& type) {
+    static const char* const kFamilies[] = {"xterm",   "rxvt",  "screen", "tmux",    "alacritty",
+                                            "foot",    "kitty", "st",     "vte",     "gnome",
+                                            "konsole", "putty", "iterm",  "wezterm", "contour"};
+    for (const char* family : kFamilies) {
+        size_t n = std::strlen(family);
+        if (type.compare(0, n, family) == 0 &&
+            (type.size() == n || type[n] == '-' || type[n] == '.')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void appendCapability(char* buffer, size_t& length, size_t size, const char* name) {
+    char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+        return;
+    }
+    size_t n = std::strlen(value);
+    if (length + n < size) {
+        std::memcpy(buffer + length, value, n);
+        length += n;
+    }
+}
+
+void appendText(char* buffer, size_t& length, size_t size, const char* text) {
+    size_t n = std::strlen(text);
+    if (length + n < size) {
+        std::memcpy(buffer + length, text, n);
+        length += n;
+    }
+}
+
+constexpr char kTitlePush[] = "\x1b[22;0t";
+constexpr char kTitlePop[] = "\x1b[23;0t";
+
+// What a signal handler sends to leave the display and to enter it again,
+// from the terminal's capabilities (curses must be set up).
+void prepareSignalSequences(bool titleCapable) {
+    leaveLength = 0;
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "sgr0");
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "cnorm");
+    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "rmcup");
+    if (titleCapable) {
+        appendText(leaveSequence, leaveLength, sizeof leaveSequence, kTitlePop);
+    }
+    enterLength = 0;
+    if (titleCapable) {
+        appendText(enterSequence, enterLength, sizeof enterSequence, kTitlePush);
+    }
+    appendCapability(enterSequence, enterLength, sizeof enterSequence, "smcup");
+}
+
+}  // namespace
+
+TerminalConsole::TerminalConsole(int fd, std::string terminalType, const TerminalOptions& options)
+    : fd_(fd), terminalType_(std::move(terminalType)), options_(options) {
+    tcgetattr(fd_, &original_);
+    terminalColumns_ = 80;
+    terminalRows_ = 24;
+    struct winsize size {};
+    if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        terminalColumns_ = size.ws_col;
+        terminalRows_ = size.ws_row;
+        if (size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
+            cellWidth_ = size.ws_xpixel / size.ws_col;
+            cellHeight_ = size.ws_ypixel / size.ws_row;
+        }
+    }
+    startCells(std::min(terminalColumns_, 32767), std::min(terminalRows_, 32767));
+    rowDirty_.assign(static_cast<size_t>(rows_), true);
+    std::fill(std::begin(pairs_), std::end(pairs_), static_cast<short>(0));
+    titleCapable_ = titleCapableTerminal(terminalType_);
+    if (options_.handleSignals) {
+        installSignals();
+    }
+    // Keys typed from now on keep their bytes (Enter stays CR) and are not
+    // echoed; the output modes stay as they are until the first drawing.
+    applyInputMode();
+}
+
+TerminalConsole::~TerminalConsole() {
+    restore();
+}
+
+// --- Cells ------------------------------------------------------------------
+
+void TerminalConsole::cellsWritten(int row, int column, uint32_t, uint32_t written) {
+    if (written == 0) {
+        return;
+    }
+    drawn_ = true;
+    size_t last = (static_cast<size_t>(row) * columns_ + column + written - 1) / columns_;
+    for (size_t r = static_cast<size_t>(row); r <= last && r < rowDirty_.size(); ++r) {
+        rowDirty_[r] = true;
+    }
+}
+
+// --- Sizes ------------------------------------------------------------------
+
+bool TerminalConsole::setBufferSize(ConsoleSize size) {
+    if (static_cast<long>(size.columns) * size.rows > kMostCells ||
+        !CellConsole::setBufferSize(size)) {
+        return false;
+    }
+    rowDirty_.assign(static_cast<size_t>(rows_), true);
+    fullRedraw_ = true;
+    return true;
+}
+
+ConsoleSize TerminalConsole::largestWindowSize() {
+    return {static_cast<int16_t>(std::min(terminalColumns_, 32767)),
+            static_cast<int16_t>(std::min(terminalRows_, 32767))};
+}
+
+PixelRect TerminalConsole::windowRect() {
+    return clientRect();
+}
+
+PixelRect TerminalConsole::clientRect() {
+    int columns = window_.right + 1;
+    int rows = window_.bottom + 1;
+    return {0, 0, columns * cellWidth_, rows * cellHeight_};
+}
+
+PixelRect TerminalConsole::monitorWorkArea() {
+    return {0, 0, std::max(terminalColumns_, window_.right + 1) * cellWidth_,
+            std::max(terminalRows_, window_.bottom + 1) * cellHeight_};
+}
+
+PixelRect TerminalConsole::primaryWorkArea() {
+    return monitorWorkArea();
+}
+
+void TerminalConsole::moveWindow(int32_t, int32_t) {}
+
+// --- Title ------------------------------------------------------------------
+
+void TerminalConsole::setTitle(const Char* title) {
+    CellConsole::setTitle(title);
+    titlePending_ = true;
+}
+
+void TerminalConsole::sendTitle() {
+    titlePending_ = false;
+    if (!titleCapable_ || screen_ == nullptr) {
+        return;
+    }
+    // Control characters of a name would end the sequence early or start
+    // another one: they are shown as '?'.
+    if (title_.empty()) {
+        return;
+    }
+    std::string sequence = "\x1b]2;";
+    // kez8 titles hold names as bytes, which on this system are UTF-8.
+#ifdef KEZ_NARROW
+    std::u16string title = bytesToName(title_.data(), title_.size());
+#else
+    const std::u16string& title = title_;
+#endif
+    for (size_t k = 0; k < title.size(); ++k) {
+        char32_t c = title[k];
+        if (isHighSurrogate(c) && k + 1 < title.size() && isLowSurrogate(title[k + 1])) {
+            c = joinSurrogates(title[k], title[k + 1]);
+            ++k;
+        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || isSurrogate(c)) {
+            c = '?';
+        } else if (char32_t standIn = directionControlStandIn(c)) {
+            c = standIn;  // a name must not reorder the title either
+        }
+        appendUtf8(sequence, c);
+    }
+    sequence += "\x1b\\";
+    writeAllBytes(fd_, sequence.data(), sequence.size());
+}
+
+// --- Display ----------------------------------------------------------------
+
+bool TerminalConsole::activate() {
+    chooseUtf8Locale();
+    if (!startCurses()) {
+        return false;
+    }
+    prepareSignalSequences(titleCapable_);
+    if (inputModeSet_) {
+        // curses changed the output modes; resume in these.
+        tcgetattr(fd_, &signalRaw);
+    }
+    if (titleCapable_) {
+        // Keep the terminal's title to put it back at the end.
+        writeAllBytes(fd_, kTitlePush, sizeof kTitlePush - 1);
+        titlePushed_ = true;
+    }
+    if (options_.handleSignals) {
+        displayEntered = 1;
+    }
+    holdStandardOutput(true);
+    holdingOutput_ = true;
+    fullRedraw_ = true;
+    titlePending_ = true;
+    return true;
+}
+
+void TerminalConsole::chooseUtf8Locale() {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    savedLocale_ = current != nullptr ? current : "C";
+    // The terminal is taken to speak UTF-8 unless the locale says otherwise.
+    const char* chosen = std::setlocale(LC_CTYPE, "");
+    if (chosen == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+}
+
+bool TerminalConsole::startCurses() {
+    int outputFd = dup(fd_);
+    output_ = outputFd >= 0 ? fdopen(outputFd, "w") : nullptr;
+    if (output_ == nullptr) {
+        if (outputFd >= 0) {
+            close(outputFd);
+        }
+        return false;
+    }
+    screen_ = newterm(terminalType_.c_str(), output_, output_);
+    if (screen_ == nullptr) {
+        fclose(output_);
+        output_ = nullptr;
+        return false;
+    }
+    set_term(screen_);
+    if (LINES != terminalRows_ || COLS != terminalColumns_) {
+        resizeterm(terminalRows_, terminalColumns_);
+    }
+    colourCount_ = 0;
+    if (has_colors() && start_color() == OK) {
+        use_default_colors();
+        colourCount_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+    }
+    leaveok(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    idlok(stdscr, FALSE);
+    return true;
+}
+
+int TerminalConsole::colourPair(uint16_t attribute, unsigned& extra) {
+    int fg = attribute & 0x0F;
+    int bg = (attribute >> 4) & 0x0F;
+    extra = 0;
+    if (colourCount_ == 0) {
+        if (bg != 0) {
+            extra |= A_REVERSE;
+        }
+        if (fg & 8) {
+            extra |= A_BOLD;
+        }
+        return 0;
+    }
+    if (colourCount_ == 8) {
+        if (fg & 8) {
+            extra |= A_BOLD;
+        }
+        fg &= 7;
+        bg &= 7;
+    }
+    int key = fg | (bg << 4);
+    if (pairs_[key] == 0) {
+        if (nextPair_ >= COLOR_PAIRS) {
+            return 0;
+        }
+        short foreground = static_cast<short>(cursesColour(fg & 7) + (fg & 8));
+        short background = static_cast<short>(cursesColour(bg & 7) + (bg & 8));
+        init_pair(nextPair_, foreground, background);
+        pairs_[key] = nextPair_++;
+    }
+    return pairs_[key];
+}
+
+// What a cell written as a glyph sends to the terminal, and the cells it
+// covers (2 for a wide character, whose right half sends nothing). The
+// zero-width joiner and the presentation selectors never come with it
+// (glyphText leaves them out): terminals join the next character printed
+// into the joiner's cell, wherever the cursor has moved, and draw a
+// character with U+FE0F two columns wide, which would shift the rest of the
+// row.
+bool TerminalConsole::glyphToDraw(size_t index, size_t rowEnd, std::u32string& text,
+                                  int& span) const {
+    if (!glyphText(index, rowEnd, text)) {
+        return false;
+    }
+    span = !text.empty() && glyphAt(index)->wide && text[0] != kStandIn ? 2 : 1;
+    return true;
+}
+
+void TerminalConsole::drawRow(int row) {
+    int visible = std::min(columns_, terminalColumns_);
+    static std::vector<cchar_t> cells;
+    cells.resize(static_cast<size_t>(visible) + 1);
+    const Char* characters = characters_.data() + static_cast<size_t>(row) * columns_;
+    const uint16_t* attributes = attributes_.data() + static_cast<size_t>(row) * columns_;
+    size_t n = 0;
+    size_t rowStart = static_cast<size_t>(row) * columns_;
+    std::u32string text;
+    for (int k = 0; k < visible;) {
+        unsigned extra;
+        int pair = colourPair(attributes[k], extra);
+        int span;
+        if (glyphToDraw(rowStart + k, rowStart + visible, text, span)) {
+            if (!text.empty()) {
+                std::wstring wide(text.begin(), text.end());
+                setcchar(&cells[n++], wide.c_str(), extra, static_cast<short>(pair), nullptr);
+            }
+            k += span;
+            continue;
+        }
+        Glyph glyph = plainGlyphAt(characters, k, visible);
+        wchar_t unit[2] = {glyph.character, 0};
+        setcchar(&cells[n++], unit, extra, static_cast<short>(pair), nullptr);
+        if (glyph.padded) {
+            int second = colourPair(attributes[k + 1], extra);
+            wchar_t blank[2] = {L' ', 0};
+            setcchar(&cells[n++], blank, extra, static_cast<short>(second), nullptr);
+        }
+        k += glyph.cells;
+    }
+    mvwadd_wchnstr(stdscr, row, 0, cells.data(), static_cast<int>(n));
+    if (visible < terminalColumns_) {
+        wmove(stdscr, row, visible);
+        wclrtoeol(stdscr);
+    }
+}
+
+void TerminalConsole::flush() {
+    handleSignalFlags();
+    if (screen_ == nullptr) {
+        if (!drawn_ || restored_ || displayFailed_) {
+            return;
+        }
+        if (!activate()) {
+            displayFailed_ = true;
+            return;
+        }
+    }
+    set_term(screen_);
+    int visibleRows = std::min(rows_, terminalRows_);
+    if (fullRedraw_) {
+        clearok(curscr, TRUE);
+        werase(stdscr);
+        std::fill(rowDirty_.begin(), rowDirty_.end(), true);
+        fullRedraw_ = false;
+    }
+    for (int r = 0; r < visibleRows; ++r) {
+        if (rowDirty_[static_cast<size_t>(r)]) {
+            drawRow(r);
+            rowDirty_[static_cast<size_t>(r)] = false;
+        }
+    }
+    bool showCursor =
+        cursorVisible_ && cursorRow_ < visibleRows && cursorColumn_ < terminalColumns_;
+    if (showCursor) {
+        leaveok(stdscr, FALSE);
+        wmove(stdscr, cursorRow_, cursorColumn_);
+    } else {
+        leaveok(stdscr, TRUE);
+    }
+    curs_set(showCursor ? 1 : 0);
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (titlePending_) {
+        sendTitle();
+    }
+}
+
+// --- Signals ----------------------------------------------------------------
+
+void TerminalConsole::installSignals() {
+    if (signalOwner != nullptr || pipe(wakePipe_) != 0) {
+        options_.handleSignals = false;
+        return;
+    }
+    for (int fd : wakePipe_) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    signalOwner = this;
+    signalFd = fd_;
+    signalWakeFd = wakePipe_[1];
+    signalOriginal = original_;
+    signalPending = 0;
+    resizePending = 0;
+    redrawPending = 0;
+    blockedInRead = 0;
+    displayEntered = 0;
+    rawModeValid = 0;
+    for (size_t k = 0; k < sizeof kHandledSignals / sizeof kHandledSignals[0]; ++k) {
+        struct sigaction action {};
+        sigemptyset(&action.sa_mask);
+        for (int s : kHandledSignals) {
+            sigaddset(&action.sa_mask, s);
+        }
+        action.sa_flags = SA_RESTART;
+        int s = kHandledSignals[k];
+        action.sa_handler = s == SIGTSTP    ? onStop
+                            : s == SIGCONT  ? onContinue
+                            : s == SIGWINCH ? onResize
+                                            : onTerminatingSignal;
+        if (s == SIGTSTP) {
+            // The handler stops the process itself; let SIGCONT in meanwhile.
+            sigdelset(&action.sa_mask, SIGCONT);
+        }
+        sigaction(s, &action, &previousActions[k]);
+    }
+}
+
+void TerminalConsole::removeSignals() {
+    if (signalOwner != this) {
+        return;
+    }
+    for (size_t k = 0; k < sizeof kHandledSignals / sizeof kHandledSignals[0]; ++k) {
+        sigaction(kHandledSignals[k], &previousActions[k], nullptr);
+    }
+    signalOwner = nullptr;
+    signalFd = -1;
+    signalWakeFd = -1;
+    displayEntered = 0;
+    rawModeValid = 0;
+    for (int& fd : wakePipe_) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+bool TerminalConsole::updateTerminalSize() {
+    struct winsize size {};
+    if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        return false;
+    }
+    if (size.ws_col == terminalColumns_ && size.ws_row == terminalRows_) {
+        return false;
+    }
+    terminalColumns_ = size.ws_col;
+    terminalRows_ = size.ws_row;
+    // The window shrinks with the terminal.
+    window_.right = static_cast<int16_t>(std::min<int>(window_.right, terminalColumns_ - 1));
+    window_.bottom = static_cast<int16_t>(std::min<int>(window_.bottom, terminalRows_ - 1));
+    if (screen_ != nullptr) {
+        set_term(screen_);
+        resizeterm(terminalRows_, terminalColumns_);
+    }
+    fullRedraw_ = true;
+    return true;
+}
+
+void TerminalConsole::handleSignalFlags() {
+    if (!options_.handleSignals) {
+        return;
+    }
+    if (signalPending != 0) {
+        endRun(128 + signalPending);
+    }
+    if (resizePending) {
+        resizePending = 0;
+        if (updateTerminalSize()) {
+            resizeToReport_ = true;
+        }
+    }
+    if (redrawPending) {
+        redrawPending = 0;
+        fullRedraw_ = true;
+        titlePending_ = true;
+        if (screen_ != nullptr) {
+            // The terminal forgot the cursor state; make curses send it anew.
+            set_term(screen_);
+            curs_set(1);
+            curs_set(0);
+        }
+    }
+}
+
+void TerminalConsole::endRun(int exitCode) {
+    restore();
+    std::fflush(nullptr);
+    _exit(exitCode);
+}
+
+// --- Keys -------------------------------------------------------------------
+
+void TerminalConsole::applyInputMode() {
+    struct termios raw {};
+    if (tcgetattr(fd_, &raw) != 0) {
+        return;
+    }
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP | INPCK | PARMRK);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    raw.c_lflag |= ISIG;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(fd_, TCSADRAIN, &raw);
+    inputModeSet_ = true;
+    if (options_.handleSignals) {
+        signalRaw = raw;
+        rawModeValid = 1;
+    }
+}
+
+namespace {
+
+InputRecord keyRecord(const KeyEvent& key) {
+    InputRecord record{};
+    record.kind = InputKind::key;
+    record.key = key;
+    return record;
+}
+
+// Empties the pipe through which the signal handlers wake a waiting read.
+void drainWakePipe(int fd) {
+    char drain[64];
+    while (read(fd, drain, sizeof drain) > 0) {
+    }
+}
+
+}  // namespace
+
+bool TerminalConsole::takeDecodedKey(InputRecord& record) {
+    while (!pending_.empty()) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        DecodeResult decoded = decodeKey(bytes, pending_.size());
+        if (decoded.status == DecodeStatus::incomplete) {
+            if (pending_.size() > kLongestSequence) {
+                pending_.clear();
+                discarding_ = true;
+            }
+            return false;
+        }
+        pending_.erase(0, decoded.length);
+        if (decoded.status == DecodeStatus::key) {
+            record = keyRecord(decoded.key);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TerminalConsole::takeKeyAfterPause(InputRecord& record) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+    DecodeResult decoded = decodeAfterPause(bytes, pending_.size());
+    pending_.erase(0, decoded.length);
+    if (decoded.status != DecodeStatus::key) {
+        return false;
+    }
+    record = keyRecord(decoded.key);
+    return true;
+}
+
+int TerminalConsole::waitForInput(struct pollfd* fds) {
+    int wait = -1;
+    if (!pending_.empty()) {
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        wait = waitsForEscapePause(bytes, pending_.size()) ? kEscapePauseMs : kSequencePauseMs;
+    }
+    nfds_t count = options_.handleSignals ? 2 : 1;
+    if (options_.handleSignals) {
+        blockedInRead = 1;
+        if (signalPending != 0 || resizePending || redrawPending) {
+            blockedInRead = 0;
+            return -1;
+        }
+    }
+    int ready = poll(fds, count, wait);
+    blockedInRead = 0;
+    if (ready < 0) {
+        if (errno == EINTR || errno == EAGAIN) {
+            return -1;
+        }
+        endRun(kTerminalLostExitCode);
+    }
+    return ready;
+}
+
+void TerminalConsole::readTerminalBytes() {
+    char buffer[256];
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n == 0) {
+        endRun(kTerminalLostExitCode);
+    }
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) {
+            return;
+        }
+        endRun(kTerminalLostExitCode);
+    }
+    for (ssize_t k = 0; k < n; ++k) {
+        uint8_t b = static_cast<uint8_t>(buffer[k]);
+        if (discarding_) {
+            // The rest of an overlong sequence: parameters and
+            // intermediates, then its final byte.
+            if (b >= 0x20 && b <= 0x3F) {
+                continue;
+            }
+            discarding_ = false;
+            if (b >= 0x40 && b <= 0x7E) {
+                continue;
+            }
+        }
+        pending_ += static_cast<char>(b);
+    }
+}
+
+InputRecord TerminalConsole::readInput() {
+    if (restored_) {
+        // The terminal was given back: Esc, so that any loop still reading ends.
+        return keyRecord(keyForVirtualKey(kVkEscape, 0));
+    }
+    flush();
+    for (;;) {
+        handleSignalFlags();
+        if (resizeToReport_) {
+            resizeToReport_ = false;
+            flush();
+            InputRecord record{};
+            record.kind = InputKind::resize;
+            return record;
+        }
+        if (fullRedraw_ && screen_ != nullptr) {
+            flush();
+        }
+        InputRecord record{};
+        if (takeDecodedKey(record)) {
+            return record;
+        }
+        struct pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        int ready = waitForInput(fds);
+        if (ready < 0) {
+            continue;
+        }
+        if (ready == 0) {
+            if (takeKeyAfterPause(record)) {
+                return record;
+            }
+            continue;
+        }
+        if (options_.handleSignals && (fds[1].revents & POLLIN)) {
+            drainWakePipe(wakePipe_[0]);
+        }
+        if (fds[0].revents & POLLIN) {
+            readTerminalBytes();
+        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            endRun(kTerminalLostExitCode);
+        }
+    }
+}
+
+// --- Giving the terminal back -----------------------------------------------
+
+void TerminalConsole::printLastScreen() {
+    int visibleRows = std::min(rows_, terminalRows_);
+    int visibleColumns = std::min(columns_, terminalColumns_);
+    auto blank = [&](size_t k) {
+        return (characters_[k] == Char(' ') || characters_[k] == 0) && attributes_[k] == 7;
+    };
+    int lastRow = visibleRows - 1;
+    while (lastRow >= 0) {
+        size_t start = static_cast<size_t>(lastRow) * columns_;
+        bool empty = true;
+        for (int c = 0; c < visibleColumns && empty; ++c) {
+            empty = blank(start + c);
+        }
+        if (!empty) {
+            break;
+        }
+        --lastRow;
+    }
+    std::string text;
+    std::u32string cellText;
+    for (int r = 0; r <= lastRow; ++r) {
+        size_t start = static_cast<size_t>(r) * columns_;
+        int end = visibleColumns;
+        while (end > 0 && blank(start + end - 1)) {
+            --end;
+        }
+        int current = -1;
+        for (int c = 0; c < end;) {
+            uint16_t attribute = attributes_[start + c] & 0xFF;
+            if (attribute != current) {
+                appendSgr(text, attribute);
+                current = attribute;
+            }
+            int span;
+            if (glyphToDraw(start + c, start + visibleColumns, cellText, span)) {
+                for (char32_t character : cellText) {
+                    appendUtf8(text, character);
+                }
+                c += span;
+                continue;
+            }
+            Glyph glyph = plainGlyphAt(characters_.data() + start, c, end);
+            appendUtf8(text, static_cast<char32_t>(glyph.character));
+            if (glyph.padded) {
+                text += ' ';
+            }
+            c += glyph.cells;
+        }
+        text += "\x1b[0m\r\n";
+    }
+    writeAllBytes(fd_, text.data(), text.size());
+}
+
+void TerminalConsole::restore() {
+    if (restored_) {
+        return;
+    }
+    restored_ = true;
+    bool wasActive = screen_ != nullptr;
+    if (options_.handleSignals) {
+        // From here on a signal ends the run at once.
+        displayEntered = 0;
+    }
+    if (wasActive) {
+        set_term(screen_);
+        endwin();
+        delscreen(screen_);
+        screen_ = nullptr;
+        fclose(output_);
+        output_ = nullptr;
+        if (titlePushed_) {
+            writeAllBytes(fd_, kTitlePop, sizeof kTitlePop - 1);
+        }
+    }
+    tcsetattr(fd_, TCSADRAIN, &original_);
+    if (wasActive && options_.keepLastScreen) {
+        printLastScreen();
+    }
+    if (wasActive) {
+        std::setlocale(LC_CTYPE, savedLocale_.c_str());
+    }
+    removeSignals();
+    if (holdingOutput_) {
+        holdStandardOutput(false);
+        holdingOutput_ = false;
+    }
+    close(fd_);
+    fd_ = -1;
+}
+
+// --- Opening ----------------------------------------------------------------
+
+namespace {
+
+enum class TypeFit { usable, unknown, cannotPlaceCursor };
+
+// Whether this system has a description of the type, and whether that
+// terminal can place the cursor.
+TypeFit fitOfType(const char* type, int fd) {
+    int status = 0;
+    if (setupterm(type, fd, &status) != OK) {
+        return TypeFit::unknown;
+    }
+    char* cursorAddress = tigetstr("cup");
+    bool usable = cursorAddress != nullptr && cursorAddress != reinterpret_cast<char*>(-1);
+    del_curterm(cur_term);
+    return usable ? TypeFit::usable : TypeFit::cannotPlaceCursor;
+}
+
+void setRefusal(std::string* refusal, std::string text) {
+    if (refusal != nullptr) {
+        *refusal = std::move(text);
+    }
+}
+
+// Control characters of a type named in a sentence show as '?': $TERM is
+// outside input and the sentence goes to the terminal.
+std::string printableType(const char* type) {
+    std::string text;
+    for (const char* p = type; *p != 0; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        text += c < 0x20 || c == 0x7F ? '?' : *p;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalConsole> openTerminalConsoleOn(int fd, const TerminalOptions& options,
+                                                       std::string* refusal) {
+    setRefusal(refusal, kNoTerminalMessage);
+    if (fd < 0 || !isatty(fd)) {
+        return nullptr;
+    }
+    const char* type = options.terminalType != nullptr ? options.terminalType : getenv("TERM");
+    if (type == nullptr || *type == 0) {
+        return nullptr;
+    }
+    // The terminal type must be known and able to place the cursor. A type
+    // without a description here is shown through a common one that speaks
+    // the same sequences.
+    TypeFit fit = fitOfType(type, fd);
+    const char* shownAs = type;
+    for (const char* const* fallback = options.fallbackTypes;
+         fit == TypeFit::unknown && fallback != nullptr && *fallback != nullptr; ++fallback) {
+        if (fitOfType(*fallback, fd) == TypeFit::usable) {
+            fit = TypeFit::usable;
+            shownAs = *fallback;
+        }
+    }
+    if (fit == TypeFit::unknown) {
+        setRefusal(refusal, std::string(kWideBuild ? "kez" : "kez8") + ": unknown terminal type '" +
+                                printableType(type) + "'\n");
+    }
+    if (fit != TypeFit::usable) {
+        return nullptr;
+    }
+    int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        return nullptr;
+    }
+    setRefusal(refusal, std::string());
+    return std::unique_ptr<TerminalConsole>(new TerminalConsole(own, shownAs, options));
+}
+
+std::unique_ptr<TerminalConsole> openTerminalConsole(const TerminalOptions& options,
+                                                     std::string& refusal) {
+    refusal = kNoTerminalMessage;
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::unique_ptr<TerminalConsole> console = openTerminalConsoleOn(fd, options, &refusal);
+    close(fd);
+    return console;
+}
+
+namespace {
+std::unique_ptr<TerminalConsole> programTerminal;
+}
+
+bool startTerminalConsole(bool keepLastScreen, std::string& refusal) {
+    TerminalOptions options;
+    options.keepLastScreen = keepLastScreen;
+    std::unique_ptr<TerminalConsole> terminal = openTerminalConsole(options, refusal);
+    if (terminal == nullptr) {
+        return false;
+    }
+    programTerminal = std::move(terminal);
+    setConsole(programTerminal.get());
+    return true;
+}
+
+void stopTerminalConsole() {
+    if (programTerminal == nullptr) {
+        return;
+    }
+    programTerminal->restore();
+    setConsole(nullptr);
+    programTerminal.reset();
+}

@@ -1,0 +1,91 @@
+// File access for the rest of the program. Names are zero-terminated strings
+// of the build's character type; kez turns them into the system's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/system/memory.h"
+#include "platform/text/chars.h"
+
+// The system's bytes for a name of the build.
+std::string systemName(const Char* name);
+// The name of the build that the system's bytes stand for: the reverse of
+// systemName.
+std::basic_string<Char> nameOfSystemBytes(const char* bytes, size_t count);
+
+// Largest file that can be loaded: sizes are 32-bit byte counts.
+inline constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;
+
+// Reads a whole file into one new buffer. A regular file is read to its end
+// (a file that shrinks meanwhile keeps what was read); so is a pipe or device.
+// Returns 0, or the system's error number of the reason it failed: the
+// open's own, EISDIR for a directory, EFBIG for more than kMaximumFileSize
+// bytes, ENOMEM when the buffer cannot be had.
+// The name "-" is standard input, read from where it stands to its end.
+int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
+
+// Whether the name is "-", which names standard input, not a file.
+bool isStandardInputName(const Char* name);
+
+// Tests: the largest file loadWholeFile takes (kMaximumFileSize unless
+// changed), so that the stop at the limit shows on small inputs.
+void setLoadLimit(uint64_t bytes);
+
+// What comparing two files without loading them found.
+enum class FileContents {
+    different,
+    identical,
+    // It cannot be told this way: not both regular files, one cannot be
+    // opened or read, one is too large to load, or one changed size meanwhile.
+    unknown,
+};
+
+// Whether two regular files hold the same bytes, compared in small blocks
+// without loading them (the halves of large files on a thread each).
+FileContents compareFileContents(const Char* first, const Char* second);
+
+// True when the name is a regular file now (not a pipe, device or
+// directory): reading it can never block. Looks at the name only.
+bool isRegularFile(const Char* name);
+
+// True when the name can be opened for reading as an existing file that is
+// not a directory. Never consumes from or blocks on a pipe.
+bool canOpenAsFile(const Char* name);
+
+// Reads up to `capacity` bytes from the start of a file; -1 when it cannot be
+// opened.
+long readFilePrefix(const Char* name, void* destination, size_t capacity);
+
+// Whether something of that name exists (a symbolic link, even one that
+// leads nowhere, counts).
+bool pathExists(const Char* name);
+
+// Whether the user may replace the file a name leads to (following symbolic
+// links): it is a regular file the user may write, or missing behind a link,
+// and its directory takes the temporary file a replacement needs. A file
+// without any write permission bit counts as read-only also for root.
+bool fileWritable(const Char* name);
+
+// Whether the user may create files in the directory. A directory without any
+// write permission bit counts as read-only also for root.
+bool directoryWritable(const Char* directory);
+
+// Creates the directory and any missing parent, for the user alone (0700),
+// never inside a directory without write permission bits; true when it exists
+// afterwards.
+bool makeDirectories(const Char* directory);
+
+// Replaces the file with the given bytes through a temporary file in the same
+// directory renamed over it, so a crash never leaves a half-written file. A
+// symbolic link is followed and the file it leads to replaced, keeping its
+// permissions. A file the user may not write (also one without any write
+// permission bit when the user is root), or one in a directory where the
+// temporary file cannot be made, is left as it is: false.
+bool replaceFile(const Char* name, const void* data, size_t size);
+
+// Deletes the file a name leads to (following symbolic links, which stay);
+// a file the user may not write is left. A missing file is not an error worth
+// reporting.
+bool deleteFile(const Char* name);
