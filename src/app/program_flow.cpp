@@ -1,5 +1,6 @@
 #include "app/program_flow.h"
 
+#include "app/compare_options.h"
 #include "app/file_names.h"
 #include "app/interactive.h"
 #include "app/messages.h"

@@ -360,7 +360,7 @@ TEST_F(SearchTest, AlignedHighlightKeyShowsItsStateAndIsSaved) {
     // "Gruesse" against "Gruese": only the inserted s differs.
     EXPECT_EQ(taken[2].screen.attributeAt(1, 3 + 5), settings.colourWords[colourDiffering]);
     EXPECT_EQ(taken[2].screen.attributeAt(1, 3 + 6), settings.colourWords[colourMatchChars]);
-    std::string saved = dir.read("config/kez/kez.ini");
+    std::string saved = dir.read("kez.ini");
     ASSERT_EQ(saved.size(), 88u);
     EXPECT_EQ(saved[45], 1);
     EXPECT_EQ(saved[46], 0);

@@ -152,6 +152,9 @@ TEST_F(SettingsLocationTest, WithoutProcNothingIsReadOrWrittenInTheCurrentDirect
         std::system("unshare -m sh -c 'umount -l /proc' >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "needs root and unshare to run without /proc";
     }
+#ifdef KEZ_SANITIZED_PROGRAM
+    GTEST_SKIP() << "the sanitizers' runtime needs /proc to start the program";
+#endif
     dir.write("kez.ini", persistentImage(true));  // in the current directory
     dir.write("bin/kez.ini", persistentImage(true));
     EXPECT_EQ(batchCaseRun(withoutProc), 1);
