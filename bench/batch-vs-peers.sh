@@ -11,7 +11,8 @@ build=${1:-build}
 [ -x "$build/kez" ] || { echo "build kez first (scripts/build.sh)"; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/kez" "$work/kez"   # a private kez.ini
+cp "$build/kez" "$work/kez"
+: >"$work/kez.ini"   # a portable copy: the user's own settings are never read
 
 awk 'BEGIN { srand(7); for (i = 1; i <= 1000000; i++)
        printf "line %07d alpha=%05d beta=%04d gamma\n", i, int(rand() * 99999), int(rand() * 9999) }' \

@@ -32,6 +32,7 @@ socket=$work/tmux
 trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 "$build/bench/align_gen" "$lines" "$work/base.txt" "$work/changed.txt" "$work/different.txt"
 cp "$build/kez" "$work/kez"
+: >"$work/kez.ini"   # a portable copy: the user's own settings are never read
 
 now() { date +%s%N; }
 screen() { tmux -S "$socket" capture-pane -p -t 0 2>/dev/null; }

@@ -22,6 +22,7 @@
 #include "platform/console/console.h"
 #include "platform/console/memory_console.h"
 #include "platform/text/codepages.h"
+#include "private_settings.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void firstCompleteScreen(benchmark::State& state) {
         argv.push_back(argument.data());
     }
     setProgramDirectoryForTest(nameOf(dataDirectory() + "/"));
+    PrivateSettings privateSettings;
     setMainLoopObserver(noteFirstScreen);
     for (auto _ : state) {
         MemoryConsole screen(160, 50);

@@ -21,6 +21,7 @@
 #include "app/program_flow.h"
 #include "platform/console/memory_console.h"
 #include "platform/text/codepages.h"
+#include "private_settings.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ bool pushNamedKey(MemoryConsole& screen, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrivateSettings privateSettings;
     if (argc < 3) {
         std::fprintf(stderr, "usage: key_response <left> <right> [--rounds=N] [key ...]\n");
         return 2;

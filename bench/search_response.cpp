@@ -16,6 +16,7 @@
 #include "app/program_flow.h"
 #include "platform/console/memory_console.h"
 #include "platform/text/codepages.h"
+#include "private_settings.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void typeCommand(TimingConsole& screen, char key, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    PrivateSettings privateSettings;
     if (argc < 3) {
         std::fprintf(stderr, "usage: search_response <left> <right> [-c]\n");
         return 2;

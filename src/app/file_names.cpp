@@ -19,11 +19,12 @@ Name fromAscii(const char* text) {
 void resolveRecovered(Name& firstName, Name& secondName, const std::vector<Char*>& names) {
     int used = 0;
     for (size_t k = 0; k < names.size() && used < 2; ++k) {
+        // Standard input is no name to look up.
         Name found;
         if (isStandardInputName(names[k])) {
             found = names[k];
-            (used == 0 ? firstName : secondName) = found;
-        } else if (recoverFileName(names[k], found)) {
+        }
+        if (!found.empty() || recoverFileName(names[k], found)) {
             (used == 0 ? firstName : secondName) = found;
         }
         ++used;

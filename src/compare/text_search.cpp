@@ -179,6 +179,30 @@ void fillLanes(__m128i* lanes, const char16_t* units) {
                         : _mm_set1_epi8(static_cast<char>(units[k]));
     }
 }
+
+// The two anchors' units in lanes, and how far apart they lie: what both
+// scan directions test a block with.
+template <bool Wide, int Count1, int Count2>
+struct AnchorLanes {
+    __m128i first[4];
+    __m128i second[4];
+    ptrdiff_t apart;  // bytes from the first anchor to the second
+
+    AnchorLanes(const char16_t* firstUnits, const char16_t* secondUnits, ptrdiff_t unitsApart)
+        : apart(unitsApart * static_cast<ptrdiff_t>(Wide ? 2 : 1)) {
+        fillLanes<Wide>(first, firstUnits);
+        fillLanes<Wide>(second, secondUnits);
+    }
+    // The places of the 16 bytes at `p` where both anchors lie.
+    unsigned both(const uint8_t* p) const {
+        return laneMask<Wide, Count1>(p, first) & laneMask<Wide, Count2>(p + apart, second);
+    }
+    // Whether the first anchor lies anywhere in the 64 bytes at `p`.
+    bool firstInFour(const uint8_t* p) const {
+        return (laneMask<Wide, Count1>(p, first) | laneMask<Wide, Count1>(p + 16, first) |
+                laneMask<Wide, Count1>(p + 32, first) | laneMask<Wide, Count1>(p + 48, first)) != 0;
+    }
+};
 #endif
 
 // 1, 2 or 4: the compares a block takes for an anchor of `count` units.
@@ -193,19 +217,12 @@ template <bool Wide, int Count1, int Count2>
 const uint8_t* TextSearcher::scanForward(const uint8_t* begin, size_t& q, size_t lastQ) const {
     constexpr size_t w = Wide ? 2 : 1;
     constexpr size_t perBlock = 16 / w;
-    __m128i first[4];
-    __m128i second[4];
-    fillLanes<Wide>(first, first_.units);
-    fillLanes<Wide>(second, second_.units);
-    ptrdiff_t apart =
-        (static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index)) *
-        static_cast<ptrdiff_t>(w);
-    // The places of the block at unit `from` where both anchors lie; the
-    // first match among them.
+    const AnchorLanes<Wide, Count1, Count2> lanes(
+        first_.units, second_.units,
+        static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index));
+    // The first match among the places of the block at unit `from`.
     auto matchInBlock = [&](size_t from) -> const uint8_t* {
-        const uint8_t* p = begin + from * w;
-        unsigned mask =
-            laneMask<Wide, Count1>(p, first) & laneMask<Wide, Count2>(p + apart, second);
+        unsigned mask = lanes.both(begin + from * w);
         while (mask != 0) {
             size_t k = from + static_cast<size_t>(std::countr_zero(mask)) / w;
             if (matchesAt(begin, k - first_.index)) {
@@ -217,9 +234,7 @@ const uint8_t* TextSearcher::scanForward(const uint8_t* begin, size_t& q, size_t
     };
     // Groups of four blocks are passed over on the first anchor alone.
     for (; q + 4 * perBlock <= lastQ + 1; q += 4 * perBlock) {
-        const uint8_t* p = begin + q * w;
-        if ((laneMask<Wide, Count1>(p, first) | laneMask<Wide, Count1>(p + 16, first) |
-             laneMask<Wide, Count1>(p + 32, first) | laneMask<Wide, Count1>(p + 48, first)) == 0) {
+        if (!lanes.firstInFour(begin + q * w)) {
             continue;
         }
         for (size_t b = 0; b < 4; ++b) {
@@ -240,18 +255,12 @@ template <bool Wide, int Count1, int Count2>
 const uint8_t* TextSearcher::scanBackward(const uint8_t* begin, size_t& q, size_t firstQ) const {
     constexpr size_t w = Wide ? 2 : 1;
     constexpr size_t perBlock = 16 / w;
-    __m128i first[4];
-    __m128i second[4];
-    fillLanes<Wide>(first, first_.units);
-    fillLanes<Wide>(second, second_.units);
-    ptrdiff_t apart =
-        (static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index)) *
-        static_cast<ptrdiff_t>(w);
+    const AnchorLanes<Wide, Count1, Count2> lanes(
+        first_.units, second_.units,
+        static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index));
     // The last match among the places of the block at unit `from`.
     auto matchInBlock = [&](size_t from) -> const uint8_t* {
-        const uint8_t* p = begin + from * w;
-        unsigned mask =
-            laneMask<Wide, Count1>(p, first) & laneMask<Wide, Count2>(p + apart, second);
+        unsigned mask = lanes.both(begin + from * w);
         while (mask != 0) {
             int top = 31 - std::countl_zero(mask);
             size_t k = from + static_cast<size_t>(top) / w;
@@ -264,9 +273,7 @@ const uint8_t* TextSearcher::scanBackward(const uint8_t* begin, size_t& q, size_
     };
     for (; q >= firstQ + 4 * perBlock; q -= 4 * perBlock) {
         size_t from = q - 4 * perBlock;
-        const uint8_t* p = begin + from * w;
-        if ((laneMask<Wide, Count1>(p, first) | laneMask<Wide, Count1>(p + 16, first) |
-             laneMask<Wide, Count1>(p + 32, first) | laneMask<Wide, Count1>(p + 48, first)) == 0) {
+        if (!lanes.firstInFour(begin + from * w)) {
             continue;
         }
         for (size_t b = 4; b-- > 0;) {

@@ -66,17 +66,9 @@ std::basic_string<Char> readPathOf(const char* fileName) {
     return program;
 }
 
-// The file settings are written to: the portable copy when there is one,
-// else the user's own file. A file beside the program is never created, so
-// one user's settings (root's above all) never stand in for another's.
-std::basic_string<Char> writePath() {
-    std::basic_string<Char> program = besideProgram("kez.ini");
-    return isPortableCopy(program) ? program : inUserDirectory("kez.ini");
-}
-
 // Writes kez.ini, creating the user's settings directory the first time.
 void writeSettingsFile(size_t size) {
-    std::basic_string<Char> path = writePath();
+    std::basic_string<Char> path = settingsWritePath();
     if (path.empty()) {
         return;
     }
@@ -163,8 +155,11 @@ std::basic_string<Char> settingsFilePath() {
     return readPathOf("kez.ini");
 }
 
+// A file beside the program is never created, so one user's settings
+// (root's above all) never stand in for another's.
 std::basic_string<Char> settingsWritePath() {
-    return writePath();
+    std::basic_string<Char> program = besideProgram("kez.ini");
+    return isPortableCopy(program) ? program : inUserDirectory("kez.ini");
 }
 
 std::basic_string<Char> hostColourFilePath() {
@@ -232,7 +227,7 @@ void storeColourFile(int action) {
     } else if (action != colourFileNothing) {
         // Only the file this user writes goes; an administrator's defaults
         // stay and are read again.
-        std::basic_string<Char> path = writePath();
+        std::basic_string<Char> path = settingsWritePath();
         if (!path.empty()) {
             deleteFile(path.c_str());
         }

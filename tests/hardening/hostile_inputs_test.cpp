@@ -40,7 +40,12 @@ constexpr int kCtrlRight = 2343;
 
 class HostileInputTest : public ::testing::Test {
   protected:
-    void SetUp() override { setProgramDirectoryForTest(toName(dir.path() + "/")); }
+    // Settings that cannot go beside the program go to the user's own
+    // kez.ini, here in the test's directory.
+    void SetUp() override {
+        setProgramDirectoryForTest(toName(dir.path() + "/"));
+        useSettingsOf(dir);
+    }
     void TearDown() override {
         setConsole(nullptr);
         setProgramDirectoryForTest({});
@@ -351,6 +356,7 @@ TEST_F(HostileInputTest, ProgramDirectoryThatCannotHoldFiles) {
         EXPECT_EQ(run(screen, {"-p", "left", "right"}), 1);
         EXPECT_EQ(screen.exhaustedReads(), 0);
         EXPECT_FALSE(dir.exists("missing"));
+        EXPECT_EQ(dir.read(".config/kez/kez.ini").size(), 88u);  // the user's own
     }
     {
         fs::create_directories(dir.file("program/kez.ini"));

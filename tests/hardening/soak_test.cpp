@@ -32,7 +32,7 @@
 namespace {
 
 // The user's own settings file, below the test's directory.
-const char kSettingsFile[] = "config/kez/kez.ini";
+const char kSettingsFile[] = ".config/kez/kez.ini";
 
 // Keys per run, five runs per test executable; KEZ_SOAK_KEYS asks for a
 // longer soak and KEZ_SOAK_SEED for other sequences (both numbers).
@@ -532,7 +532,7 @@ class SoakTest : public ::testing::TestWithParam<Scenario> {
     // beside the program, so that is where every save and kill goes.
     void SetUp() override {
         setProgramDirectoryForTest(toName(dir.path() + "/"));
-        setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+        useSettingsOf(dir);
         setSleepSkippedForTest(true);
     }
     void TearDown() override {
@@ -577,7 +577,7 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
         startBytes = persistentBlock();
     }
     if (scenario.startFile != 0) {
-        std::filesystem::create_directories(dir.file("config/kez"));
+        std::filesystem::create_directories(dir.file(".config/kez"));
         dir.write(kSettingsFile, startBytes);
     }
     o.fileExists = scenario.startFile != 0;

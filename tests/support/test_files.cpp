@@ -74,6 +74,11 @@ std::string readAll(int fd) {
 
 }  // namespace
 
+void useSettingsOf(const TempDir& dir) {
+    setenv("HOME", dir.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir.file(".config").c_str(), 1);
+}
+
 ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& arguments) {
     RunOptions options;
     options.workingDirectory = dir.path();

@@ -30,6 +30,11 @@ struct ProgramResult {
     std::string errors;  // standard error
 };
 
+// For a program run in this process: HOME is the directory and
+// XDG_CONFIG_HOME its .config, as runProgramFile gives a program it starts,
+// so the user's own kez.ini is the directory's .config/kez/kez.ini.
+void useSettingsOf(const TempDir& dir);
+
 // Copies the program under test into the directory (once) and returns its path.
 std::string installProgram(const TempDir& dir);
 
