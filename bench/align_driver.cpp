@@ -92,14 +92,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: align_driver [--again] [options] file1 file2\n");
         return 2;
     }
-    resetProgramState();
-    applyOptions(static_cast<int>(options.size()), options.data());
-    if (settings.badOption) {
+    CompareRun run;
+    applyOptions(run.settings, static_cast<int>(options.size()), options.data());
+    if (run.settings.badOption) {
         std::fprintf(stderr, "align_driver: invalid option\n");
         return 2;
     }
 
-    CompareRun run;
     Clock::time_point start = Clock::now();
     // As the program does: a thread per file.
     bool loaded[2] = {false, false};
@@ -113,7 +112,7 @@ int main(int argc, char** argv) {
     std::vector<StageMemory> memory{{"load", residentMemory()}};
 
     Clock::time_point stage = Clock::now();
-    if (!decodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
+    if (!decodeTexts(run.files[0], run.files[1], run.settings.ansiCharset, run.encodingFlags)) {
         std::printf("\nOut of memory\n");
         return 3;
     }
@@ -134,7 +133,7 @@ int main(int argc, char** argv) {
     uint32_t rightCount = countRecords(run.rightLines.get());
     Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
     LineIndex index;
-    AlignOptions alignOptions = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
+    AlignOptions alignOptions = alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     LineKeys made{run.hashes[0].get(), run.hashes[1].get()};
     if (!rows || !indexLines(run.leftLines.get(), leftCount, run.rightLines.get(), rightCount,
                              alignOptions, rows.get(), index, made)) {
@@ -172,7 +171,7 @@ int main(int argc, char** argv) {
     std::printf("total     %.3f s\n", totalTime);
     if (again) {
         stage = Clock::now();
-        settings.ignoreCase ^= 1;
+        run.settings.ignoreCase ^= 1;
         run.rows = std::move(rows);
         run.rowCount = rowCount;
         if (!alignFiles(run)) {

@@ -4,15 +4,11 @@
 // from, the same similarity, and the same rows when aligned again from them.
 #include <cstring>
 
-#include "app/compare_options.h"
-#include "app/compare_run.h"
-#include "app/program_flow.h"
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "compare/equality.h"
 #include "compare/lines.h"
 #include "fuzz_support.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -89,26 +85,25 @@ void checkTablesOfRows(const AlignedRow* rows, uint32_t count, const LineRecord*
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in{data, size};
-    resetProgramState();
     uint8_t options = in.byte();
-    settings.ignoreCase = options & 1;
-    settings.compressWhiteSpace = (options >> 1) & 1;
-    settings.suppressEmptyLines = (options >> 2) & 1;
-    settings.hexMode = (options >> 3) & 1;
-    settings.wideSyncScan = (options >> 4) & 1;
-    settings.unlimitedSyncScan = (options >> 5) & 1;
-    settings.matchBlockSize = in.byte() % 10;
+    bool hex = (options >> 3) & 1;
+    AlignOptions alignOptions;
+    alignOptions.lineTest = LineTestOptions{(options & 1) != 0, ((options >> 1) & 1) != 0 && !hex,
+                                            false, ByteFold::eachByte};
+    alignOptions.wideSyncScan = (options >> 4) & 1;
+    alignOptions.unlimitedSyncScan = (options >> 5) & 1;
+    alignOptions.hexRecords = hex;
+    alignOptions.matchBlockSize = in.byte() % 10;
+    SplitOptions splitOptions{hex ? -3 : kSplit8Bit, ((options >> 2) & 1) != 0 && !hex};
     std::string left = textOf(in.part());
     std::string right = textOf(in.part());
-    auto split = [](const std::string& t) {
-        int32_t mode = settings.hexMode ? -3 : kSplit8Bit;
+    auto split = [&splitOptions](const std::string& t) {
         return splitLines(reinterpret_cast<const uint8_t*>(t.data()),
-                          static_cast<uint32_t>(t.size()), splitOptionsFor(mode));
+                          static_cast<uint32_t>(t.size()), splitOptions);
     };
     Table<LineRecord> l = split(left);
     Table<LineRecord> r = split(right);
     uint32_t count = 0;
-    AlignOptions alignOptions = alignOptionsFor(0, 0);
     Table<AlignedRow> rows = alignLines(l.get(), r.get(), alignOptions, count);
     FUZZ_CHECK(rows);
     FUZZ_CHECK(count <= countRecords(l.get()) + countRecords(r.get()));
@@ -127,6 +122,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkSide(rows.get(), count, l.get(), true);
     checkSide(rows.get(), count, r.get(), false);
     checkTablesOfRows(rows.get(), count, l.get(), r.get(), alignOptions);
-    resetProgramState();
     return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "app/compare_options.h"
 #include "app/compare_run.h"
-#include "app/program_flow.h"
 #include "compare/encoding.h"
 #include "compare/equality.h"
 #include "compare/lines.h"
@@ -38,8 +37,8 @@ void checkTable(const LineRecord* table, const uint8_t* text, uint32_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in{data, size};
-    resetProgramState();
     uint8_t options = in.byte();
+    SettingsBlock settings = startSettings();
     settings.ignoreCase = options & 1;
     settings.compressWhiteSpace = (options >> 1) & 1;
     settings.suppressEmptyLines = (options >> 2) & 1;
@@ -59,17 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FileText& f = *files[s];
         unsigned bits = s == 0 ? kLeftEncodingBits : kRightEncodingBits;
         if (settings.hexMode) {
-            tables[s] = splitLines(f.raw.get(), f.rawSize, splitOptionsFor(-recordLength));
+            tables[s] =
+                splitLines(f.raw.get(), f.rawSize, splitOptionsFor(settings, -recordLength));
             checkTable(tables[s].get(), f.raw.get(), f.rawSize);
         } else {
-            tables[s] =
-                splitLines(f.decoded, f.decodedSize,
-                           splitOptionsFor((encodingFlags & bits) ? kSplitUtf16 : kSplit8Bit));
+            tables[s] = splitLines(
+                f.decoded, f.decodedSize,
+                splitOptionsFor(settings, (encodingFlags & bits) ? kSplitUtf16 : kSplit8Bit));
             checkTable(tables[s].get(), f.decoded, f.decodedSize);
         }
     }
     LineTestOptions lineOptions =
-        lineTestOptionsFor(encodingFlags, (left.utf8 ? 1u : 0u) | (right.utf8 ? 2u : 0u));
+        lineTestOptionsFor(settings, encodingFlags, (left.utf8 ? 1u : 0u) | (right.utf8 ? 2u : 0u));
     tablesSimilar(lineOptions, tables[0].get(), tables[1].get());
     for (const LineRecord* a = tables[0].get(); a->text != nullptr && a - tables[0].get() < 64;
          ++a) {
@@ -81,6 +81,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    resetProgramState();
     return 0;
 }

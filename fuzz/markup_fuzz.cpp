@@ -10,12 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/compare_run.h"
-#include "app/program_flow.h"
 #include "fuzz_support.h"
 #include "platform/console/memory_console.h"
 #include "screen/draw.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -25,9 +22,9 @@ constexpr size_t kMarkupCellLimit = 7998;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in{data, size};
-    resetProgramState();
+    Palette palette;
     for (int k = 0; k < 7; ++k) {
-        settings.colourWords[k] = static_cast<uint16_t>(0x10 * k + k + 1);
+        palette.words[k] = static_cast<uint16_t>(0x10 * k + k + 1);
     }
     // Mostly small consoles, so that many inputs run a second; one in
     // sixteen up to 200 x 60.
@@ -61,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The expected cells.
     std::vector<Char> characters;
     std::vector<uint16_t> attributes;
-    uint16_t colour = settings.colourWords[colourText];
+    uint16_t colour = palette.words[colourText];
     for (size_t k = 0; markup[k] != 0; ++k) {
         if (markup[k] == Char('%')) {
             Char c = markup[k + 1];
@@ -69,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             if (c >= Char('0') && c <= Char('6')) {
-                colour = settings.colourWords[c - Char('0')];
+                colour = palette.words[c - Char('0')];
             }
             ++k;
             continue;
@@ -80,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     MemoryConsole screen(columns, rows);
     setConsole(&screen);
-    int refused = writeMarkup(markup.data(), row, column);
+    int refused = writeMarkup(markup.data(), row, column, palette);
     if (characters.size() > kMarkupCellLimit) {
         FUZZ_CHECK(refused == 1);
         FUZZ_CHECK(screen.writeCalls() == 0);
@@ -104,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Cut at the row's end: never outside the buffer, never in another row.
     MemoryConsole cut(columns, rows);
     setConsole(&cut);
-    FUZZ_CHECK(writeMarkupInRow(markup.data(), row, column) == refused);
+    FUZZ_CHECK(writeMarkupInRow(markup.data(), row, column, palette) == refused);
     FUZZ_CHECK(cut.outsideWrites() == 0);
     if (refused == 0 && row >= 0 && row < rows && column >= 0 && column < columns) {
         std::vector<Char> expected(
@@ -125,6 +122,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    0);
     }
     setConsole(nullptr);
-    resetProgramState();
     return 0;
 }

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/compare_run.h"
 #include "app/file_names.h"
 #include "app/options.h"
-#include "app/program_flow.h"
 #include "fuzz_support.h"
 #include "platform/text/codepages.h"
 #include "settings/settings_block.h"
@@ -22,7 +20,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in{data, size};
-    resetProgramState();
     std::vector<std::basic_string<Char>> arguments;
     arguments.push_back(KEZ_TEXT("kez"));
     while (in.size > 0 && arguments.size() < 12) {
@@ -38,12 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (auto& a : arguments) {
         argv.push_back(a.data());
     }
-    applyOptions(static_cast<int>(argv.size()), argv.data());
-    settings.recoverNames = 0;
+    SettingsBlock settings = startSettings();
+    applyOptions(settings, static_cast<int>(argv.size()), argv.data());
     Name first, second;
-    resolveFileNames(first, second, static_cast<int>(argv.size()), argv.data());
+    resolveFileNames(first, second, static_cast<int>(argv.size()), argv.data(), false);
     FUZZ_CHECK(settings.requestedHeight == -1 || settings.requestedHeight == 0 ||
                settings.requestedHeight >= 12);
-    resetProgramState();
     return 0;
 }

@@ -15,7 +15,7 @@
 
 #include "app/commands.h"
 #include "app/compare_run.h"
-#include "app/program_flow.h"
+#include "app/view_options.h"
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "fuzz_support.h"
@@ -73,8 +73,10 @@ const uint8_t* keep(std::vector<std::vector<uint8_t>>& store, const std::string&
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in{data, size};
-    resetProgramState();
     uint8_t flags = in.byte();
+    // The options as a run holds them, given to the screen through the same
+    // adapter (a damaged kez.ini's tab width among them).
+    SettingsBlock settings = startSettings();
     settings.hexMode = flags & 1;
     settings.hideLineNumbers = (flags >> 1) & 1;
     settings.highlightDiffChars = (flags >> 2) & 1;
@@ -147,10 +149,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t topRow = rows.empty() ? 0 : firstNumber % (rows.size() + 1);
     rows.push_back(AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0});
 
+    ViewOptions view = viewOptionsOf(settings);
     MemoryConsole screen(width, height);
     setConsole(&screen);
-    PaneGeometry g = layoutScreen(width, height, settings.horizontalSplit != 0, KEZ_TEXT("left"),
-                                  KEZ_TEXT("right"));
+    ScreenLayout layout = layoutScreen(width, height, settings.horizontalSplit != 0,
+                                       KEZ_TEXT("left"), KEZ_TEXT("right"), view);
+    const PaneGeometry& g = layout.geometry;
     FUZZ_CHECK(screen.outsideWrites() == 0);
     int32_t recordLength =
         record == 0 ? hexRecordLengthFor(g.paneWidth, offsetDigits, encodingFlags) : record - 128;
@@ -158,12 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // kez8 lays out the sides of UTF-8 files as characters; any bytes may
     // reach it (a UTF-8 file's line cut by the offset, a malformed byte).
     unsigned utf8Sides = kWideBuild ? 0u : record & 3u;
-    renderRows(
-        g, rows.data() + topRow, columnOffset, mask,
-        {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize, utf8Sides});
+    renderRows(g, rows.data() + topRow, columnOffset, mask,
+               {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize,
+                utf8Sides, view, layout.status});
     FUZZ_CHECK(screen.outsideWrites() == 0);
     for (int r = 0; r < height; ++r) {
-        if ((mask & 4) && settings.menuHidden == 0 && r == statusPosition.row && height >= 3) {
+        if ((mask & 4) && settings.menuHidden == 0 && r == layout.status.row && height >= 3) {
             continue;
         }
         // The insides of the two panes, in column order, are left out.
@@ -183,6 +187,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(before.sameAs(screen, r, c, width));
     }
     setConsole(nullptr);
-    resetProgramState();
     return 0;
 }

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/compare_run.h"
-#include "app/program_flow.h"
 #include "fuzz_support.h"
 #include "platform/text/codepages.h"
 #include "settings/settings_block.h"
@@ -45,18 +43,19 @@ std::string directory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    resetProgramState();
     std::string dir = directory();
+    SettingsFiles files;
 #ifdef KEZ_NARROW
-    programDirectory = dir;
+    files.programDirectory = dir;
 #else
-    programDirectory = bytesToName(dir.data(), dir.size());
+    files.programDirectory = bytesToName(dir.data(), dir.size());
 #endif
     std::string path = dir + "kez.ini";
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    loadSettings();
+    SettingsBlock settings;
+    loadSettings(settings, files);
     FUZZ_CHECK(settings.batchMode == 0);
     FUZZ_CHECK(settings.badOption == 0);
     FUZZ_CHECK(settings.tabWidth >= 1 && settings.tabWidth <= 9);
@@ -65,6 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(settings.requestedHeight >= 12 || settings.requestedHeight == 0 ||
                settings.requestedHeight == -1);
     unlink(path.c_str());
-    resetProgramState();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include "app/search.h"
+#include "app/view_options.h"
 #include "platform/console/keyboard.h"
 #include "screen/colour_setup.h"
 #include "screen/help.h"
@@ -28,7 +29,7 @@ void moveTopRow(CompareRun& run, uint32_t row) {
 // Moves the column offset of the texts (never in hex mode, where the
 // records fit the panes).
 void moveColumnOffset(CompareRun& run, uint32_t offset) {
-    if (settings.hexMode == 0 && offset != run.columnOffset) {
+    if (run.settings.hexMode == 0 && offset != run.columnOffset) {
         run.columnOffset = offset;
         run.repaintMask = kRepaintText;
     }
@@ -80,12 +81,12 @@ uint32_t pageStep(const CompareRun& run) {
 }
 
 void switchHexMode(CompareRun& run) {
-    settings.hexMode ^= 1;
+    run.settings.hexMode ^= 1;
     run.recomputeMask = kRecomputeSplit | kRecomputeAlign;
     if (!run.rows || run.rowCount == 0) {
         return;
     }
-    if (settings.hexMode) {
+    if (run.settings.hexMode) {
         run.textRowBeforeHex = run.topRow;
         const AlignedRow& row = run.rows[run.topRow < run.rowCount ? run.topRow : run.rowCount - 1];
         // The record that holds the first byte of the top line as the file
@@ -103,8 +104,8 @@ void switchHexMode(CompareRun& run) {
 }
 
 void switchPaneArrangement(CompareRun& run) {
-    settings.horizontalSplit ^= 1;
-    if (settings.hexMode) {
+    run.settings.horizontalSplit ^= 1;
+    if (run.settings.hexMode) {
         // The records take the new pane width; the next comparison finds the
         // top row's byte offset again.
         run.recomputeMask = kRecomputeSplit | kRecomputeAlign;
@@ -113,10 +114,10 @@ void switchPaneArrangement(CompareRun& run) {
 }
 
 void switchPersistentMode(CompareRun& run) {
-    if (settings.persistentMode) {
-        storeColourFile(colourFileWrite);
+    if (run.settings.persistentMode) {
+        storeColourFile(run.settings, run.settingsFiles, colourFileWrite);
     }
-    settings.persistentMode ^= 1;
+    run.settings.persistentMode ^= 1;
     run.repaintMask = kRepaintStatus;
 }
 
@@ -140,7 +141,7 @@ void followResizeDuring(CompareRun& run, ConsoleSize before) {
 void requestResize(CompareRun& run, bool recompute) {
     run.windowSizes.resizePending = true;
     if (recompute) {
-        run.recomputeMask = settings.hexMode ? kRecomputeSplit : kRecomputeAlign;
+        run.recomputeMask = run.settings.hexMode ? kRecomputeSplit : kRecomputeAlign;
     }
 }
 
@@ -191,7 +192,7 @@ bool scrollCommand(int code, CompareRun& run) {
             moveColumnOffset(run, offset < kMaximumColumnOffset ? offset + 1 : offset);
             return true;
         case kKeyCtrl + kKeyLeft:
-            if (settings.hexMode == 0) {
+            if (run.settings.hexMode == 0) {
                 run.columnOffset = offset > kWideStep ? offset - kWideStep : 0;
                 run.repaintMask = kRepaintText;
             }
@@ -229,7 +230,7 @@ void followCharacterSet(CompareRun& run) {
         run.recomputeMask = kRecomputeDecode | kRecomputeSplit | kRecomputeAlign | kRecomputeStatus;
         return;
     }
-    rewidenTexts(run.files[0], run.files[1], run.encodingFlags, settings.ansiCharset);
+    rewidenTexts(run.files[0], run.files[1], run.encodingFlags, run.settings.ansiCharset);
     run.repaintMask = kRepaintText | kRepaintStatus;
 }
 
@@ -261,10 +262,10 @@ bool toggleOption(int code, CompareRun& run) {
         if (!isKeyOf(key, code)) {
             continue;
         }
-        if (key.textModeOnly && settings.hexMode != 0) {
+        if (key.textModeOnly && run.settings.hexMode != 0) {
             return true;
         }
-        settings.*key.field ^= 1;
+        run.settings.*key.field ^= 1;
         if (key.then != nullptr) {
             key.then(run);
         }
@@ -281,16 +282,24 @@ bool toggleOption(int code, CompareRun& run) {
 
 void showMainHelp(CompareRun& run) {
     ConsoleSize before = largestWindowSize();
-    showHelp(mainHelpPages, run.windowSizes.requestedSize.rows, true);
+    showHelp(mainHelpPages, run.windowSizes.requestedSize.rows, paletteOf(run.settings), true);
     run.relayoutPending = true;
     followResizeDuring(run, before);
 }
 
 void runColourSetup(CompareRun& run) {
     ConsoleSize before = largestWindowSize();
-    int action = colourSetup();
+    // Esc and k go back to the colours of the settings files, R to the
+    // built-in scheme.
+    SettingsBlock saved = run.settings;
+    loadColours(saved, run.settingsFiles, false);
+    SettingsBlock builtIn = run.settings;
+    loadColours(builtIn, run.settingsFiles, true);
+    Palette palette = paletteOf(run.settings);
+    int action = colourSetup(palette, ColourSources{paletteOf(saved), paletteOf(builtIn)});
+    storePalette(run.settings, palette);
     if (action != colourFileNothing) {
-        storeColourFile(action);
+        storeColourFile(run.settings, run.settingsFiles, action);
     }
     run.relayoutPending = true;
     followResizeDuring(run, before);
@@ -311,7 +320,7 @@ void optionCommand(int code, CompareRun& run) {
             break;
         case 'A':
         case 'a':
-            settings.alignedHighlight = settings.alignedHighlight == 1 ? 0 : 1;
+            run.settings.alignedHighlight = run.settings.alignedHighlight == 1 ? 0 : 1;
             run.repaintMask = kTextsAndStatus;
             break;
         case 'S':
@@ -346,10 +355,10 @@ void optionCommand(int code, CompareRun& run) {
             break;
         default:
             if (code >= '1' && code <= '9') {
-                settings.tabWidth = code - '0';
+                run.settings.tabWidth = code - '0';
                 run.repaintMask = kRepaintText;
             } else if (code >= kKeyAlt + '1' && code <= kKeyAlt + '9') {
-                settings.matchBlockSize = code - kKeyAlt - '0';
+                run.settings.matchBlockSize = code - kKeyAlt - '0';
                 run.recomputeMask = kRealign;
             }
             break;
@@ -361,7 +370,7 @@ void optionCommand(int code, CompareRun& run) {
 void followTerminalSize(CompareRun& run) {
     run.windowSizes.requestedSize = largestWindowSize();
     run.windowSizes.resizePending = true;
-    if (settings.hexMode) {
+    if (run.settings.hexMode) {
         run.recomputeMask |= kRecomputeSplit;  // the record length follows the width
     }
 }

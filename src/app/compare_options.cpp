@@ -3,7 +3,7 @@
 #include "compare/encoding.h"
 #include "settings/settings_block.h"
 
-SplitOptions splitOptionsFor(int32_t mode) {
+SplitOptions splitOptionsFor(const SettingsBlock& settings, int32_t mode) {
     SplitOptions options;
     options.mode = mode;
     options.suppressBlankLines = settings.suppressEmptyLines != 0 && settings.hexMode == 0;
@@ -17,7 +17,8 @@ namespace {
 // characters; a UTF-8 file beside an 8-bit one, and hex records of UTF-8
 // (cut anywhere), fold ASCII letters only. Hex records of UTF-16 files fold
 // their units when both files are UTF-16 and not at all beside 8-bit bytes.
-ByteFold byteFoldFor(unsigned encodingFlags, unsigned utf8Sides, bool& fold) {
+ByteFold byteFoldFor(const SettingsBlock& settings, unsigned encodingFlags, unsigned utf8Sides,
+                     bool& fold) {
     bool hex = settings.hexMode != 0;
     if (hex && (encodingFlags & (leftUtf16 | rightUtf16)) != 0) {
         fold = fold && bothUtf16(encodingFlags);
@@ -31,18 +32,20 @@ ByteFold byteFoldFor(unsigned encodingFlags, unsigned utf8Sides, bool& fold) {
 
 }  // namespace
 
-LineTestOptions lineTestOptionsFor(unsigned encodingFlags, unsigned utf8Sides) {
+LineTestOptions lineTestOptionsFor(const SettingsBlock& settings, unsigned encodingFlags,
+                                   unsigned utf8Sides) {
     LineTestOptions options;
     options.fold = settings.ignoreCase != 0;
     options.compress = settings.compressWhiteSpace != 0 && settings.hexMode == 0;
     options.wide = settings.hexMode == 0 && encodingFlags != 0;
-    options.byteFold = byteFoldFor(encodingFlags, utf8Sides, options.fold);
+    options.byteFold = byteFoldFor(settings, encodingFlags, utf8Sides, options.fold);
     return options;
 }
 
-AlignOptions alignOptionsFor(unsigned encodingFlags, unsigned utf8Sides) {
+AlignOptions alignOptionsFor(const SettingsBlock& settings, unsigned encodingFlags,
+                             unsigned utf8Sides) {
     AlignOptions options;
-    options.lineTest = lineTestOptionsFor(encodingFlags, utf8Sides);
+    options.lineTest = lineTestOptionsFor(settings, encodingFlags, utf8Sides);
     options.matchBlockSize = settings.matchBlockSize;
     options.wideSyncScan = settings.wideSyncScan != 0;
     options.unlimitedSyncScan = settings.unlimitedSyncScan != 0;

@@ -10,7 +10,8 @@
 #include "settings/settings_block.h"
 
 SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
-    return splitOptionsFor((run.encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit);
+    return splitOptionsFor(run.settings,
+                           (run.encodingFlags & sideBits) != 0 ? kSplitUtf16 : kSplit8Bit);
 }
 
 namespace {
@@ -31,7 +32,7 @@ void dropLineTables(CompareRun& run) {
 // The record length of line tables split now: that of the hex records, 0 for
 // lines of text.
 int32_t recordLengthOfSplit(const CompareRun& run) {
-    if (!settings.hexMode) {
+    if (!run.settings.hexMode) {
         return 0;
     }
     return run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
@@ -49,24 +50,21 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool k
     const uint8_t* text = file.decoded;
     uint32_t size = file.decodedSize;
     SplitOptions split;
-    if (settings.hexMode) {
+    if (run.settings.hexMode) {
         text = file.raw.get();
         size = file.rawSize;
-        split = splitOptionsFor(-recordLengthOfSplit(run));
+        split = splitOptionsFor(run.settings, -recordLengthOfSplit(run));
     } else {
         split = textSplitFor(run, side == 0 ? kLeftEncodingBits : kRightEncodingBits);
     }
     // Hex records are paired by position: the alignment looks nothing up.
-    keyed = keyed && !settings.hexMode;
+    keyed = keyed && !run.settings.hexMode;
     lines = keyed ? splitAndKeyLines(text, size, split, options, hashes)
                   : splitLines(text, size, split);
     return static_cast<bool>(lines);
 }
 
-
 }  // namespace
-
-
 
 bool filesIdentical(const CompareRun& run) {
     const FileText& a = run.files[0];
@@ -90,14 +88,14 @@ bool loadBothFiles(CompareRun& run) {
         loaded[1] = loaded[0] && loadFile(names[1], run.files[1]);
     }
     if (!loaded[0]) {
-        printMessage("\nCan't load file 1 (%S)\n", run.firstTitle.c_str());
-        printFileError(run.firstName.c_str(), run.files[0].loadError);
+        printMessage(run.settings, "\nCan't load file 1 (%S)\n", run.firstTitle.c_str());
+        printFileError(run.settings, run.firstName.c_str(), run.files[0].loadError);
         run.result = 2;
         return false;
     }
     if (!loaded[1]) {
-        printMessage("\nCan't load file 2 (%S)\n", run.secondTitle.c_str());
-        printFileError(run.secondName.c_str(), run.files[1].loadError);
+        printMessage(run.settings, "\nCan't load file 2 (%S)\n", run.secondTitle.c_str());
+        printFileError(run.settings, run.secondName.c_str(), run.files[1].loadError);
         run.result = 2;
         return false;
     }
@@ -115,7 +113,8 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     bool decoded[2] = {false, false};
     unsigned bits[2] = {0, 0};
     auto decodeOwn = [&](int side) {
-        decoded[side] = decodeOwnEncoding(run.files[side], side, settings.ansiCharset, bits[side]);
+        decoded[side] =
+            decodeOwnEncoding(run.files[side], side, run.settings.ansiCharset, bits[side]);
     };
     forBothFiles(decodeOwn);
     unsigned flags = bits[0] | bits[1];
@@ -123,20 +122,20 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
         return false;
     }
     // Batch mode compares the texts a stretch of lines at a time instead.
-    bool splitNow = !batch && settings.hexMode == 0;
+    bool splitNow = !batch && run.settings.hexMode == 0;
     if (batch) {
         run.hexRecordLength = kBatchHexRecordLength;
     }
     // The split reads the final flags of both files, so they are set before
     // the threads start.
     run.encodingFlags = flags | widenedBits(flags);
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
+    LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool ready[2] = {false, false};
     unsigned widened[2] = {0, 0};
     auto widenAndSplit = [&](int side) {
-        ready[side] =
-            widenBesideOther(run.files[side], side, flags, settings.ansiCharset, widened[side]) &&
-            (!splitNow || splitSide(run, side, options, !batch));
+        ready[side] = widenBesideOther(run.files[side], side, flags, run.settings.ansiCharset,
+                                       widened[side]) &&
+                      (!splitNow || splitSide(run, side, options, !batch));
     };
     forBothFiles(widenAndSplit);
     if (!ready[0] || !ready[1]) {
@@ -167,7 +166,7 @@ int decimalDigitCount(uint32_t value) {
 
 bool splitFiles(CompareRun& run) {
     dropLineTables(run);
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
+    LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool split[2] = {false, false};
     auto splitOne = [&](int side) { split[side] = splitSide(run, side, options); };
     forBothFiles(splitOne);
@@ -181,10 +180,10 @@ bool splitFiles(CompareRun& run) {
 }
 
 int compareOutcome(const CompareRun& run) {
-    if (settings.hexMode) {
+    if (run.settings.hexMode) {
         return 1;
     }
-    LineTestOptions options = lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run));
+    LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool similar = run.leftLines && run.rightLines
                        ? tablesSimilar(options, run.leftLines.get(), run.rightLines.get())
                        : rowLinesSimilar(options, run.rows.get(), run.rowCount);
@@ -202,7 +201,7 @@ bool alignFiles(CompareRun& run) {
     }
     run.rows.reset();
     run.rowCount = 0;
-    AlignOptions options = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
+    AlignOptions options = alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
     run.rows = alignAndFreeLines(run.leftLines, run.rightLines, options, run.rowCount,
                                  hashed ? run.hashes : nullptr, &run.keptMarks);
@@ -221,7 +220,7 @@ bool rowsStillAligned(const CompareRun& run) {
     if (!run.rows || run.leftLines || run.rightLines) {
         return false;
     }
-    const AlignOptions now = alignOptionsFor(run.encodingFlags, utf8SidesOf(run));
+    const AlignOptions now = alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     const AlignOptions& then = run.rowsAlignedWith;
     return sameOptions(now.lineTest, then.lineTest) && now.matchBlockSize == then.matchBlockSize &&
            now.wideSyncScan == then.wideSyncScan &&
@@ -269,7 +268,7 @@ void applyScrollLimit(CompareRun& run) {
 HexPosition hexPositionToKeep(const CompareRun& run) {
     HexPosition position;
     int32_t next = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
-    if (!settings.hexMode || run.splitRecordLength <= 0 || run.splitRecordLength == next ||
+    if (!run.settings.hexMode || run.splitRecordLength <= 0 || run.splitRecordLength == next ||
         !run.rows || run.rowCount == 0) {
         return position;
     }
@@ -300,4 +299,3 @@ void returnToHexPosition(CompareRun& run, const HexPosition& position) {
     }
     run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
 }
-

@@ -1,5 +1,6 @@
-// The state of one run: the two files, their line tables, the aligned rows,
-// the scroll position and the work the main loop still has to do.
+// The state of one run: its settings, the two files, their line tables, the
+// aligned rows, the scroll position and the work the main loop still has to
+// do.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
 #include "screen/rows.h"
+#include "screen/view.h"
+#include "settings/settings_block.h"
+#include "settings/settings_file.h"
 #include "window/window_size.h"
 
 // RecomputeMask bits.
@@ -37,6 +41,12 @@ struct SearchState {
 };
 
 struct CompareRun {
+    // kez.ini's values with the command line applied, changed by the option
+    // keys; saved at the end in persistent mode. Everything the run does reads
+    // its options here; the screen gets them as values (app/view_options.h).
+    SettingsBlock settings = startSettings();
+    // Where kez.ini and crv.ini are, and what was loaded.
+    SettingsFiles settingsFiles;
     // The names the files are opened under ("-" is standard input).
     std::basic_string<Char> firstName;
     std::basic_string<Char> secondName;
@@ -82,6 +92,7 @@ struct CompareRun {
     int lineNumberDigits = 1;
     uint32_t largestFileSize = 0;  // bytes of the larger file
     PaneGeometry geometry{0, 0, 0, 0, 0, 0};
+    StatusRow statusRow{0, 0, 0};  // where the last layout put the status row
     WindowSizeState windowSizes;
     unsigned recomputeMask = kRecomputeSplit | kRecomputeAlign;
     unsigned repaintMask = kRepaintNumbers | kRepaintText;

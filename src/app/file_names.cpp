@@ -4,7 +4,6 @@
 #include "app/options.h"
 #include "names/name_recovery.h"
 #include "platform/system/files.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -87,11 +86,12 @@ Name joinName(const NameParts& parts) {
     return name;
 }
 
-void resolveFileNames(Name& firstName, Name& secondName, int argumentCount, Char** arguments) {
+void resolveFileNames(Name& firstName, Name& secondName, int argumentCount, Char** arguments,
+                      bool recoverNames) {
     firstName.clear();
     secondName.clear();
     std::vector<Char*> names = nameArguments(argumentCount, arguments);
-    if (settings.recoverNames) {
+    if (recoverNames) {
         resolveRecovered(firstName, secondName, names);
         return;
     }

@@ -21,5 +21,7 @@ NameParts splitName(const Name& name);
 Name joinName(const NameParts& parts);
 
 // Fills both names; a name it cannot fill stays empty. May shorten an
-// argument by its trailing quote.
-void resolveFileNames(Name& firstName, Name& secondName, int argumentCount, Char** arguments);
+// argument by its trailing quote. With `recoverNames` (-z) the names are
+// recovered from the system's bytes.
+void resolveFileNames(Name& firstName, Name& secondName, int argumentCount, Char** arguments,
+                      bool recoverNames);

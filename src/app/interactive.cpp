@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/messages.h"
+#include "app/view_options.h"
 #include "platform/console/console.h"
 #include "platform/console/interactive_console.h"
 #include "platform/console/keyboard.h"
@@ -28,8 +29,11 @@ MainLoopObserver mainLoopObserver = nullptr;
 
 void layOut(CompareRun& run) {
     const ConsoleSize& size = run.windowSizes.requestedSize;
-    run.geometry = layoutScreen(size.columns, size.rows, settings.horizontalSplit != 0,
-                                run.firstTitle.c_str(), run.secondTitle.c_str());
+    ScreenLayout layout =
+        layoutScreen(size.columns, size.rows, run.settings.horizontalSplit != 0,
+                     run.firstTitle.c_str(), run.secondTitle.c_str(), viewOptionsOf(run.settings));
+    run.geometry = layout.geometry;
+    run.statusRow = layout.status;
     run.screenDrawn = true;
     run.relayoutPending = false;
     run.repaintMask = kRepaintNumbers | kRepaintText;
@@ -41,7 +45,7 @@ void layOut(CompareRun& run) {
 }
 
 void outOfMemory(CompareRun& run) {
-    printMessage("\nOut of memory\n");
+    printMessage(run.settings, "\nOut of memory\n");
     run.result = 3;
 }
 
@@ -51,7 +55,7 @@ void showNotice(const CompareRun& run, const Char* markup, int row, int column) 
     const ConsoleSize& laidOut = run.windowSizes.requestedSize;
     visible.columns = std::min(visible.columns, laidOut.columns);
     visible.rows = std::min(visible.rows, laidOut.rows);
-    writeNotice(markup, row, column, run.geometry, visible);
+    writeNotice(markup, row, column, run.geometry, visible, paletteOf(run.settings));
 }
 
 // The line shown in the top row, by side and line number.
@@ -85,10 +89,14 @@ void returnToLine(CompareRun& run, TopLine line) {
     }
 }
 
-// Returns false when the loop must end (out of memory); sets `similar` when
-// the files are found similar and the notice is up.
-bool recompute(CompareRun& run, bool& similar) {
-    similar = false;
+// What a recompute left on the screen.
+enum class Recomputed {
+    rows,          // rows to paint
+    similarFiles,  // the files are similar: the notice is up, nothing to paint
+    outOfMemory,   // the loop must end
+};
+
+Recomputed recompute(CompareRun& run) {
     HexPosition position;
     if (run.recomputeMask & kRecomputeSplit) {
         position = hexPositionToKeep(run);
@@ -104,15 +112,16 @@ bool recompute(CompareRun& run, bool& similar) {
         run.keptMarks.marks.reset();
         run.recomputeMask &= ~kRecomputeDecode;
         run.splitAhead = false;
-        if (!redecodeTexts(run.files[0], run.files[1], settings.ansiCharset, run.encodingFlags)) {
+        if (!redecodeTexts(run.files[0], run.files[1], run.settings.ansiCharset,
+                           run.encodingFlags)) {
             outOfMemory(run);
-            return false;
+            return Recomputed::outOfMemory;
         }
     }
     // The first split may have been made with the decoding already.
     if ((run.recomputeMask & kRecomputeSplit) && !run.splitAhead && !splitFiles(run)) {
         outOfMemory(run);
-        return false;
+        return Recomputed::outOfMemory;
     }
     run.splitAhead = false;
     if (rowsStillAligned(run)) {
@@ -121,7 +130,7 @@ bool recompute(CompareRun& run, bool& similar) {
         acceptAlignment(run);
         run.repaintMask = (run.recomputeMask & kRecomputeStatus) | kRepaintNumbers | kRepaintText;
         run.recomputeMask = 0;
-        return true;
+        return Recomputed::rows;
     }
     const ConsoleSize& size = run.windowSizes.requestedSize;
     if (compareOutcome(run) == 0) {
@@ -133,8 +142,7 @@ bool recompute(CompareRun& run, bool& similar) {
         // limit, as after any comparison.
         run.scrollLimit = 0;
         run.topRow = 0;
-        similar = true;
-        return true;
+        return Recomputed::similarFiles;
     }
     uint64_t decoded = uint64_t{run.files[0].decodedSize} + run.files[1].decodedSize;
     if (decoded > kWaitNoticeThreshold) {
@@ -143,35 +151,38 @@ bool recompute(CompareRun& run, bool& similar) {
     }
     if (!alignFiles(run)) {
         outOfMemory(run);
-        return false;
+        return Recomputed::outOfMemory;
     }
     returnToLine(run, keep);
     returnToHexPosition(run, position);
     run.repaintMask = (run.recomputeMask & kRecomputeStatus) | kRepaintNumbers | kRepaintText;
     run.recomputeMask = 0;
-    return true;
+    return Recomputed::rows;
 }
 
 void paint(CompareRun& run) {
     const PaneGeometry& g = run.geometry;
     const AlignedRow* first =
         run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
-    RowFormat format{run.encodingFlags,   run.offsetDigits,    run.lineNumberDigits,
-                     run.hexRecordLength, run.largestFileSize, utf8SidesOf(run)};
+    RowFormat format{run.encodingFlags,           run.offsetDigits,    run.lineNumberDigits,
+                     run.hexRecordLength,         run.largestFileSize, utf8SidesOf(run),
+                     viewOptionsOf(run.settings), run.statusRow};
     renderRows(g, first, run.columnOffset, run.repaintMask, format);
     if ((run.repaintMask & kRepaintText) && !run.search.text.empty()) {
         markMatches(g, format, run.search.text.data(), run.search.text.size(),
-                    settings.ignoreCase != 0);
+                    run.settings.ignoreCase != 0);
     }
     int rows = run.windowSizes.requestedSize.rows;
-    int indicatorRow = settings.menuHidden ? rows - 1 : rows - 4;
+    int indicatorRow = run.settings.menuHidden ? rows - 1 : rows - 4;
     if (indicatorRow >= 0) {
-        if (settings.horizontalSplit == 0) {
+        if (run.settings.horizontalSplit == 0) {
             drawScrollIndicator(g.leftColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
-                                static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow);
+                                static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow,
+                                format.view.palette);
         }
         drawScrollIndicator(g.rightColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
-                            static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow);
+                            static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow,
+                            format.view.palette);
     }
     run.repaintMask = 0;
 }
@@ -180,11 +191,11 @@ void paint(CompareRun& run) {
 
 bool openInteractive(CompareRun& run) {
     std::string refusal;
-    if (!openInteractiveConsole(settings.recoverNames != 0, refusal)) {
+    if (!openInteractiveConsole(run.settings.recoverNames != 0, refusal)) {
         writeStandardError(refusal.c_str());
         return false;
     }
-    initialWindowSize(run.windowSizes, {settings.requestedWidth, settings.requestedHeight});
+    initialWindowSize(run.windowSizes, {run.settings.requestedWidth, run.settings.requestedHeight});
     return true;
 }
 
@@ -219,10 +230,11 @@ void runMainLoop(CompareRun& run) {
         } else if (run.relayoutPending) {
             layOut(run);
         }
-        bool similar = false;
-        if (run.recomputeMask != 0 && !recompute(run, similar)) {
+        Recomputed recomputed = run.recomputeMask != 0 ? recompute(run) : Recomputed::rows;
+        if (recomputed == Recomputed::outOfMemory) {
             return;
         }
+        bool similar = recomputed == Recomputed::similarFiles;
         if (!similar && run.repaintMask != 0) {
             paint(run);
         }
@@ -249,10 +261,10 @@ void runMainLoop(CompareRun& run) {
 void closeInteractive(CompareRun& run) {
     setWindowAndBufferSize(run.windowSizes.startSize);
     restoreWindowPosition();
-    if (settings.persistentMode) {
-        saveSettingsIfChanged();
+    if (run.settings.persistentMode) {
+        saveSettingsIfChanged(run.settings, run.settingsFiles);
     }
-    if (run.screenDrawn && settings.recoverNames == 0) {
+    if (run.screenDrawn && run.settings.recoverNames == 0) {
         clearScreen(7);
     }
     closeInteractiveConsole();

@@ -40,7 +40,7 @@ std::string formatMessage(const char* format, ...) {
     return text;
 }
 
-void printMessage(const char* format, ...) {
+void printMessage(const SettingsBlock& settings, const char* format, ...) {
     if (settings.recoverNames) {
         return;
     }
@@ -63,7 +63,7 @@ const char* programName() {
     return kWideBuild ? "kez" : "kez8";
 }
 
-void printFileError(const Char* name, int error) {
+void printFileError(const SettingsBlock& settings, const Char* name, int error) {
     if (settings.recoverNames) {
         return;
     }

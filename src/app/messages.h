@@ -5,12 +5,13 @@
 #include <string>
 
 #include "platform/text/chars.h"
+#include "settings/settings_block.h"
 
 // Formats into a string; names are written as the system's bytes.
 std::string formatMessage(const char* format, ...);
 
-// Prints to standard output unless recoverNames is set.
-void printMessage(const char* format, ...);
+// Prints to standard output unless the run's recoverNames is set.
+void printMessage(const SettingsBlock& settings, const char* format, ...);
 
 // Prints to standard output always; false when it could not be written.
 bool printAlways(const char* format, ...);
@@ -20,4 +21,4 @@ const char* programName();
 
 // Prints "kez: NAME: REASON" to standard error, with the system's text for the
 // error number, unless recoverNames is set.
-void printFileError(const Char* name, int error);
+void printFileError(const SettingsBlock& settings, const Char* name, int error);

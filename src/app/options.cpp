@@ -79,7 +79,7 @@ int readNumber(const Char* p) {
     return static_cast<int>(value);
 }
 
-bool applySizeOption(const Char* argument) {
+bool applySizeOption(SettingsBlock& settings, const Char* argument) {
     int height = readNumber(argument + 2);
     settings.requestedHeight = height < 12 ? 0 : height;
     settings.requestedWidth = 0;
@@ -92,13 +92,13 @@ bool applySizeOption(const Char* argument) {
     return true;
 }
 
-bool applyPersistentOption(const Char*) {
+bool applyPersistentOption(SettingsBlock& settings, const Char*) {
     settings.persistentMode = 1;
     return true;
 }
 
 // -s widens the sync scan; -s+ lifts its limit.
-bool applySyncScanOption(const Char* argument) {
+bool applySyncScanOption(SettingsBlock& settings, const Char* argument) {
     settings.wideSyncScan = 1;
     if (argument[2] == '+') {
         settings.unlimitedSyncScan = 1;
@@ -107,7 +107,7 @@ bool applySyncScanOption(const Char* argument) {
 }
 
 // -y (kez only) asks for the largest window.
-bool applyLargestSizeOption(const Char*) {
+bool applyLargestSizeOption(SettingsBlock& settings, const Char*) {
     if (!kWideBuild) {
         return false;
     }
@@ -123,7 +123,7 @@ struct CommandLineOption {
     char letter;
     int32_t SettingsBlock::*field;
     int32_t value;
-    bool (*apply)(const Char* argument);
+    bool (*apply)(SettingsBlock& settings, const Char* argument);
 };
 
 const CommandLineOption kCommandLineOptions[] = {
@@ -146,7 +146,7 @@ const CommandLineOption kCommandLineOptions[] = {
 };
 
 // Writes the option's field; false when the letter names no option.
-bool applyOption(const Char* argument) {
+bool applyOption(SettingsBlock& settings, const Char* argument) {
     Char c = argument[1];
     if (c >= '1' && c <= '9') {
         settings.matchBlockSize = c - '0';
@@ -160,7 +160,7 @@ bool applyOption(const Char* argument) {
             continue;
         }
         if (option.apply != nullptr) {
-            return option.apply(argument);
+            return option.apply(settings, argument);
         }
         settings.*option.field = option.value;
         return true;
@@ -246,14 +246,14 @@ std::vector<std::basic_string<Char>> labelArguments(int argumentCount,
     return labels;
 }
 
-void applyOptions(int argumentCount, const Char* const* arguments) {
+void applyOptions(SettingsBlock& settings, int argumentCount, const Char* const* arguments) {
     int labels = 0;
     sortArguments(argumentCount, arguments, [&](ArgumentKind kind, const Char* argument) {
         bool valid = true;
         if (kind == labelArgument) {
             valid = ++labels <= 2;
         } else if (kind == optionArgument) {
-            valid = applyOption(argument);
+            valid = applyOption(settings, argument);
         }
         if (!valid) {
             printAlways("\n  Invalid option %S found on the command line\n", argument);
@@ -262,8 +262,8 @@ void applyOptions(int argumentCount, const Char* const* arguments) {
     });
 }
 
-void printUsage() {
-    printMessage("%s", kUsage);
+void printUsage(const SettingsBlock& settings) {
+    printMessage(settings, "%s", kUsage);
 }
 
 InformationRequest informationRequest(int argumentCount, const Char* const* arguments) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/text/chars.h"
+#include "settings/settings_block.h"
 
 // An option is an argument starting with '-'.
 bool isOption(const Char* argument);
@@ -20,8 +21,9 @@ std::vector<std::basic_string<Char>> labelArguments(int argumentCount,
 
 // Writes the options before "--" into the settings block; an invalid one is
 // reported and sets badOption.
-void applyOptions(int argumentCount, const Char* const* arguments);
-void printUsage();
+void applyOptions(SettingsBlock& settings, int argumentCount, const Char* const* arguments);
+// The usage text, unless the block's recoverNames is set.
+void printUsage(const SettingsBlock& settings);
 
 // The first of --help and --version on the command line, if any.
 enum InformationRequest { nothingRequested, helpRequested, versionRequested };

@@ -21,22 +21,22 @@ namespace {
 void runBatch(CompareRun& run) {
     run.hexRecordLength = kBatchHexRecordLength;
     int similar = 0;
-    if (!settings.hexMode) {
+    if (!run.settings.hexMode) {
         const FileText& left = run.files[0];
         const FileText& right = run.files[1];
         similar =
             textsSimilar(left.decoded, left.decodedSize, textSplitFor(run, kLeftEncodingBits),
                          right.decoded, right.decodedSize, textSplitFor(run, kRightEncodingBits),
-                         lineTestOptionsFor(run.encodingFlags, utf8SidesOf(run)));
+                         lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run)));
     }
     if (similar < 0) {
-        printMessage("\nOut of memory\n");
+        printMessage(run.settings, "\nOut of memory\n");
         run.result = 3;
         return;
     }
     run.result = similar == 1 ? 0 : 1;
-    printMessage("\n%S and %S are %s \n\n", run.firstTitle.c_str(), run.secondTitle.c_str(),
-                 run.result == 0 ? "similar" : "different");
+    printMessage(run.settings, "\n%S and %S are %s \n\n", run.firstTitle.c_str(),
+                 run.secondTitle.c_str(), run.result == 0 ? "similar" : "different");
 }
 
 // Everything after the names: loading, the identical-bytes test, decoding and
@@ -44,7 +44,7 @@ void runBatch(CompareRun& run) {
 // Everything after the names: loading, the identical-bytes test, decoding and
 // the main loop. Returns with run.result set.
 void compareFiles(CompareRun& run) {
-    bool batch = settings.batchMode != 0;
+    bool batch = run.settings.batchMode != 0;
     if (!batch) {
         announceNames(run);
     }
@@ -56,18 +56,18 @@ void compareFiles(CompareRun& run) {
         return;
     }
     if (identical || filesIdentical(run)) {
-        printMessage("\n%S and %S are identical\n\n", run.firstTitle.c_str(),
+        printMessage(run.settings, "\n%S and %S are identical\n\n", run.firstTitle.c_str(),
                      run.secondTitle.c_str());
         run.result = 0;
         if (!batch) {
-            printMessage("\nPress any key to exit!\n");
+            printMessage(run.settings, "\nPress any key to exit!\n");
             waitForAnyKey();
         }
         return;
     }
     run.result = 1;
     if (!decodeAndSplit(run, batch)) {
-        printMessage("\nOut of memory\n");
+        printMessage(run.settings, "\nOut of memory\n");
         run.result = 3;
         return;
     }
@@ -93,11 +93,7 @@ int reportWriteError() {
 }  // namespace
 
 void resetProgramState() {
-    resetSettingsBlock();
     resetConsoleSizing();
-    resetStatusPlacement();
-    loadedChecksum = 0;
-    programDirectory.clear();
 }
 
 void setProgramDirectoryForTest(const std::basic_string<Char>& directory) {
@@ -122,27 +118,28 @@ int runProgram(int argumentCount, Char** arguments) {
         case nothingRequested:
             break;
     }
-    programDirectory =
+    CompareRun run;
+    run.settingsFiles.programDirectory =
         programDirectoryForTest.empty() ? executableDirectory() : programDirectoryForTest;
-    loadSettings();
-    applyOptions(argumentCount, arguments);
-    if (settings.badOption) {
-        printUsage();
+    loadSettings(run.settings, run.settingsFiles);
+    applyOptions(run.settings, argumentCount, arguments);
+    if (run.settings.badOption) {
+        printUsage(run.settings);
         return 2;
     }
-    CompareRun run;
     // The names are resolved before the console is opened: that needs no
     // console, and a command line without names then gets its usage text even
     // where there is no terminal.
-    resolveFileNames(run.firstName, run.secondName, argumentCount, arguments);
+    resolveFileNames(run.firstName, run.secondName, argumentCount, arguments,
+                     run.settings.recoverNames != 0);
     if (run.firstName.empty() || run.secondName.empty()) {
-        printUsage();
+        printUsage(run.settings);
         return 2;
     }
     std::vector<std::basic_string<Char>> labels = labelArguments(argumentCount, arguments);
     run.firstTitle = labels.size() > 0 ? labels[0] : run.firstName;
     run.secondTitle = labels.size() > 1 ? labels[1] : run.secondName;
-    bool batch = settings.batchMode != 0;
+    bool batch = run.settings.batchMode != 0;
     if (!batch && !openInteractive(run)) {
         return 2;
     }

@@ -14,7 +14,7 @@ int runProgram(int argumentCount, Char** arguments);
 // crv.ini) instead of the executable's; empty restores the executable's.
 void setProgramDirectoryForTest(const std::basic_string<Char>& directory);
 
-// The program's own state back to its start values: the settings block, the
-// window placement, the status row and what kez.ini was loaded from. The
-// switches tests set (tests/support/program_state.h) are not touched.
+// What the program keeps outside a run back to its start values: the window
+// placement. The switches tests set (tests/support/program_state.h) are not
+// touched.
 void resetProgramState();

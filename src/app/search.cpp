@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/commands.h"
+#include "app/view_options.h"
 #include "compare/text_search.h"
 #include "platform/console/keyboard.h"
 #include "platform/text/codepages.h"
@@ -42,12 +43,12 @@ struct SideView {
 
 // The bytes a character has in an 8-bit text shown through the character
 // set in use; none when the code page lacks it.
-std::optional<uint8_t> codePageByte(Char typed) {
+std::optional<uint8_t> codePageByte(Char typed, int ansiCharset) {
 #ifdef KEZ_NARROW
     // kez8 keys carry code page 437 bytes, the form the screen shows; ANSI
     // text is shown converted to it.
     uint8_t oem = static_cast<uint8_t>(typed);
-    if (!settings.ansiCharset) {
+    if (!ansiCharset) {
         return oem;
     }
     uint8_t ansi = oemByteToAnsi(oem);
@@ -56,7 +57,7 @@ std::optional<uint8_t> codePageByte(Char typed) {
     }
     return ansi;
 #else
-    int byte = settings.ansiCharset ? unicodeToAnsi(typed) : unicodeToOem(typed);
+    int byte = ansiCharset ? unicodeToAnsi(typed) : unicodeToOem(typed);
     if (byte < 0) {
         return std::nullopt;
     }
@@ -84,9 +85,9 @@ void appendUtf8(std::vector<char16_t>& out, char16_t unit) {
 bool patternForSide(const CompareRun& run, int side, const std::basic_string<Char>& text,
                     SearchPattern& pattern) {
     pattern.units.clear();
-    pattern.fold = settings.ignoreCase != 0;
+    pattern.fold = run.settings.ignoreCase != 0;
     unsigned flags = side == 0 ? run.encodingFlags : run.encodingFlags >> 4;
-    bool hex = settings.hexMode != 0;
+    bool hex = run.settings.hexMode != 0;
     pattern.wide = !hex && run.encodingFlags != 0;
     for (Char c : text) {
         if (pattern.wide) {
@@ -97,7 +98,7 @@ bool patternForSide(const CompareRun& run, int side, const std::basic_string<Cha
         } else if (hex && kWideBuild && (flags & leftUtf8)) {
             appendUtf8(pattern.units, static_cast<char16_t>(c));
         } else {
-            std::optional<uint8_t> byte = codePageByte(c);
+            std::optional<uint8_t> byte = codePageByte(c, run.settings.ansiCharset);
             if (!byte) {
                 return false;
             }
@@ -108,7 +109,7 @@ bool patternForSide(const CompareRun& run, int side, const std::basic_string<Cha
 }
 
 size_t unitSizeOf(const CompareRun& run) {
-    return settings.hexMode == 0 && run.encodingFlags != 0 ? 2 : 1;
+    return run.settings.hexMode == 0 && run.encodingFlags != 0 ? 2 : 1;
 }
 
 // The first row of [from, to) whose line on the side holds the text.
@@ -304,7 +305,7 @@ bool prompt(CompareRun& run, const Char* label, std::basic_string<Char>& text) {
     if (!promptRow(run, row, width)) {
         return false;
     }
-    PromptEnd end = readPromptLine(label, row, width, text);
+    PromptEnd end = readPromptLine(label, row, width, text, paletteOf(run.settings));
     if (end == PromptEnd::resized) {
         followTerminalSize(run);
     }
@@ -324,7 +325,7 @@ void searchWithPrompt(CompareRun& run, bool forward) {
 }
 
 void goToLine(CompareRun& run) {
-    bool hex = settings.hexMode != 0;
+    bool hex = run.settings.hexMode != 0;
     std::basic_string<Char> text;
     if (!prompt(run, hex ? KEZ_TEXT("Go to offset: ") : KEZ_TEXT("Go to line: "), text)) {
         return;

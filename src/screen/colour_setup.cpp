@@ -4,7 +4,6 @@
 #include "screen/draw.h"
 #include "screen/frame.h"
 #include "screen/help.h"
-#include "settings/settings_block.h"
 #include "settings/settings_file.h"
 #include "window/sizing.h"
 
@@ -49,25 +48,22 @@ const Char* const kSetupMenu[3] = {
              "%2ESC%1 abort "),
 };
 
-void drawSetupScreen() {
+void drawSetupScreen(const Palette& palette) {
     // The sample panes are drawn as if the menu were shown, so that the frame
     // ends on row 21 and leaves rows 22-24 to the setup's own menu.
-    int32_t menuHidden = settings.menuHidden;
-    settings.menuHidden = 0;
-    PaneGeometry g = drawPaneFrame(kSetupWidth, kSetupHeight, false, KEZ_TEXT("colour1.txt"),
-                                   KEZ_TEXT("colour2.txt"));
-    settings.menuHidden = menuHidden;
+    PaneGeometry g = drawPaneFrame(kSetupWidth, kSetupHeight, false, false, KEZ_TEXT("colour1.txt"),
+                                   KEZ_TEXT("colour2.txt"), palette);
     int row = 1;
     for (; colourSampleLeft[row - 1][0] != 0; ++row) {
-        writeMarkupInRow(colourSampleLeft[row - 1], row, g.leftColumn + 1);
-        writeMarkupInRow(colourSampleRight[row - 1], row, g.rightColumn + 1);
+        writeMarkupInRow(colourSampleLeft[row - 1], row, g.leftColumn + 1, palette);
+        writeMarkupInRow(colourSampleRight[row - 1], row, g.rightColumn + 1, palette);
     }
     for (row = kFirstFillerRow; row <= kLastFillerRow; ++row) {
-        writeMarkupInRow(kFillerLeft, row, g.leftColumn + 1);
-        writeMarkupInRow(kFillerRight, row, g.rightColumn + 1);
+        writeMarkupInRow(kFillerLeft, row, g.leftColumn + 1, palette);
+        writeMarkupInRow(kFillerRight, row, g.rightColumn + 1, palette);
     }
     for (int k = 0; k < 3; ++k) {
-        writeMarkupInRow(kSetupMenu[k], kFirstMenuRow + k, 0);
+        writeMarkupInRow(kSetupMenu[k], kFirstMenuRow + k, 0, palette);
     }
 }
 
@@ -83,9 +79,9 @@ const struct {
 };
 
 // Steps a colour when the key is one of the colour letters.
-bool stepColour(int key) {
+bool stepColour(int key, Palette& palette) {
     for (const auto& entry : kColourKeys) {
-        uint16_t& colour = settings.colourWords[entry.word];
+        uint16_t& colour = palette.words[entry.word];
         if (key == entry.letter) {
             colour = static_cast<uint16_t>(((colour + 1) & 0x0F) | (colour & 0xF0));
             return true;
@@ -100,37 +96,37 @@ bool stepColour(int key) {
 
 }  // namespace
 
-int colourSetup() {
+int colourSetup(Palette& palette, const ColourSources& sources) {
     bool killRequested = false;
-    clearScreen(settings.colourWords[colourFrame]);
+    clearScreen(palette[colourFrame]);
     for (;;) {
-        drawSetupScreen();
+        drawSetupScreen(palette);
         int key = readKeyOrResize();
-        if (stepColour(key)) {
+        if (stepColour(key, palette)) {
             continue;
         }
         switch (key) {
             case kKeyEnter:
                 return colourFileWrite;
             case kKeyEscape:
-                loadColours(false);
+                palette = sources.saved;
                 return killRequested ? colourFileDelete : colourFileNothing;
             case 'R':
             case 'r':
-                loadColours(true);
+                palette = sources.builtIn;
                 break;
             case 'k':
                 killRequested = true;
-                loadColours(false);
+                palette = sources.saved;
                 break;
             case kKeyF1:
-                showHelp(colourHelpPages, kSetupHeight);
+                showHelp(colourHelpPages, kSetupHeight, palette);
                 break;
             case kResizeEvent:
                 // Drawn again on the terminal's new size, whole once it holds
                 // the 80 x 25 screen.
                 followTerminalSize();
-                clearScreen(settings.colourWords[colourFrame]);
+                clearScreen(palette[colourFrame]);
                 break;
             default:
                 // Other keys (K among them): drawn again.

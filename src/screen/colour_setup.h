@@ -1,9 +1,18 @@
 // The colour setup screen: two small sample panes that use every colour of
 // the comparison screen and a three-row menu. Upper-case letters step the
 // foreground of one colour word, lower-case letters its background. Edits the
-// colour words in place and returns what should happen to kez.ini (a
+// palette in place and returns what should happen to kez.ini (a
 // ColourFileAction): Enter saves, Esc discards the edits (and asks for the
 // deletion that k requested).
 #pragma once
 
-int colourSetup();
+#include "screen/view.h"
+
+// The colours the setup can go back to: those of the settings files (Esc,
+// and k) and the built-in scheme (R).
+struct ColourSources {
+    Palette saved;
+    Palette builtIn;
+};
+
+int colourSetup(Palette& palette, const ColourSources& sources);

@@ -1,20 +1,22 @@
 #include "screen/draw.h"
 
 #include "platform/console/console.h"
-#include "settings/settings_block.h"
 
 namespace {
 // A markup text is staged whole and handed to the console in two calls.
 constexpr uint32_t kStagingCells = 8000;
 constexpr uint32_t kMarkupCellLimit = 7998;
 
-Char stagedCharacters[kStagingCells];
-uint16_t stagedAttributes[kStagingCells];
+struct StagedMarkup {
+    Char characters[kStagingCells];
+    uint16_t attributes[kStagingCells];
+    uint32_t count;
+};
 
 // Stages the markup's cells; false when it has more than the limit.
-bool stageMarkup(const Char* markup, uint32_t& n) {
-    uint16_t colour = settings.colourWords[colourText];
-    n = 0;
+bool stageMarkup(const Char* markup, const Palette& palette, StagedMarkup& staged) {
+    uint16_t colour = palette[colourText];
+    uint32_t n = 0;
     for (const Char* p = markup; *p != 0; ++p) {
         if (*p == Char('%')) {
             // A switch needs its digit; a '%' that ends the text ends it, and
@@ -24,7 +26,7 @@ bool stageMarkup(const Char* markup, uint32_t& n) {
                 break;
             }
             if (c >= Char('0') && c <= Char('6')) {
-                colour = settings.colourWords[c - Char('0')];
+                colour = palette[c - Char('0')];
             }
             ++p;
             continue;
@@ -32,10 +34,11 @@ bool stageMarkup(const Char* markup, uint32_t& n) {
         if (n >= kMarkupCellLimit) {
             return false;
         }
-        stagedCharacters[n] = *p;
-        stagedAttributes[n] = colour;
+        staged.characters[n] = *p;
+        staged.attributes[n] = colour;
         ++n;
     }
+    staged.count = n;
     return true;
 }
 
@@ -57,25 +60,25 @@ Char* fillChars(Char* buffer, Char value, uint32_t count) {
     return buffer;
 }
 
-int writeMarkup(const Char* markup, int row, int column) {
-    uint32_t n;
-    if (!stageMarkup(markup, n)) {
+int writeMarkup(const Char* markup, int row, int column, const Palette& palette) {
+    StagedMarkup staged;
+    if (!stageMarkup(markup, palette, staged)) {
         return 1;
     }
-    console().writeCharacters(stagedCharacters, n, row, column);
-    console().writeAttributes(stagedAttributes, n, row, column);
+    console().writeCharacters(staged.characters, staged.count, row, column);
+    console().writeAttributes(staged.attributes, staged.count, row, column);
     return 0;
 }
 
-int writeMarkupInRow(const Char* markup, int row, int column) {
-    uint32_t n;
-    if (!stageMarkup(markup, n)) {
+int writeMarkupInRow(const Char* markup, int row, int column, const Palette& palette) {
+    StagedMarkup staged;
+    if (!stageMarkup(markup, palette, staged)) {
         return 1;
     }
-    n = cellsInRow(n, row, column);
+    uint32_t n = cellsInRow(staged.count, row, column);
     if (n > 0) {
-        console().writeCharacters(stagedCharacters, n, row, column);
-        console().writeAttributes(stagedAttributes, n, row, column);
+        console().writeCharacters(staged.characters, n, row, column);
+        console().writeAttributes(staged.attributes, n, row, column);
     }
     return 0;
 }

@@ -8,9 +8,6 @@
 #include "platform/text/codepages.h"
 #include "screen/cell_text.h"
 #include "screen/draw.h"
-#include "settings/settings_block.h"
-
-StatusPosition statusPosition{0, 0};
 
 namespace {
 
@@ -47,14 +44,11 @@ const Char* const kMenuRows[3] = {
              "%2ESC/ENTER%1 quit "),
 };
 
-// Width of the status row that the toggles work on.
-int statusWidth = kMenuWidth;
-
 // One frame line of `width` cells behind the frame colour switch: `left` at
 // column 0, `right` at the last column, `middle` at `middleColumn` (if >= 0),
 // `fill` elsewhere.
 void drawFrameLine(int row, int width, Char left, Char fill, Char right, int middleColumn,
-                   Char middle) {
+                   Char middle, const Palette& palette) {
     if (width <= 0) {
         return;
     }
@@ -71,12 +65,12 @@ void drawFrameLine(int row, int width, Char left, Char fill, Char right, int mid
         line[2 + middleColumn] = middle;
     }
     line[2 + cells] = 0;
-    writeMarkupInRow(line, row, 0);
+    writeMarkupInRow(line, row, 0, palette);
 }
 
 // Writes a markup text (of at most 80 cells) cut to the first `cells` cells
 // it produces.
-void writeMarkupCut(const Char* markup, int row, int column, int cells) {
+void writeMarkupCut(const Char* markup, int row, int column, int cells, const Palette& palette) {
     Char cut[3 * kMenuWidth];
     int n = 0;
     int produced = 0;
@@ -90,7 +84,7 @@ void writeMarkupCut(const Char* markup, int row, int column, int cells) {
         ++produced;
     }
     cut[n] = 0;
-    writeMarkupInRow(cut, row, column);
+    writeMarkupInRow(cut, row, column, palette);
 }
 
 // The cells a markup text produces.
@@ -127,7 +121,7 @@ bool isEmpty(const CellArea& area) {
 
 // Titles are file names, shown as a listing in the terminal shows them: kez8
 // names are bytes, and on this system names are UTF-8, not OEM text.
-void drawTitle(const Char* title, int row, int column, int paneWidth) {
+void drawTitle(const Char* title, int row, int column, int paneWidth, uint16_t attribute) {
     int limit = std::min(paneWidth - 1, 132);
 #ifdef KEZ_NARROW
     std::u16string name = bytesToName(title, textLength(title));
@@ -136,8 +130,7 @@ void drawTitle(const Char* title, int row, int column, int paneWidth) {
 #endif
     CellGlyph cells[133];
     int used = layoutName(name.data(), name.size(), limit, cells);
-    writeGlyphTextInRow(cells, static_cast<uint32_t>(used), row, column,
-                        settings.colourWords[colourFrame]);
+    writeGlyphTextInRow(cells, static_cast<uint32_t>(used), row, column, attribute);
 }
 
 bool findWord(const Char* row, int width, const char* word, int& at) {
@@ -157,9 +150,9 @@ bool findWord(const Char* row, int width, const char* word, int& at) {
 
 }  // namespace
 
-PaneGeometry drawPaneFrame(int width, int height, bool stacked, const Char* leftTitle,
-                           const Char* rightTitle) {
-    int h = settings.menuHidden == 0 ? height - 3 : height;
+PaneGeometry drawPaneFrame(int width, int height, bool stacked, bool menuHidden,
+                           const Char* leftTitle, const Char* rightTitle, const Palette& palette) {
+    int h = menuHidden ? height : height - 3;
     int w = width;
     PaneGeometry g;
     if (stacked) {
@@ -167,44 +160,46 @@ PaneGeometry drawPaneFrame(int width, int height, bool stacked, const Char* left
     } else {
         g = PaneGeometry{0, 0, w / 2, 0, h, w / 2};
     }
-    clearScreen(settings.colourWords[colourFrame]);
+    uint16_t frame = palette[colourFrame];
+    clearScreen(frame);
     setCursorVisible(false);
     if (h <= 0 || w <= 0) {
         return g;
     }
     int middle = stacked ? -1 : w / 2;
     for (int row = 1; row <= h - 2; ++row) {
-        drawFrameLine(row, w, kVertical, ' ', kVertical, middle, kVertical);
+        drawFrameLine(row, w, kVertical, ' ', kVertical, middle, kVertical, palette);
     }
-    drawFrameLine(0, w, kTopLeft, kHorizontal, kTopRight, middle, kDividerTop);
-    drawFrameLine(h - 1, w, kBottomLeft, kHorizontal, kBottomRight, middle, kDividerBottom);
-    if (stacked && settings.menuHidden == 0 && h / 2 > 0 && h / 2 < h - 1) {
-        drawFrameLine(h / 2, w, kDividerLeft, kHorizontal, kDividerRight, -1, 0);
+    drawFrameLine(0, w, kTopLeft, kHorizontal, kTopRight, middle, kDividerTop, palette);
+    drawFrameLine(h - 1, w, kBottomLeft, kHorizontal, kBottomRight, middle, kDividerBottom,
+                  palette);
+    if (stacked && !menuHidden && h / 2 > 0 && h / 2 < h - 1) {
+        drawFrameLine(h / 2, w, kDividerLeft, kHorizontal, kDividerRight, -1, 0, palette);
     }
-    drawTitle(leftTitle, 0, 1, g.paneWidth);
-    drawTitle(rightTitle, g.rightRow, g.rightColumn + 1, g.paneWidth);
+    drawTitle(leftTitle, 0, 1, g.paneWidth, frame);
+    drawTitle(rightTitle, g.rightRow, g.rightColumn + 1, g.paneWidth, frame);
     return g;
 }
 
-PaneGeometry layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
-                          const Char* rightTitle) {
-    PaneGeometry g =
-        drawPaneFrame(std::min(width, kMaximumFrameWidth), height, stacked, leftTitle, rightTitle);
-    statusWidth = 0;  // no status row until a menu is drawn
-    if (settings.menuHidden == 0 && height >= 3 && width > 0) {
+ScreenLayout layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
+                          const Char* rightTitle, const ViewOptions& view) {
+    ScreenLayout layout;
+    layout.geometry = drawPaneFrame(std::min(width, kMaximumFrameWidth), height, stacked,
+                                    view.menuHidden, leftTitle, rightTitle, view.palette);
+    layout.status = StatusRow{0, 0, 0};  // no status row until a menu is drawn
+    if (!view.menuHidden && height >= 3 && width > 0) {
         int cells = std::min(width, kMenuWidth);
         for (int k = 0; k < 3; ++k) {
-            writeMarkupCut(kMenuRows[k], height - 3 + k, 0, cells);
+            writeMarkupCut(kMenuRows[k], height - 3 + k, 0, cells, view.palette);
         }
-        statusPosition = StatusPosition{height - 2, 0};
-        statusWidth = cells;
-        drawStatusToggles();
+        layout.status = StatusRow{height - 2, 0, cells};
+        drawStatusToggles(layout.status, view);
     }
-    return g;
+    return layout;
 }
 
 void writeNotice(const Char* markup, int row, int column, const PaneGeometry& g,
-                 ConsoleSize visible) {
+                 ConsoleSize visible, const Palette& palette) {
     bool sideBySide = g.rightColumn > g.leftColumn;
     bool preferRight = sideBySide ? column >= g.rightColumn : row >= g.rightRow;
     CellArea panes[2] = {visibleContent(g.leftRow, g.leftColumn, g, visible),
@@ -220,56 +215,47 @@ void writeNotice(const Char* markup, int row, int column, const PaneGeometry& g,
     int cells = std::min(markupCells(markup), width);
     row = std::clamp(row, area->top, area->bottom);
     column = std::clamp(column, area->left, area->right - cells + 1);
-    writeMarkupCut(markup, row, column, cells);
+    writeMarkupCut(markup, row, column, cells, palette);
 }
 
-void drawStatusToggles() {
-    if (settings.menuHidden != 0) {
+void drawStatusToggles(const StatusRow& status, const ViewOptions& view) {
+    if (view.menuHidden) {
         return;
     }
     Char row[kMenuWidth];
     uint16_t attributes[kMenuWidth];
-    int width = statusWidth;
+    int width = std::min(status.width, kMenuWidth);
     if (width <= 0) {
         return;
     }
-    console().readCharacters(row, static_cast<uint32_t>(width), statusPosition.row,
-                             statusPosition.column);
+    console().readCharacters(row, static_cast<uint32_t>(width), status.row, status.column);
     if (width > 1) {
-        row[1] = settings.persistentMode ? 'P' : ' ';
+        row[1] = view.persistentMode ? 'P' : ' ';
     }
     if (width > 3) {
-        row[3] = settings.wideSyncScan ? 'S' : ' ';
+        row[3] = view.wideSyncScan ? 'S' : ' ';
     }
-    if (width > 4 && settings.matchBlockSize >= 1 && settings.matchBlockSize <= 9) {
-        row[4] = static_cast<Char>('0' + settings.matchBlockSize);
+    if (width > 4 && view.matchBlockSize >= 1 && view.matchBlockSize <= 9) {
+        row[4] = static_cast<Char>('0' + view.matchBlockSize);
     }
     if (width > 6) {
-        row[6] = settings.alignedHighlight == 1 ? 'A' : ' ';
+        row[6] = view.alignedHighlight ? 'A' : ' ';
     }
-    console().writeCharacters(row, static_cast<uint32_t>(width), statusPosition.row,
-                              statusPosition.column);
-    console().readAttributes(attributes, static_cast<uint32_t>(width), statusPosition.row,
-                             statusPosition.column);
+    console().writeCharacters(row, static_cast<uint32_t>(width), status.row, status.column);
+    console().readAttributes(attributes, static_cast<uint32_t>(width), status.row, status.column);
     const struct {
         const char* word;
         bool on;
     } toggles[] = {
-        {"Diff", settings.highlightDiffChars != 0}, {"Empty", settings.suppressEmptyLines != 0},
-        {"OEM", settings.ansiCharset == 0},         {"White", settings.compressWhiteSpace != 0},
-        {"Case", settings.ignoreCase != 0},
+        {"Diff", view.highlightDiffChars}, {"Empty", view.suppressEmptyLines},
+        {"OEM", view.ansiCharset == 0},    {"White", view.compressWhiteSpace},
+        {"Case", view.ignoreCase},
     };
     for (const auto& toggle : toggles) {
         int at;
         if (findWord(row, width, toggle.word, at)) {
-            attributes[at] = settings.colourWords[toggle.on ? colourDiffering : colourIdentical];
+            attributes[at] = view.palette[toggle.on ? colourDiffering : colourIdentical];
         }
     }
-    console().writeAttributes(attributes, static_cast<uint32_t>(width), statusPosition.row,
-                              statusPosition.column);
-}
-
-void resetStatusPlacement() {
-    statusPosition = StatusPosition{0, 0};
-    statusWidth = kMenuWidth;
+    console().writeAttributes(attributes, static_cast<uint32_t>(width), status.row, status.column);
 }

@@ -8,16 +8,29 @@
 #include "platform/console/console.h"
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
+#include "screen/view.h"
 
 // Panes never grow wider than this in total; wider consoles keep the rest blank.
 inline constexpr int kMaximumFrameWidth = 318;
 inline constexpr int kMenuWidth = 80;
 
-PaneGeometry drawPaneFrame(int width, int height, bool stacked, const Char* leftTitle,
-                           const Char* rightTitle);
-PaneGeometry layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
-                          const Char* rightTitle);
-void drawStatusToggles();
+// The frame of the two panes over the whole screen, or over all but the three
+// menu rows at the bottom unless `menuHidden`.
+PaneGeometry drawPaneFrame(int width, int height, bool stacked, bool menuHidden,
+                           const Char* leftTitle, const Char* rightTitle, const Palette& palette);
+
+// The comparison screen without its rows: the frame and, unless hidden, the
+// menu with its status toggles.
+struct ScreenLayout {
+    PaneGeometry geometry;
+    StatusRow status;
+};
+ScreenLayout layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
+                          const Char* rightTitle, const ViewOptions& view);
+// The toggles of the status row as the options stand: the letters P, S, the
+// block size and A, and the words of the options that are on coloured as
+// differing.
+void drawStatusToggles(const StatusRow& status, const ViewOptions& view);
 
 // Writes a one-row notice (colour markup of at most 80 cells) at the wanted
 // position, moved the least distance needed to lie inside the content area
@@ -25,14 +38,4 @@ void drawStatusToggles();
 // the visible screen, and cut to that area's width. Nothing is written when
 // no pane shows a content cell.
 void writeNotice(const Char* markup, int row, int column, const PaneGeometry& geometry,
-                 ConsoleSize visible);
-
-// The status row (row, then column) as the last layout placed it.
-struct StatusPosition {
-    int row;
-    int column;
-};
-extern StatusPosition statusPosition;
-
-// The status row's place and width back to their start values.
-void resetStatusPlacement();
+                 ConsoleSize visible, const Palette& palette);

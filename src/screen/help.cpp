@@ -6,7 +6,6 @@
 
 #include "platform/console/keyboard.h"
 #include "screen/draw.h"
-#include "settings/settings_block.h"
 #include "window/sizing.h"
 
 namespace {
@@ -25,7 +24,7 @@ int pageCount(const char* const* pages) {
     return count;
 }
 
-void drawHeader(int page) {
+void drawHeader(int page, const Palette& palette) {
     char text[kHelpRowWidth + 1];
     std::snprintf(text, sizeof text, "  Page %i", page);
     Char row[kHelpRowWidth];
@@ -33,14 +32,14 @@ void drawHeader(int page) {
     for (int k = 0; text[k] != 0; ++k) {
         row[k] = static_cast<Char>(text[k]);
     }
-    writeTextInRow(row, kHelpRowWidth, 0, 0, settings.colourWords[colourFrame]);
+    writeTextInRow(row, kHelpRowWidth, 0, 0, palette[colourFrame]);
 }
 
 // Row k of the page (from 1) shows its characters 80 * (k - 1) onwards; a
 // short last row is filled up with blanks.
-void drawBody(const char* page) {
+void drawBody(const char* page, const Palette& palette) {
     size_t length = std::strlen(page);
-    uint16_t colour = settings.colourWords[colourIdentical];
+    uint16_t colour = palette[colourIdentical];
     int row = 1;
     for (size_t start = 0; start < length; start += kHelpRowWidth, ++row) {
         char line[kHelpRowWidth];
@@ -51,31 +50,32 @@ void drawBody(const char* page) {
     }
 }
 
-void drawFooter(int screenHeight) {
+void drawFooter(int screenHeight, const Palette& palette) {
     if (screenHeight >= 2) {
         Char line[kHelpRowWidth];
         fillChars(line, kSeparator, kHelpRowWidth);
-        writeTextInRow(line, kHelpRowWidth, screenHeight - 2, 0, settings.colourWords[colourFrame]);
+        writeTextInRow(line, kHelpRowWidth, screenHeight - 2, 0, palette[colourFrame]);
     }
     if (screenHeight >= 1) {
-        writeMarkupInRow(kKeyLine, screenHeight - 1, 0);
+        writeMarkupInRow(kKeyLine, screenHeight - 1, 0, palette);
     }
 }
 
-void drawPage(const char* page, int number, int screenHeight) {
-    clearScreen(settings.colourWords[colourFrame]);
-    drawHeader(number);
-    drawBody(page);
-    drawFooter(screenHeight);
+void drawPage(const char* page, int number, int screenHeight, const Palette& palette) {
+    clearScreen(palette[colourFrame]);
+    drawHeader(number, palette);
+    drawBody(page, palette);
+    drawFooter(screenHeight, palette);
 }
 
 }  // namespace
 
-void showHelp(const char* const* pages, int screenHeight, bool heightFollowsTerminal) {
+void showHelp(const char* const* pages, int screenHeight, const Palette& palette,
+              bool heightFollowsTerminal) {
     int count = pageCount(pages);
     int page = 0;
     for (;;) {
-        drawPage(count > 0 ? pages[page] : "", page, screenHeight);
+        drawPage(count > 0 ? pages[page] : "", page, screenHeight, palette);
         int key = readKeyOrResize();
         switch (key) {
             case kKeyEnter:

@@ -2,6 +2,8 @@
 // keyboard until Esc.
 #pragma once
 
+#include "screen/view.h"
+
 // Page lists end with a null entry. Each page is an 8-bit text without line
 // breaks; every 80 characters make one screen row.
 extern const char* const mainHelpPages[];
@@ -13,4 +15,5 @@ inline constexpr int kHelpRowWidth = 80;
 // the key line take the two last rows of a screen `screenHeight` rows high.
 // A terminal resize makes the screen the terminal's size, and with
 // `heightFollowsTerminal` the help takes the terminal's new height.
-void showHelp(const char* const* pages, int screenHeight, bool heightFollowsTerminal = false);
+void showHelp(const char* const* pages, int screenHeight, const Palette& palette,
+              bool heightFollowsTerminal = false);

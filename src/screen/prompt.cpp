@@ -7,7 +7,6 @@
 #include "platform/text/codepages.h"
 #include "platform/text/utf16.h"
 #include "screen/draw.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -66,7 +65,8 @@ std::vector<PromptCell> promptCharacters(const Char* label, const std::basic_str
 
 // Draws the label and the text, the end of a text too long for the row
 // shown, the cursor after it.
-void drawPrompt(const Char* label, const std::basic_string<Char>& text, int row, int width) {
+void drawPrompt(const Char* label, const std::basic_string<Char>& text, int row, int width,
+                const Palette& palette) {
     std::vector<PromptCell> characters = promptCharacters(label, text);
     // One cell stays free for the cursor; the text's first characters give
     // way to the rest.
@@ -77,13 +77,13 @@ void drawPrompt(const Char* label, const std::basic_string<Char>& text, int row,
         --first;
     }
     std::vector<CellGlyph> glyphs(static_cast<size_t>(width));
-    std::vector<uint16_t> attributes(static_cast<size_t>(width), settings.colourWords[colourFrame]);
+    std::vector<uint16_t> attributes(static_cast<size_t>(width), palette[colourFrame]);
     int at = 0;
     for (size_t k = first; k < characters.size(); ++k) {
         const PromptCell& c = characters[k];
         glyphs[static_cast<size_t>(at)] = c.glyph;
         if (c.label) {
-            attributes[static_cast<size_t>(at)] = settings.colourWords[colourIdentical];
+            attributes[static_cast<size_t>(at)] = palette[colourIdentical];
         }
         at += c.columns;  // the right half of a wide character stays all zero
     }
@@ -128,7 +128,8 @@ void removeLastCharacter(std::basic_string<Char>& text) {
 
 }  // namespace
 
-PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text) {
+PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text,
+                         const Palette& palette) {
     text.clear();
     if (width <= 0) {
         return PromptEnd::cancelled;
@@ -140,7 +141,7 @@ PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_strin
     setCursorVisible(true);
     PromptEnd end;
     for (;;) {
-        drawPrompt(label, text, row, width);
+        drawPrompt(label, text, row, width, palette);
         InputRecord record = console().readInput();
         if (record.kind == InputKind::resize) {
             end = PromptEnd::resized;

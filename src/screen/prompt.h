@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/text/chars.h"
+#include "screen/view.h"
 
 enum class PromptEnd {
     accepted,   // Enter: `text` holds what was typed
@@ -18,4 +19,5 @@ enum class PromptEnd {
 inline constexpr size_t kPromptTextLimit = 256;
 
 // Reads a line at `row`, cells 0 to `width` - 1. `text` starts empty.
-PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text);
+PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text,
+                         const Palette& palette);

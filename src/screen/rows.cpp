@@ -10,7 +10,6 @@
 #include "screen/char_diff.h"
 #include "screen/draw.h"
 #include "screen/frame.h"
-#include "settings/settings_block.h"
 
 namespace {
 
@@ -60,6 +59,7 @@ struct Layout {
     bool decoded;        // the texts are UTF-16 (read as such, or converted)
     unsigned utf8Sides;  // kez8: the sides whose file is UTF-8 text
     int32_t recordLength;
+    ViewOptions view;
 };
 
 // Whether a value shows in `digits` hexadecimal digits (a value always
@@ -79,7 +79,8 @@ uint64_t largestRecordOffset(uint32_t largestFileSize, int32_t recordLength) {
 
 Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     Layout layout;
-    layout.hex = settings.hexMode != 0;
+    layout.view = format.view;
+    layout.hex = format.view.hexMode;
     layout.tightHex = false;
     layout.decoded = format.encodingFlags != 0;
     layout.utf8Sides = format.utf8Sides;
@@ -87,7 +88,7 @@ Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     if (layout.hex) {
         layout.numberWidth = format.offsetDigits + 1;
     } else {
-        layout.numberWidth = settings.hideLineNumbers ? 0 : format.lineNumberDigits + 1;
+        layout.numberWidth = format.view.hideLineNumbers ? 0 : format.lineNumberDigits + 1;
     }
     layout.textWidth = g.paneWidth - layout.numberWidth - 2;
     if (layout.hex &&
@@ -128,7 +129,7 @@ void drawNumber(const Side& side, int screenRow, const Layout& layout) {
     }
     int n = std::min(layout.numberWidth, 63);
     writeText8(text, static_cast<uint32_t>(n), screenRow, side.column + 1,
-               settings.colourWords[colourLineNumbers]);
+               layout.view.palette[colourLineNumbers]);
 }
 
 template <typename C>
@@ -137,13 +138,13 @@ void removeColumn(C* line, int width, int column) {
 }
 
 // Converts an 8-bit display line to what the console shows.
-void convertLine8(const char* line, int width, Char* out) {
+void convertLine8(const char* line, int width, int ansiCharset, Char* out) {
     for (int k = 0; k < width; ++k) {
         uint8_t b = static_cast<uint8_t>(line[k]);
 #ifdef KEZ_NARROW
-        out[k] = static_cast<Char>(settings.ansiCharset ? ansiByteToOem(b) : b);
+        out[k] = static_cast<Char>(ansiCharset ? ansiByteToOem(b) : b);
 #else
-        out[k] = settings.ansiCharset ? ansiToUnicode(b) : oemToUnicode(b, true);
+        out[k] = ansiCharset ? ansiToUnicode(b) : oemToUnicode(b, true);
 #endif
     }
 }
@@ -168,15 +169,15 @@ void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& lay
         if (layout.tightHex) {
             removeColumn(line8, formatted, 3 * ((formatted - 1) / 4));
         }
-        convertLine8(line8, width, out);
+        convertLine8(line8, width, layout.view.ansiCharset, out);
         return;
     }
     int64_t sourceLength = static_cast<int64_t>(side.length) - columnOffset;
-    int tab = effectiveTabWidth();
-    bool compress = settings.compressWhiteSpace != 0;
+    int tab = layout.view.tabWidth;
+    bool compress = layout.view.compressWhiteSpace;
     const uint8_t* start = side.text + (sourceLength > 0 ? columnOffset : 0);
     expandTabs8(line8, width, start, sourceLength, tab, compress);
-    convertLine8(line8, width, out);
+    convertLine8(line8, width, layout.view.ansiCharset, out);
 }
 
 Char foldForHighlight(Char c) {
@@ -214,11 +215,11 @@ void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, c
                     int offsetRow) {
     int width = layout.textWidth;
     CellGlyph lines[2][kDisplayLineCapacity];
-    int tab = effectiveTabWidth();
-    bool compress = settings.compressWhiteSpace != 0;
+    int tab = layout.view.tabWidth;
+    bool compress = layout.view.compressWhiteSpace;
     for (int s = 0; s < 2; ++s) {
         if (!layout.decoded) {
-            Text8Reading reading{(layout.utf8Sides & (1u << s)) != 0, settings.ansiCharset, tab,
+            Text8Reading reading{(layout.utf8Sides & (1u << s)) != 0, layout.view.ansiCharset, tab,
                                  compress};
             layoutText8(lines[s], width, sides[s].text, sides[s].length, columnOffset, reading);
             continue;
@@ -229,15 +230,15 @@ void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, c
         layoutText16(lines[s], width, start, sourceLength, tab, compress);
     }
     bool same[2][kDisplayLineCapacity];
-    bool highlight = settings.highlightDiffChars && match == 0;
-    bool fold = settings.ignoreCase != 0;
+    bool highlight = layout.view.highlightDiffChars && match == 0;
+    bool fold = layout.view.ignoreCase;
     // On the characters themselves, before controls take their glyphs.
     if (highlight &&
-        (settings.alignedHighlight != 1 || !alignShownGlyphs(lines, width, fold, same))) {
+        (!layout.view.alignedHighlight || !alignShownGlyphs(lines, width, fold, same))) {
         compareGlyphLines(lines, width, fold, same[0]);
         std::copy(same[0], same[0] + width, same[1]);
     }
-    if (layout.decoded && !settings.ansiCharset) {
+    if (layout.decoded && !layout.view.ansiCharset) {
         showControlsAsGlyphs(lines[0], width);
         showControlsAsGlyphs(lines[1], width);
     }
@@ -246,14 +247,14 @@ void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, c
             uint16_t attributes[kDisplayLineCapacity];
             for (int k = 0; k < width; ++k) {
                 attributes[k] =
-                    settings.colourWords[same[s][k] ? colourMatchChars : colourDiffering];
+                    layout.view.palette[same[s][k] ? colourMatchChars : colourDiffering];
             }
             writeGlyphCells(lines[s], attributes, static_cast<uint32_t>(width),
                             sides[s].row + 1 + offsetRow, sides[s].column + 1 + layout.numberWidth);
         }
         return;
     }
-    uint16_t colour = settings.colourWords[match ? colourIdentical : colourDiffering];
+    uint16_t colour = layout.view.palette[match ? colourIdentical : colourDiffering];
     for (int s = 0; s < 2; ++s) {
         writeGlyphText(lines[s], static_cast<uint32_t>(width), sides[s].row + 1 + offsetRow,
                        sides[s].column + 1 + layout.numberWidth, colour);
@@ -274,10 +275,10 @@ void drawTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const 
     for (int s = 0; s < 2; ++s) {
         buildDisplayLine(sides[s], columnOffset, layout, lines[s]);
     }
-    if (settings.highlightDiffChars && match == 0) {
-        bool fold = settings.ignoreCase != 0;
+    if (layout.view.highlightDiffChars && match == 0) {
+        bool fold = layout.view.ignoreCase;
         bool same[2][kDisplayLineCapacity];
-        if (layout.hex || settings.alignedHighlight != 1 ||
+        if (layout.hex || !layout.view.alignedHighlight ||
             !alignShownLines(lines, width, fold, same)) {
             for (int k = 0; k < width; ++k) {
                 Char a = lines[0][k];
@@ -290,14 +291,14 @@ void drawTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const 
             uint16_t attributes[kDisplayLineCapacity];
             for (int k = 0; k < width; ++k) {
                 attributes[k] =
-                    settings.colourWords[same[s][k] ? colourMatchChars : colourDiffering];
+                    layout.view.palette[same[s][k] ? colourMatchChars : colourDiffering];
             }
             writeCells(lines[s], attributes, static_cast<uint32_t>(width),
                        sides[s].row + 1 + offsetRow, sides[s].column + 1 + layout.numberWidth);
         }
         return;
     }
-    uint16_t colour = settings.colourWords[match ? colourIdentical : colourDiffering];
+    uint16_t colour = layout.view.palette[match ? colourIdentical : colourDiffering];
     for (int s = 0; s < 2; ++s) {
         writeText(lines[s], static_cast<uint32_t>(width), sides[s].row + 1 + offsetRow,
                   sides[s].column + 1 + layout.numberWidth, colour);
@@ -311,12 +312,12 @@ void drawBlankRow(const Side sides[2], unsigned mask, const Layout& layout, int 
         int screenRow = sides[s].row + 1 + offsetRow;
         if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             writeText8(blanks, static_cast<uint32_t>(layout.numberWidth), screenRow,
-                       sides[s].column + 1, settings.colourWords[colourLineNumbers]);
+                       sides[s].column + 1, layout.view.palette[colourLineNumbers]);
         }
         if ((mask & kRepaintText) && layout.textWidth > 0) {
             writeText8(blanks, static_cast<uint32_t>(layout.textWidth), screenRow,
                        sides[s].column + 1 + layout.numberWidth,
-                       settings.colourWords[colourIdentical]);
+                       layout.view.palette[colourIdentical]);
         }
     }
 }
@@ -364,7 +365,7 @@ TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format) {
 void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnOffset,
                 unsigned mask, const RowFormat& format) {
     if (mask & kRepaintStatus) {
-        drawStatusToggles();
+        drawStatusToggles(format.status, format.view);
     }
     Layout layout = computeLayout(g, format);
     int contentRows = g.paneHeight - 2;

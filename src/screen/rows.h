@@ -8,6 +8,7 @@
 #include "compare/align.h"
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
+#include "screen/view.h"
 
 // Work buffers hold this many characters; a text area is at most 316 wide.
 inline constexpr int kDisplayLineCapacity = 320;
@@ -25,6 +26,8 @@ struct RowFormat {
     int32_t recordLength;      // bytes per hex record
     uint32_t largestFileSize;  // bytes of the larger file
     unsigned utf8Sides;        // bit 0: the left file is UTF-8 text, bit 1: the right one
+    ViewOptions view;          // the colours and the display options
+    StatusRow status;          // where kRepaintStatus draws the status toggles
 };
 
 // Where the text lies in each pane row: after the number column (the cells

@@ -4,7 +4,6 @@
 
 #include "screen/draw.h"
 #include "screen/frame.h"
-#include "settings/settings_block.h"
 
 namespace {
 constexpr Char kTrack = oemOrUnicode(196, u'\u2500');
@@ -12,7 +11,7 @@ constexpr Char kThumb = oemOrUnicode(205, u'\u2550');
 }  // namespace
 
 void drawScrollIndicator(int column, int row, int width, int colourIndex, uint32_t total,
-                         uint32_t visible, uint32_t top) {
+                         uint32_t visible, uint32_t top, const Palette& palette) {
     if (width <= 0 || colourIndex < 0 || colourIndex > 6) {
         return;
     }
@@ -35,5 +34,5 @@ void drawScrollIndicator(int column, int row, int width, int colourIndex, uint32
     for (uint64_t k = start; k < start + length && k < static_cast<uint64_t>(w); ++k) {
         bar[k] = kThumb;
     }
-    writeText(bar, static_cast<uint32_t>(w), row, column, settings.colourWords[colourIndex]);
+    writeText(bar, static_cast<uint32_t>(w), row, column, palette[colourIndex]);
 }

@@ -4,5 +4,7 @@
 
 #include <cstdint>
 
+#include "screen/view.h"
+
 void drawScrollIndicator(int column, int row, int width, int colourIndex, uint32_t total,
-                         uint32_t visible, uint32_t top);
+                         uint32_t visible, uint32_t top, const Palette& palette);

@@ -2,17 +2,21 @@
 
 #include <cstring>
 
-SettingsBlock settings;
-
-void resetSettingsBlock() {
-    std::memset(&settings, 0, sizeof settings);
-    settings.tabWidth = 4;
-    settings.horizontalSplit = 1;
+void resetSettingsBlock(SettingsBlock& block) {
+    std::memset(&block, 0, sizeof block);
+    block.tabWidth = 4;
+    block.horizontalSplit = 1;
 }
 
-int effectiveTabWidth() {
-    if (settings.tabWidth < 1 || settings.tabWidth > 9) {
+SettingsBlock startSettings() {
+    SettingsBlock block;
+    resetSettingsBlock(block);
+    return block;
+}
+
+int effectiveTabWidth(const SettingsBlock& block) {
+    if (block.tabWidth < 1 || block.tabWidth > 9) {
         return 4;
     }
-    return settings.tabWidth;
+    return block.tabWidth;
 }

@@ -1,5 +1,6 @@
-// The program-wide settings record. Its byte image is the format of kez.ini,
-// so the layout is fixed to the byte: 88 bytes, little-endian.
+// The settings record of a run: kez.ini's values with the command line
+// applied. Its byte image is the format of kez.ini, so the layout is fixed to
+// the byte: 88 bytes, little-endian.
 #pragma once
 
 #include <cstddef>
@@ -56,11 +57,11 @@ enum ColourWord {
 inline constexpr size_t kSettingsBlockSize = sizeof(SettingsBlock);
 inline constexpr size_t kColourBytes = 14;
 
-extern SettingsBlock settings;
-
 // All 88 bytes zero, then tabWidth 4 and horizontalSplit 1.
-void resetSettingsBlock();
+void resetSettingsBlock(SettingsBlock& block);
+// A block as resetSettingsBlock leaves it.
+SettingsBlock startSettings();
 
 // Tab width as the renderer may use it: a damaged kez.ini can hold any value,
 // and 0 or a negative width would divide by zero or never advance.
-int effectiveTabWidth();
+int effectiveTabWidth(const SettingsBlock& block);

@@ -6,9 +6,6 @@
 #include "platform/system/system.h"
 #include "settings/settings_block.h"
 
-std::basic_string<Char> programDirectory;
-uint16_t loadedChecksum = 0;
-
 namespace {
 
 std::basic_string<Char> inDirectory(const std::basic_string<Char>& directory,
@@ -29,8 +26,9 @@ std::basic_string<Char> userSettingsDirectory() {
 // The file of that name beside the program; empty when the program's
 // directory is unknown (no /proc), so that nothing is ever read from or
 // written to the current directory instead.
-std::basic_string<Char> besideProgram(const char* fileName) {
-    return programDirectory.empty() ? programDirectory : inDirectory(programDirectory, fileName);
+std::basic_string<Char> besideProgram(const SettingsFiles& files, const char* fileName) {
+    const std::basic_string<Char>& directory = files.programDirectory;
+    return directory.empty() ? directory : inDirectory(directory, fileName);
 }
 
 // The file of that name in the user's settings directory; empty without a
@@ -54,8 +52,8 @@ bool isPortableCopy(const std::basic_string<Char>& path) {
 // portable copy beside the program, the user's own file, a read-only file
 // beside the program (an administrator's defaults). Empty or missing when
 // there is none.
-std::basic_string<Char> readPathOf(const char* fileName) {
-    std::basic_string<Char> program = besideProgram(fileName);
+std::basic_string<Char> readPathOf(const SettingsFiles& files, const char* fileName) {
+    std::basic_string<Char> program = besideProgram(files, fileName);
     if (isPortableCopy(program)) {
         return program;
     }
@@ -67,15 +65,15 @@ std::basic_string<Char> readPathOf(const char* fileName) {
 }
 
 // Writes kez.ini, creating the user's settings directory the first time.
-void writeSettingsFile(size_t size) {
-    std::basic_string<Char> path = settingsWritePath();
+void writeSettingsFile(const SettingsBlock& block, const SettingsFiles& files, size_t size) {
+    std::basic_string<Char> path = settingsWritePath(files);
     if (path.empty()) {
         return;
     }
-    if (path != besideProgram("kez.ini")) {
+    if (path != besideProgram(files, "kez.ini")) {
         makeDirectories(userSettingsDirectory().c_str());
     }
-    replaceFile(path.c_str(), &settings, size);
+    replaceFile(path.c_str(), &block, size);
 }
 
 // Reads up to `capacity` bytes of a settings file; -1 when there is no such
@@ -89,26 +87,25 @@ long readSettingsPrefix(const std::basic_string<Char>& path, void* destination, 
     return n > 0 ? n : -1;
 }
 
-void setHostColours(const uint8_t* host) {
+void setHostColours(SettingsBlock& block, const uint8_t* host) {
     uint16_t identical = host[32];
     uint16_t frame = host[33];
     uint16_t numbers = host[37];
-    settings.colourWords[colourText] = frame;
-    settings.colourWords[colourFrame] = frame;
-    settings.colourWords[colourIdentical] = identical;
-    settings.colourWords[colourMatchChars] =
-        static_cast<uint16_t>(((identical & 0x0F) | 0x40) ^ 0x08);
-    settings.colourWords[colourDiffering] = settings.colourWords[colourMatchChars] ^ 0x08;
-    settings.colourWords[colourLineNumbers] = numbers;
+    block.colourWords[colourText] = frame;
+    block.colourWords[colourFrame] = frame;
+    block.colourWords[colourIdentical] = identical;
+    block.colourWords[colourMatchChars] = static_cast<uint16_t>(((identical & 0x0F) | 0x40) ^ 0x08);
+    block.colourWords[colourDiffering] = block.colourWords[colourMatchChars] ^ 0x08;
+    block.colourWords[colourLineNumbers] = numbers;
 }
 
-void setDefaultColours() {
-    settings.colourWords[colourText] = 27;
-    settings.colourWords[colourFrame] = 27;
-    settings.colourWords[colourIdentical] = 30;
-    settings.colourWords[colourMatchChars] = 79;
-    settings.colourWords[colourDiffering] = 78;
-    settings.colourWords[colourLineNumbers] = 23;
+void setDefaultColours(SettingsBlock& block) {
+    block.colourWords[colourText] = 27;
+    block.colourWords[colourFrame] = 27;
+    block.colourWords[colourIdentical] = 30;
+    block.colourWords[colourMatchChars] = 79;
+    block.colourWords[colourDiffering] = 78;
+    block.colourWords[colourLineNumbers] = 23;
 }
 
 bool isFlag(int32_t value) {
@@ -116,8 +113,7 @@ bool isFlag(int32_t value) {
 }
 
 // Whether the option fields hold values this program could have stored.
-bool optionsPlausible() {
-    const SettingsBlock& s = settings;
+bool optionsPlausible(const SettingsBlock& s) {
     const int32_t flags[] = {s.ignoreCase,      s.horizontalSplit,    s.suppressEmptyLines,
                              s.hideLineNumbers, s.wideSyncScan,       s.compressWhiteSpace,
                              s.hexMode,         s.highlightDiffChars, s.recoverNames,
@@ -137,33 +133,33 @@ bool optionsPlausible() {
 // A damaged file must not take the program hostage: options it could never
 // have stored fall back to their start values (its colours are kept), and the
 // two fields that describe one run only are never taken from a file.
-void repairLoadedBlock() {
-    settings.batchMode = 0;
-    settings.badOption = 0;
-    if (optionsPlausible()) {
+void repairLoadedBlock(SettingsBlock& block) {
+    block.batchMode = 0;
+    block.badOption = 0;
+    if (optionsPlausible(block)) {
         return;
     }
     uint16_t colours[7];
-    std::memcpy(colours, settings.colourWords, sizeof colours);
-    resetSettingsBlock();
-    std::memcpy(settings.colourWords, colours, sizeof colours);
+    std::memcpy(colours, block.colourWords, sizeof colours);
+    resetSettingsBlock(block);
+    std::memcpy(block.colourWords, colours, sizeof colours);
 }
 
 }  // namespace
 
-std::basic_string<Char> settingsFilePath() {
-    return readPathOf("kez.ini");
+std::basic_string<Char> settingsFilePath(const SettingsFiles& files) {
+    return readPathOf(files, "kez.ini");
 }
 
 // A file beside the program is never created, so one user's settings
 // (root's above all) never stand in for another's.
-std::basic_string<Char> settingsWritePath() {
-    std::basic_string<Char> program = besideProgram("kez.ini");
+std::basic_string<Char> settingsWritePath(const SettingsFiles& files) {
+    std::basic_string<Char> program = besideProgram(files, "kez.ini");
     return isPortableCopy(program) ? program : inUserDirectory("kez.ini");
 }
 
-std::basic_string<Char> hostColourFilePath() {
-    return readPathOf("crv.ini");
+std::basic_string<Char> hostColourFilePath(const SettingsFiles& files) {
+    return readPathOf(files, "crv.ini");
 }
 
 uint16_t settingsChecksum(const void* bytes, size_t length) {
@@ -179,55 +175,55 @@ uint16_t settingsChecksum(const void* bytes, size_t length) {
     return crc;
 }
 
-void loadColours(bool defaultsOnly) {
+void loadColours(SettingsBlock& block, const SettingsFiles& files, bool defaultsOnly) {
     if (!defaultsOnly) {
         uint8_t colours[kColourBytes];
-        long n = readSettingsPrefix(settingsFilePath(), colours, sizeof colours);
+        long n = readSettingsPrefix(settingsFilePath(files), colours, sizeof colours);
         if (n >= 0) {
             // A short file replaces only the bytes it has.
-            std::memcpy(&settings, colours, static_cast<size_t>(n));
+            std::memcpy(&block, colours, static_cast<size_t>(n));
             return;
         }
         // Bytes that a short crv.ini does not reach count as 0.
         uint8_t host[38] = {};
-        std::basic_string<Char> hostPath = hostColourFilePath();
+        std::basic_string<Char> hostPath = hostColourFilePath(files);
         if (!hostPath.empty() && readFilePrefix(hostPath.c_str(), host, sizeof host) >= 0) {
-            setHostColours(host);
+            setHostColours(block, host);
             return;
         }
     }
-    setDefaultColours();
+    setDefaultColours(block);
 }
 
-void loadSettings() {
-    resetSettingsBlock();
+void loadSettings(SettingsBlock& block, SettingsFiles& files) {
+    resetSettingsBlock(block);
     uint8_t image[kSettingsBlockSize];
-    long n = readSettingsPrefix(settingsFilePath(), image, sizeof image);
+    long n = readSettingsPrefix(settingsFilePath(files), image, sizeof image);
     if (n < 0) {
-        loadColours(false);
-        loadedChecksum = 0;
+        loadColours(block, files, false);
+        files.loadedChecksum = 0;
         return;
     }
-    std::memcpy(&settings, image, static_cast<size_t>(n));
-    repairLoadedBlock();
+    std::memcpy(&block, image, static_cast<size_t>(n));
+    repairLoadedBlock(block);
     // Taken after the repair: an odd file alone is no reason to rewrite it.
-    loadedChecksum = settingsChecksum(&settings, kSettingsBlockSize);
+    files.loadedChecksum = settingsChecksum(&block, kSettingsBlockSize);
 }
 
-void saveSettingsIfChanged() {
-    if (settingsChecksum(&settings, kSettingsBlockSize) == loadedChecksum) {
+void saveSettingsIfChanged(const SettingsBlock& block, const SettingsFiles& files) {
+    if (settingsChecksum(&block, kSettingsBlockSize) == files.loadedChecksum) {
         return;
     }
-    writeSettingsFile(kSettingsBlockSize);
+    writeSettingsFile(block, files, kSettingsBlockSize);
 }
 
-void storeColourFile(int action) {
+void storeColourFile(const SettingsBlock& block, const SettingsFiles& files, int action) {
     if (action == colourFileWrite) {
-        writeSettingsFile(kColourBytes);
+        writeSettingsFile(block, files, kColourBytes);
     } else if (action != colourFileNothing) {
         // Only the file this user writes goes; an administrator's defaults
         // stay and are read again.
-        std::basic_string<Char> path = settingsWritePath();
+        std::basic_string<Char> path = settingsWritePath(files);
         if (!path.empty()) {
             deleteFile(path.c_str());
         }

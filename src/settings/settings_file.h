@@ -11,32 +11,41 @@
 #include <string>
 
 #include "platform/text/chars.h"
+#include "settings/settings_block.h"
 
-// The directory of the running program, ending with '/'; empty when it is
-// unknown, and then nothing is read or written there.
-extern std::basic_string<Char> programDirectory;
-
-// Checksum of the block as loaded, or 0 when kez.ini could not be opened.
-extern uint16_t loadedChecksum;
+// Where a run's settings files are and what was loaded from kez.ini; the run
+// holds it beside its settings block.
+struct SettingsFiles {
+    // The directory of the running program, ending with '/'; empty when it
+    // is unknown, and then nothing is read or written there.
+    std::basic_string<Char> programDirectory;
+    // Checksum of the block as loaded, or 0 when kez.ini could not be opened.
+    uint16_t loadedChecksum = 0;
+};
 
 enum ColourFileAction { colourFileNothing = 0, colourFileDelete = 1, colourFileWrite = 2 };
 
 // The kez.ini that is read (which need not exist; empty when there is no
 // place at all).
-std::basic_string<Char> settingsFilePath();
+std::basic_string<Char> settingsFilePath(const SettingsFiles& files);
 // The kez.ini that is written and deleted: the portable copy when there is
 // one, else the user's own file; never a new file beside the program.
-std::basic_string<Char> settingsWritePath();
+std::basic_string<Char> settingsWritePath(const SettingsFiles& files);
 // The crv.ini that is read, found in the same order as kez.ini.
-std::basic_string<Char> hostColourFilePath();
+std::basic_string<Char> hostColourFilePath(const SettingsFiles& files);
 
 // CRC-16/XMODEM.
 uint16_t settingsChecksum(const void* bytes, size_t length);
 
 // Fills colour words 0, 1, 2, 4, 5, 6 from kez.ini, else crv.ini, else the
 // built-in scheme; with defaultsOnly straight from the built-in scheme.
-void loadColours(bool defaultsOnly);
+void loadColours(SettingsBlock& block, const SettingsFiles& files, bool defaultsOnly);
 
-void loadSettings();
-void saveSettingsIfChanged();
-void storeColourFile(int action);
+// The block from kez.ini (its start values where there is none), and its
+// checksum into `files`.
+void loadSettings(SettingsBlock& block, SettingsFiles& files);
+// Writes the block when it differs from what was loaded.
+void saveSettingsIfChanged(const SettingsBlock& block, const SettingsFiles& files);
+// Carries out a ColourFileAction: the block's colour words written as a
+// 14-byte kez.ini, or the user's kez.ini deleted.
+void storeColourFile(const SettingsBlock& block, const SettingsFiles& files, int action);

@@ -74,14 +74,14 @@ TEST_F(AlignProgramTest, ReAlignmentWithFewerRowsPullsTopRowBack) {
         left += "A\na\ns" + std::to_string(k) + "\n";
         right += "b\nA\ns" + std::to_string(k) + "\n";
     }
-    settings.matchBlockSize = 2;
     CompareRun run;
+    run.settings.matchBlockSize = 2;
     ASSERT_TRUE(align(run, left, right));
     ASSERT_EQ(run.rowCount, 12u);
     run.topRow = run.scrollLimit;
     EXPECT_EQ(run.topRow, 7u);
 
-    settings.ignoreCase = 1;
+    run.settings.ignoreCase = 1;
     ASSERT_TRUE(alignFiles(run));
     ASSERT_EQ(run.rowCount, 9u);
     EXPECT_EQ(run.scrollLimit, 4u);

@@ -137,14 +137,14 @@ TEST_F(CommandsTest, SidewaysScrolling) {
         EXPECT_EQ(run.columnOffset, s.to) << s.key << " from " << s.from;
         EXPECT_EQ(run.repaintMask, s.mask) << s.key << " from " << s.from;
     }
-    settings.hexMode = 1;
+    run.settings.hexMode = 1;
     for (int key : std::initializer_list<int>{293, 295, 2341, 2343, 'l', 'n', 'L', 'N'}) {
         run.columnOffset = 4;
         run.repaintMask = 0;
         dispatchKey(key, run);
         EXPECT_EQ(run.columnOffset, 4u);
         EXPECT_EQ(run.repaintMask, 0u);
-        EXPECT_EQ(settings.hideLineNumbers, 0);
+        EXPECT_EQ(run.settings.hideLineNumbers, 0);
     }
 }
 
@@ -166,22 +166,22 @@ TEST_F(CommandsTest, OptionToggles) {
         {1139, &SettingsBlock::wideSyncScan, 6, 0},
     };
     for (const Toggle& t : toggles) {
-        int32_t before = settings.*t.field;
+        int32_t before = run.settings.*t.field;
         run.recomputeMask = 0;
         run.repaintMask = 0;
         dispatchKey(t.key, run);
-        EXPECT_EQ(settings.*t.field, before ^ 1) << t.key;
+        EXPECT_EQ(run.settings.*t.field, before ^ 1) << t.key;
         EXPECT_EQ(run.recomputeMask, t.recompute) << t.key;
         EXPECT_EQ(run.repaintMask, t.repaint) << t.key;
     }
     dispatchKey('7', run);
-    EXPECT_EQ(settings.tabWidth, 7);
+    EXPECT_EQ(run.settings.tabWidth, 7);
     EXPECT_EQ(run.repaintMask, 2u);
     dispatchKey(1073 + 5, run);
-    EXPECT_EQ(settings.matchBlockSize, 6);
+    EXPECT_EQ(run.settings.matchBlockSize, 6);
     EXPECT_EQ(run.recomputeMask, 6u);
     dispatchKey('m', run);
-    EXPECT_EQ(settings.menuHidden, 1);
+    EXPECT_EQ(run.settings.menuHidden, 1);
     EXPECT_TRUE(run.windowSizes.resizePending);
 }
 
@@ -206,7 +206,7 @@ TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
     run.hexRecordLength = 16;
     run.topRow = 13;  // byte 130: record 8
     dispatchKey('h', run);
-    EXPECT_EQ(settings.hexMode, 1);
+    EXPECT_EQ(run.settings.hexMode, 1);
     EXPECT_EQ(run.topRow, 8u);
     EXPECT_EQ(run.recomputeMask, 3u);
     EXPECT_TRUE(run.relayoutPending);
@@ -234,15 +234,15 @@ TEST_F(CommandsTest, PaneSwitchInHexMode) {
     // The key only asks for the new layout and records; the comparison that
     // follows finds the top row's byte offset again (whole-program tests).
     makeRows("xxxxxxxx");
-    settings.hexMode = 1;
+    run.settings.hexMode = 1;
     run.topRow = 3;
     dispatchKey('s', run);  // from stacked to side by side
-    EXPECT_EQ(settings.horizontalSplit, 0);
+    EXPECT_EQ(run.settings.horizontalSplit, 0);
     EXPECT_EQ(run.topRow, 3u);
     EXPECT_EQ(run.recomputeMask, 3u);
     EXPECT_TRUE(run.relayoutPending);
     dispatchKey('S', run);
-    EXPECT_EQ(settings.horizontalSplit, 1);
+    EXPECT_EQ(run.settings.horizontalSplit, 1);
 }
 
 TEST(HexRecordLength, FollowsThePaneWidth) {

@@ -33,17 +33,17 @@ TEST(CompareOptions, FollowTheSettingsAndHexMode) {
         {1, leftUtf16 | rightWidened, 0, false, false, false, true, false, ByteFold::utf16Units},
     };
     for (const Case& c : cases) {
-        resetProgramState();
+        SettingsBlock settings = startSettings();
         settings.hexMode = c.hexMode;
         settings.suppressEmptyLines = 1;
         settings.compressWhiteSpace = 1;
         settings.ignoreCase = 1;
         settings.matchBlockSize = 7;
         settings.wideSyncScan = 1;
-        SplitOptions split = splitOptionsFor(kSplit8Bit);
+        SplitOptions split = splitOptionsFor(settings, kSplit8Bit);
         EXPECT_EQ(split.mode, kSplit8Bit);
         EXPECT_EQ(split.suppressBlankLines, c.suppress) << c.hexMode;
-        AlignOptions align = alignOptionsFor(c.encoding, c.utf8Sides);
+        AlignOptions align = alignOptionsFor(settings, c.encoding, c.utf8Sides);
         EXPECT_EQ(align.lineTest.fold, c.fold) << c.hexMode << " " << c.encoding;
         EXPECT_EQ(align.lineTest.byteFold, c.byteFold)
             << c.hexMode << " " << c.encoding << " " << c.utf8Sides;
@@ -53,11 +53,10 @@ TEST(CompareOptions, FollowTheSettingsAndHexMode) {
         EXPECT_EQ(align.matchBlockSize, 7);
         EXPECT_TRUE(align.wideSyncScan);
         EXPECT_FALSE(align.unlimitedSyncScan);
-        LineTestOptions test = lineTestOptionsFor(c.encoding, c.utf8Sides);
+        LineTestOptions test = lineTestOptionsFor(settings, c.encoding, c.utf8Sides);
         EXPECT_EQ(test.wide, align.lineTest.wide);
         EXPECT_EQ(test.compress, align.lineTest.compress);
     }
-    resetProgramState();
 }
 
 }  // namespace

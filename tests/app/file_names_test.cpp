@@ -35,7 +35,7 @@ class FileNamesTest : public ::testing::Test {
             argv.push_back(s.data());
         }
         Name first, second;
-        resolveFileNames(first, second, static_cast<int>(argv.size()), argv.data());
+        resolveFileNames(first, second, static_cast<int>(argv.size()), argv.data(), false);
         return {bytes(first), bytes(second)};
     }
 

@@ -80,8 +80,8 @@ TEST_F(InteractiveTest, WorkedExampleOnScreenAndQuit) {
     EXPECT_EQ(textColumns(first.rowText(12), 1, 4), "1 a ");
     EXPECT_EQ(textColumns(first.rowText(13), 1, 4), "2 p ");
     EXPECT_EQ(textColumns(first.rowText(15), 1, 4), "4 b ");
-    EXPECT_EQ(first.attributeAt(12, 3), settings.colourWords[colourIdentical]);
-    EXPECT_EQ(first.attributeAt(13, 3), settings.colourWords[colourDiffering]);
+    EXPECT_EQ(first.attributeAt(12, 3), builtInSettings().colourWords[colourIdentical]);
+    EXPECT_EQ(first.attributeAt(13, 3), builtInSettings().colourWords[colourDiffering]);
     EXPECT_EQ(first.titleText().rfind("Varnel's File Compare 3.8   - ", 0), 0u);
     // At exit the screen is cleared to grey on black.
     EXPECT_EQ(screen.attributeAt(0, 0), 7);
@@ -260,7 +260,8 @@ TEST_F(InteractiveTest, SimilarFilesShowANoticeUntilAnOptionMakesThemDiffer) {
     EXPECT_EQ(run(screen, {"-w", "left", "right"}), 1);
     ASSERT_EQ(screen.screens.size(), 3u);
     EXPECT_EQ(textColumns(screen.screens[0].rowText(12), 32, 17), "Files are similar");
-    EXPECT_EQ(screen.screens[0].attributeAt(12, 32), settings.colourWords[colourDiffering]);
+    EXPECT_EQ(screen.screens[0].attributeAt(12, 32),
+              builtInSettings().colourWords[colourDiffering]);
     EXPECT_EQ(textColumns(screen.screens[1].rowText(12), 32, 17), "Files are similar");
     EXPECT_EQ(textColumns(screen.screens[2].rowText(1), 1, 6), "1 a  b");
 }
@@ -304,7 +305,8 @@ TEST_F(InteractiveTest, PersistentModeEndToEnd) {
         RecordingConsole screen(80, 25);
         screen.pushCharacter('q');
         run(screen, {"left", "right"});
-        EXPECT_EQ(screen.screens[0].attributeAt(23, 10), settings.colourWords[colourDiffering]);
+        EXPECT_EQ(screen.screens[0].attributeAt(23, 10),
+                  builtInSettings().colourWords[colourDiffering]);
         EXPECT_EQ(textColumns(screen.screens[0].rowText(23), 0, 2), " P");
     }
     EXPECT_EQ(dir.read("kez.ini"), saved);
@@ -506,7 +508,8 @@ TEST_F(InteractiveTest, SimilarNoticeStaysInsideOnePane) {
         std::string text = c.shown;
         int length = static_cast<int>(text.size());
         EXPECT_EQ(textColumns(shown.rowText(c.row), c.column, length), text);
-        EXPECT_EQ(shown.attributeAt(c.row, c.column), settings.colourWords[colourDiffering]);
+        EXPECT_EQ(shown.attributeAt(c.row, c.column),
+                  builtInSettings().colourWords[colourDiffering]);
         // Inside a pane: blank content cells or the pane's own border around it.
         std::string before = textColumns(shown.rowText(c.row), c.column - 1, 1);
         std::string after = textColumns(shown.rowText(c.row), c.column + length, 1);
@@ -547,7 +550,8 @@ TEST_F(InteractiveTest, WaitNoticeStaysInsideOnePane) {
         const MemoryConsole& shown = screen.flushed[0];
         std::string text = c.shown;
         EXPECT_EQ(textColumns(shown.rowText(c.row), c.column, static_cast<int>(text.size())), text);
-        EXPECT_EQ(shown.attributeAt(c.row, c.column), settings.colourWords[colourDiffering]);
+        EXPECT_EQ(shown.attributeAt(c.row, c.column),
+                  builtInSettings().colourWords[colourDiffering]);
     }
 }
 

@@ -28,8 +28,10 @@ class OptionsTest : public ::testing::Test {
         for (const auto& n : names) {
             argv.push_back(n.c_str());
         }
-        applyOptions(static_cast<int>(argv.size()), argv.data());
+        applyOptions(settings, static_cast<int>(argv.size()), argv.data());
     }
+
+    SettingsBlock settings = startSettings();
 };
 
 TEST_F(OptionsTest, SizeOption) {
@@ -49,7 +51,7 @@ TEST_F(OptionsTest, SizeOption) {
         {{"-a60,-5"}, 60, -5},
     };
     for (const Case& c : cases) {
-        resetProgramState();
+        settings = startSettings();
         apply(c.words);
         EXPECT_EQ(settings.requestedHeight, c.height) << c.words.back();
         EXPECT_EQ(settings.requestedWidth, c.width) << c.words.back();
@@ -65,7 +67,7 @@ TEST_F(OptionsTest, YOptionOrderAndBuild) {
     }
     EXPECT_EQ(settings.requestedHeight, -1);
     EXPECT_EQ(settings.requestedWidth, -1);
-    resetProgramState();
+    settings = startSettings();
     apply({"-y", "-a50"});
     EXPECT_EQ(settings.requestedHeight, 50);
     EXPECT_EQ(settings.requestedWidth, 0);
@@ -86,7 +88,7 @@ TEST_F(OptionsTest, LettersAndDigits) {
     EXPECT_EQ(settings.recoverNames, 1);
     EXPECT_EQ(settings.matchBlockSize, 7);
     EXPECT_EQ(settings.badOption, 0);
-    resetProgramState();
+    settings = startSettings();
     apply({"-n", "-m"});
     EXPECT_EQ(settings.hideLineNumbers, 1);
     EXPECT_EQ(settings.menuHidden, 1);
@@ -97,12 +99,12 @@ TEST_F(OptionsTest, SyncScan) {
     EXPECT_EQ(settings.wideSyncScan, 1);
     EXPECT_EQ(settings.unlimitedSyncScan, 0);
     for (const char* word : {"-s+", "-S+"}) {
-        resetProgramState();
+        settings = startSettings();
         apply({word});
         EXPECT_EQ(settings.wideSyncScan, 1) << word;
         EXPECT_EQ(settings.unlimitedSyncScan, 1) << word;
     }
-    resetProgramState();
+    settings = startSettings();
     settings.unlimitedSyncScan = 1;  // as loaded from kez.ini
     apply({"-sync"});
     EXPECT_EQ(settings.unlimitedSyncScan, 1);
@@ -110,7 +112,7 @@ TEST_F(OptionsTest, SyncScan) {
 
 TEST_F(OptionsTest, InvalidOptionsAreFlaggedAndTheRestStillApplies) {
     for (const char* word : {"-x", "-0", "-?", "-!", "--label", "--labels=x"}) {
-        resetProgramState();
+        settings = startSettings();
         apply({word, "-c"});
         EXPECT_EQ(settings.badOption, 1) << word;
         EXPECT_EQ(settings.ignoreCase, 1) << word;

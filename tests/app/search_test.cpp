@@ -358,8 +358,10 @@ TEST_F(SearchTest, AlignedHighlightKeyShowsItsStateAndIsSaved) {
     EXPECT_EQ(textColumns(taken[1].screen.rowText(23), 0, 8), " P      ");
     EXPECT_EQ(textColumns(taken[2].screen.rowText(23), 0, 8), " P    A ");
     // "Gruesse" against "Gruese": only the inserted s differs.
-    EXPECT_EQ(taken[2].screen.attributeAt(1, 3 + 5), settings.colourWords[colourDiffering]);
-    EXPECT_EQ(taken[2].screen.attributeAt(1, 3 + 6), settings.colourWords[colourMatchChars]);
+    EXPECT_EQ(taken[2].screen.attributeAt(1, 3 + 5),
+              builtInSettings().colourWords[colourDiffering]);
+    EXPECT_EQ(taken[2].screen.attributeAt(1, 3 + 6),
+              builtInSettings().colourWords[colourMatchChars]);
     std::string saved = dir.read("kez.ini");
     ASSERT_EQ(saved.size(), 88u);
     EXPECT_EQ(saved[45], 1);
@@ -488,7 +490,7 @@ TEST(FindRow, AgreesWithLookingAtEveryRow) {
             c = "abAB "[random() % 5];
         }
         bool fold = random() % 2 == 0;
-        settings.ignoreCase = fold ? 1 : 0;
+        run.settings.ignoreCase = fold ? 1 : 0;
         bool forward = random() % 2 == 0;
         uint32_t origin = static_cast<uint32_t>(random() % run.rowCount);
         // Looking at each row from the one after (before) the origin, round

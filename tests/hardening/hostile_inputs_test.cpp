@@ -308,11 +308,12 @@ TEST_F(HostileInputTest, SettingsFileOfEveryLengthWithRandomBytes) {
         size_t colours = std::min(length, kColourBytes);
         EXPECT_EQ(saved.substr(0, colours), bytes.substr(0, colours));
         EXPECT_EQ(saved[14], 1);
-        resetProgramState();
-        programDirectory = toName(dir.path() + "/");
-        loadSettings();
+        SettingsBlock settings;
+        SettingsFiles files;
+        files.programDirectory = toName(dir.path() + "/");
+        loadSettings(settings, files);
         EXPECT_EQ(settings.persistentMode, 1);
-        EXPECT_EQ(settingsChecksum(&settings, kSettingsBlockSize), loadedChecksum);
+        EXPECT_EQ(settingsChecksum(&settings, kSettingsBlockSize), files.loadedChecksum);
     }
 }
 
@@ -321,8 +322,7 @@ TEST_F(HostileInputTest, PlausibleSettingsFileIsRewrittenOnlyAfterAChange) {
     dir.write("right", "One\n2\n");
     for (size_t length : {15, 40, 88, 100}) {
         SCOPED_TRACE(length);
-        resetSettingsBlock();
-        loadColours(true);
+        SettingsBlock settings = builtInSettings();
         settings.persistentMode = 1;
         std::string bytes(reinterpret_cast<const char*>(&settings), kSettingsBlockSize);
         bytes.resize(length, '\x55');

@@ -310,6 +310,8 @@ struct Observation {
     // state at the start of the run; indexed like kToggleWords.
     bool toggles[5] = {};
     size_t toggled = 0;  // records whose effect on the toggles is followed
+    // The run's settings as the main loop last showed them.
+    SettingsBlock settings = startSettings();
 
     std::string where() const {
         std::string text = "after record " + std::to_string(reads);
@@ -364,8 +366,9 @@ void followToggles(Observation& o) {
     }
 }
 
-std::string colourBytes() {
-    return std::string(reinterpret_cast<const char*>(&settings), kColourBytes);
+// The colour form of kez.ini for the colours of a block.
+std::string colourBytes(const SettingsBlock& block) {
+    return std::string(reinterpret_cast<const char*>(&block), kColourBytes);
 }
 
 // What one handled record did to kez.ini.
@@ -378,7 +381,7 @@ void followEntry(Observation& o, const Entry& e) {
             if (e.key == 'p' || e.key == 'P') {
                 if (o.persistent) {
                     o.fileExists = true;
-                    o.fileBytes = colourBytes();
+                    o.fileBytes = colourBytes(o.settings);
                 }
                 o.persistent = !o.persistent;
             } else if (e.key == 1401) {
@@ -390,7 +393,7 @@ void followEntry(Observation& o, const Entry& e) {
                 o.killRequested = true;
             } else if (e.key == 13) {
                 o.fileExists = true;
-                o.fileBytes = colourBytes();
+                o.fileBytes = colourBytes(o.settings);
             } else if (e.key == 27 && o.killRequested) {
                 o.fileExists = false;
             }
@@ -452,6 +455,7 @@ void checkRun(const CompareRun& run) {
     Observation& o = *observing;
     const MemoryConsole& screen = *o.screen;
     ++o.mainWaits;
+    o.settings = run.settings;
     if (::testing::Test::HasFailure()) {
         return;
     }
@@ -465,7 +469,7 @@ void checkRun(const CompareRun& run) {
     EXPECT_EQ(run.repaintMask, 0u) << o.where();
     EXPECT_LE(run.columnOffset, 8192u + 20u) << o.where();
     EXPECT_FALSE(run.windowSizes.resizePending) << o.where();
-    EXPECT_EQ(settings.persistentMode != 0, o.persistent) << o.where();
+    EXPECT_EQ(run.settings.persistentMode != 0, o.persistent) << o.where();
     bool similarNotice = run.recomputeMask != 0;
     if (similarNotice) {
         // Only the notice of similar files leaves work for the next key.
@@ -483,7 +487,7 @@ void checkRun(const CompareRun& run) {
 
     // The first text row of each pane shows the line numbers of the top row.
     const PaneGeometry& g = run.geometry;
-    if (!settings.hexMode && !settings.hideLineNumbers && g.paneHeight >= 3 &&
+    if (!run.settings.hexMode && !run.settings.hideLineNumbers && g.paneHeight >= 3 &&
         g.paneWidth >= run.lineNumberDigits + 3 && run.topRow < run.rowCount) {
         const AlignedRow& top = run.rows[run.topRow];
         const uint32_t numbers[2] = {top.leftLineNumber, top.rightLineNumber};
@@ -499,28 +503,29 @@ void checkRun(const CompareRun& run) {
         }
     }
 
-    // The status row shows the toggles of the settings.
-    if (settings.menuHidden || size.rows < 3) {
+    // The status row shows the toggles of the run.settings.
+    if (run.settings.menuHidden || size.rows < 3) {
         return;
     }
     int row = size.rows - 2;
     int width = std::min<int>(size.columns, kMenuWidth);
     if (width > 1) {
-        EXPECT_EQ(screen.characterAt(row, 1), Char(settings.persistentMode ? 'P' : ' '))
+        EXPECT_EQ(screen.characterAt(row, 1), Char(run.settings.persistentMode ? 'P' : ' '))
             << o.where();
     }
     if (width > 3) {
-        EXPECT_EQ(screen.characterAt(row, 3), Char(settings.wideSyncScan ? 'S' : ' ')) << o.where();
+        EXPECT_EQ(screen.characterAt(row, 3), Char(run.settings.wideSyncScan ? 'S' : ' '))
+            << o.where();
     }
-    if (width > 4 && settings.matchBlockSize >= 1) {
-        EXPECT_EQ(screen.characterAt(row, 4), Char('0' + settings.matchBlockSize)) << o.where();
+    if (width > 4 && run.settings.matchBlockSize >= 1) {
+        EXPECT_EQ(screen.characterAt(row, 4), Char('0' + run.settings.matchBlockSize)) << o.where();
     }
     for (int k = 0; k < 5; ++k) {
         const char* word = kToggleWords[k].word;
         int column;
         if (findWord(screen, row, width, word, column)) {
             EXPECT_EQ(screen.attributeAt(row, column),
-                      settings.colourWords[o.toggles[k] ? colourDiffering : colourIdentical])
+                      run.settings.colourWords[o.toggles[k] ? colourDiffering : colourIdentical])
                 << o.where() << " " << word;
         }
     }
@@ -549,14 +554,11 @@ class SoakTest : public ::testing::TestWithParam<Scenario> {
 
 // A full block with persistent mode on, side by side, tab width 8.
 std::string persistentBlock() {
-    resetSettingsBlock();
-    loadColours(true);
-    settings.persistentMode = 1;
-    settings.horizontalSplit = 0;
-    settings.tabWidth = 8;
-    std::string bytes(reinterpret_cast<const char*>(&settings), kSettingsBlockSize);
-    resetSettingsBlock();
-    return bytes;
+    SettingsBlock block = builtInSettings();
+    block.persistentMode = 1;
+    block.horizontalSplit = 0;
+    block.tabWidth = 8;
+    return std::string(reinterpret_cast<const char*>(&block), kSettingsBlockSize);
 }
 
 TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
@@ -570,9 +572,7 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
     o.script = &script;
     std::string startBytes;
     if (scenario.startFile == 1) {
-        resetSettingsBlock();
-        loadColours(true);
-        startBytes = colourBytes();
+        startBytes = colourBytes(builtInSettings());
     } else if (scenario.startFile == 2) {
         startBytes = persistentBlock();
     }
@@ -590,9 +590,8 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
         }
     }
     // The block as loaded, before the options: saving depends on a change from it.
-    resetSettingsBlock();
-    std::memcpy(&settings, startBytes.data(), startBytes.size());
-    SettingsBlock loaded = settings;
+    SettingsBlock loaded = startSettings();
+    std::memcpy(&loaded, startBytes.data(), startBytes.size());
 
     SoakConsole screen(script, o);
     o.screen = &screen;
@@ -612,9 +611,9 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
         followEntry(o, script[o.followed]);
     }
     // At exit persistent mode saves the whole block when it changed.
-    if (o.persistent && std::memcmp(&settings, &loaded, sizeof loaded) != 0) {
+    if (o.persistent && std::memcmp(&o.settings, &loaded, sizeof loaded) != 0) {
         o.fileExists = true;
-        o.fileBytes.assign(reinterpret_cast<const char*>(&settings), kSettingsBlockSize);
+        o.fileBytes.assign(reinterpret_cast<const char*>(&o.settings), kSettingsBlockSize);
     }
     EXPECT_EQ(dir.exists(kSettingsFile), o.fileExists);
     if (o.fileExists) {

@@ -5,18 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/compare_run.h"
-#include "app/program_flow.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/terminal_console.h"
 #include "platform/system/system.h"
 #include "screen/draw.h"
-#include "settings/settings_block.h"
 
 namespace {
 
 void drawSample() {
-    writeMarkup(KEZ_TEXT("%1Hello %2World"), 1, 2);
+    Palette palette;
+    palette.words[0] = 0x07;
+    palette.words[1] = 0x1E;  // bright yellow on blue
+    palette.words[2] = 0x4F;  // bright white on red
+    writeMarkup(KEZ_TEXT("%1Hello %2World"), 1, 2, palette);
     const Char cells[] = {Char('c'), Char('e'), Char('l'), Char('l'), Char('s')};
     const uint16_t attributes[] = {0x2F, 0x2F, 0x70, 0x70, 0x70};
     writeCells(cells, attributes, 5, 3, 0);
@@ -51,10 +52,6 @@ int main(int argumentCount, char** arguments) {
         std::perror(arguments[1]);
         return 2;
     }
-    resetProgramState();
-    settings.colourWords[0] = 0x07;
-    settings.colourWords[1] = 0x1E;  // bright yellow on blue
-    settings.colourWords[2] = 0x4F;  // bright white on red
     std::string refusal;
     if (!startTerminalConsole(false, refusal)) {
         std::fputs(refusal.c_str(), stderr);

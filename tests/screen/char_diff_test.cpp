@@ -10,7 +10,6 @@
 #include "compare/encoding.h"
 #include "platform/console/memory_console.h"
 #include "screen/rows.h"
-#include "settings/settings_block.h"
 #include "support/layer_state.h"
 #include "support/test_files.h"
 
@@ -23,18 +22,18 @@ constexpr uint16_t kDiffer = 0x4E;
 class AlignedHighlightTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetScreenState();
-        settings.colourWords[colourIdentical] = kText;
-        settings.colourWords[colourMatchChars] = kMatch;
-        settings.colourWords[colourDiffering] = kDiffer;
-        settings.highlightDiffChars = 1;
-        settings.alignedHighlight = 1;
-        settings.hideLineNumbers = 1;
+        resetWindowState();
+        view.palette.words[colourIdentical] = kText;
+        view.palette.words[colourMatchChars] = kMatch;
+        view.palette.words[colourDiffering] = kDiffer;
+        view.highlightDiffChars = 1;
+        view.alignedHighlight = 1;
+        view.hideLineNumbers = 1;
         setConsole(&screen);
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetScreenState();
+        resetWindowState();
     }
 
     // One differing row of the two texts (bytes of the text's encoding),
@@ -54,7 +53,8 @@ class AlignedHighlightTest : public ::testing::Test {
             AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0},
         };
         PaneGeometry g{0, 0, 0, 5, 5, console().bufferInfo().size.columns};
-        renderRows(g, rows_.data(), 0, 2, RowFormat{flags, 1, 1, 16, 0, utf8Sides});
+        renderRows(g, rows_.data(), 0, 2,
+                   RowFormat{flags, 1, 1, 16, 0, utf8Sides, view, StatusRow{0, 0, 0}});
     }
 
     // "m" for a cell in the matching colour, "d" for the differing one,
@@ -69,6 +69,7 @@ class AlignedHighlightTest : public ::testing::Test {
     }
 
     MemoryConsole screen{80, 25};
+    ViewOptions view;
     std::string left_;
     std::string right_;
     std::vector<AlignedRow> rows_;
@@ -84,14 +85,14 @@ const std::string kGruesse8 =
 const std::string kGruesse8Spelled = "Gr\xFCsse aus K\xF6ln";
 
 TEST_F(AlignedHighlightTest, AnInsertionMarksOnlyWhatWasInserted) {
-    settings.ansiCharset = 1;
+    view.ansiCharset = 1;
     render(kGruesse8, kGruesse8Spelled);
     // Only the sharp s and the two letters written for it differ.
     EXPECT_EQ(colours(kLeftRow, 16), "mmmdmmmmmmmmmmmm");
     EXPECT_EQ(colours(kRightRow, 16), "mmmddmmmmmmmmmmm");
 
     // Position by position everything after it differs.
-    settings.alignedHighlight = 0;
+    view.alignedHighlight = 0;
     render(kGruesse8, kGruesse8Spelled);
     EXPECT_EQ(colours(kLeftRow, 16), "mmmddddddddddddm");
     EXPECT_EQ(colours(kRightRow, 16), colours(kLeftRow, 16));
@@ -132,7 +133,7 @@ TEST_F(AlignedHighlightTest, ReflowedCommentMarksTheWordsMovedOut) {
     EXPECT_EQ(colours(kRightRow, 40), std::string(29, 'm') + std::string(9, 'd') + "mm");
 
     // Case folds as the comparison does.
-    settings.ignoreCase = 1;
+    view.ignoreCase = 1;
     render("Quick Brown", "quick brown fox");
     EXPECT_EQ(colours(kRightRow, 16), std::string(11, 'm') + "ddddm");
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -26,18 +28,18 @@ const Colours kDefaults = {27, 27, 30, 0, 79, 78, 23};
 const Colours kStart = {0x1B, 0x1C, 0x1E, 0x3C3C, 0x4F, 0x4E, 0x17};
 const Colours kStored = {0x70, 0x71, 0x72, 0x0505, 0x73, 0x74, 0x75};
 
-Colours currentColours() {
+Colours coloursOf(const Palette& palette) {
     Colours words;
     for (size_t k = 0; k < words.size(); ++k) {
-        words[k] = settings.colourWords[k];
+        words[k] = palette.words[k];
     }
     return words;
 }
 
-void setColours(const Colours& words) {
-    for (size_t k = 0; k < words.size(); ++k) {
-        settings.colourWords[k] = words[k];
-    }
+Palette paletteOfBlock(const SettingsBlock& block) {
+    Palette palette;
+    std::copy(std::begin(block.colourWords), std::end(block.colourWords), palette.words);
+    return palette;
 }
 
 // The 14 bytes of kez.ini's colour form.
@@ -131,7 +133,7 @@ class ColourSetupTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetAllProgramState();
-        programDirectory = toName(dir.path() + "/");
+        files.programDirectory = toName(dir.path() + "/");
         setColours(kStart);
         open(80, 25);
     }
@@ -150,19 +152,40 @@ class ColourSetupTest : public ::testing::Test {
         for (int key : keys) {
             screen->pushKeyCode(key);
         }
-        return colourSetup();
+        return colourSetup(palette, sources());
+    }
+
+    // What the comparison screen gives the setup to go back to: the colours
+    // of the settings files (the reserved word as it is where they do not
+    // set it) and the built-in scheme.
+    ColourSources sources() const {
+        SettingsBlock saved = startSettings();
+        std::copy(std::begin(palette.words), std::end(palette.words), saved.colourWords);
+        SettingsBlock builtIn = saved;
+        loadColours(saved, files, false);
+        loadColours(builtIn, files, true);
+        return ColourSources{paletteOfBlock(saved), paletteOfBlock(builtIn)};
+    }
+
+    Colours currentColours() const { return coloursOf(palette); }
+    void setColours(const Colours& words) {
+        for (size_t k = 0; k < words.size(); ++k) {
+            palette.words[k] = words[k];
+        }
     }
 
     TempDir dir;
     std::unique_ptr<RecordingConsole> screen;
+    SettingsFiles files;
+    Palette palette;
 };
 
+// However the comparison screen shows its menu, the setup draws its sample
+// panes as if it were shown.
 TEST_F(ColourSetupTest, DrawsTheSamplePanesAndMenuWithTheMenuShown) {
-    settings.menuHidden = 1;
     EXPECT_EQ(run({kKeyEnter}), colourFileWrite);
     ASSERT_EQ(screen->copies.size(), 1u);
     expectSetupScreen(screen->copies[0], kStart);
-    EXPECT_EQ(settings.menuHidden, 1);
 }
 
 TEST_F(ColourSetupTest, LargerConsoleStaysBlankInTheNewFrameColour) {
@@ -217,7 +240,7 @@ TEST_F(ColourSetupTest, SixteenPressesReturnEveryWord) {
             screen->pushKeyCode(key);
         }
         screen->pushKeyCode(kKeyEnter);
-        colourSetup();
+        colourSetup(palette, sources());
         EXPECT_NE(currentColours(), kStart);
         open(80, 25);
         EXPECT_EQ(run({key, kKeyEnter}), colourFileWrite);
@@ -244,7 +267,7 @@ TEST_F(ColourSetupTest, OtherKeysChangeNothing) {
         screen->pushKeyCode(key);
     }
     screen->pushKeyCode(kKeyEnter);
-    EXPECT_EQ(colourSetup(), colourFileWrite);
+    EXPECT_EQ(colourSetup(palette, sources()), colourFileWrite);
     EXPECT_EQ(currentColours(), kStart);
     ASSERT_EQ(screen->copies.size(), keys.size() + 1);
     for (const ScreenCopy& shown : screen->copies) {
@@ -298,7 +321,9 @@ TEST_F(ColourSetupTest, RestoreThenEscReloadsFromTheSource) {
 TEST_F(ColourSetupTest, RestoreThenEnterSavesTheDefaultsInColourForm) {
     dir.write("kez.ini", colourBytes(kStored) + std::string(74, '\x01'));
     EXPECT_EQ(run({'i', 'r', kKeyEnter}), colourFileWrite);
-    storeColourFile(colourFileWrite);
+    SettingsBlock block = startSettings();
+    std::copy(std::begin(palette.words), std::end(palette.words), block.colourWords);
+    storeColourFile(block, files, colourFileWrite);
     Colours expected = kDefaults;
     expected[colourReserved] = kStart[colourReserved];
     EXPECT_EQ(currentColours(), expected);
@@ -312,7 +337,9 @@ class ColourSetupFileTest : public ColourSetupTest {
     void SetUp() override {
         ColourSetupTest::SetUp();
         dir.write("kez.ini", colourBytes(kStored));
-        loadSettings();
+        compareRun.settingsFiles = files;
+        loadSettings(compareRun.settings, compareRun.settingsFiles);
+        palette = paletteOfBlock(compareRun.settings);
         ASSERT_EQ(currentColours(), kStored);
     }
 
@@ -323,11 +350,20 @@ class ColourSetupFileTest : public ColourSetupTest {
         compareRun.relayoutPending = false;
         bool quit = dispatchKey(1401, compareRun);
         EXPECT_TRUE(compareRun.relayoutPending);
+        palette = paletteOfBlock(compareRun.settings);
         return quit;
     }
 
     CompareRun compareRun;
 };
+
+TEST_F(ColourSetupFileTest, HiddenMenuOfTheComparisonScreenStaysHidden) {
+    compareRun.settings.menuHidden = 1;
+    EXPECT_FALSE(openSetup({kKeyEnter}));
+    ASSERT_EQ(screen->copies.size(), 1u);
+    expectSetupScreen(screen->copies[0], kStored);
+    EXPECT_EQ(compareRun.settings.menuHidden, 1);
+}
 
 TEST_F(ColourSetupFileTest, KillThenEscDeletesTheFileAndKeepsItsColours) {
     EXPECT_FALSE(openSetup({'F', 'k', kKeyEscape}));

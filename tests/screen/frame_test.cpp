@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/console/memory_console.h"
-#include "settings/settings_block.h"
 #include "support/layer_state.h"
 #include "support/test_files.h"
 
@@ -14,21 +13,24 @@ namespace {
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetScreenState();
-        settings.colourWords[colourFrame] = 0x1B;
-        settings.colourWords[colourIdentical] = 0x1E;
-        settings.colourWords[colourDiffering] = 0x4E;
+        resetWindowState();
+        view.palette.words[colourFrame] = 0x1B;
+        view.palette.words[colourIdentical] = 0x1E;
+        view.palette.words[colourDiffering] = 0x4E;
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetScreenState();
+        resetWindowState();
     }
 
     PaneGeometry layout(MemoryConsole& screen, int width, int height, bool stacked,
                         const std::string& left = "left.txt",
                         const std::string& right = "right.txt") {
         setConsole(&screen);
-        return layoutScreen(width, height, stacked, toName(left).c_str(), toName(right).c_str());
+        ScreenLayout laidOut =
+            layoutScreen(width, height, stacked, toName(left).c_str(), toName(right).c_str(), view);
+        status = laidOut.status;
+        return laidOut.geometry;
     }
 
     static std::string geometry(const PaneGeometry& g) {
@@ -36,6 +38,9 @@ class FrameTest : public ::testing::Test {
                std::to_string(g.rightColumn) + "," + std::to_string(g.rightRow) + "," +
                std::to_string(g.paneHeight) + "," + std::to_string(g.paneWidth);
     }
+
+    ViewOptions view;
+    StatusRow status{0, 0, 0};  // of the last layout
 };
 
 // The frame character at a cell, as UTF-8.
@@ -86,7 +91,7 @@ TEST_F(FrameTest, StackedWithAndWithoutMenu) {
     EXPECT_EQ(cell(screen, 10, 1), " ");
     EXPECT_EQ(screen.rowText(11).substr(3 * 1, 9), "right.txt");
 
-    settings.menuHidden = 1;
+    view.menuHidden = 1;
     MemoryConsole hidden(80, 25);
     g = layout(hidden, 80, 25, true);
     EXPECT_EQ(geometry(g), "0,0,0,12,13,80");
@@ -132,8 +137,8 @@ TEST_F(FrameTest, TitlesWithWideCharacters) {
 }
 
 TEST_F(FrameTest, StatusToggles) {
-    settings.ignoreCase = 1;
-    settings.ansiCharset = 1;
+    view.ignoreCase = 1;
+    view.ansiCharset = 1;
     MemoryConsole screen(80, 25);
     layout(screen, 80, 25, false);
     EXPECT_EQ(screen.attributeAt(23, 10), 0x4E);  // C on
@@ -142,18 +147,18 @@ TEST_F(FrameTest, StatusToggles) {
     }
     EXPECT_EQ(screen.attributeAt(23, 11), 0x1B);
 
-    settings.persistentMode = 1;
-    settings.matchBlockSize = 6;
-    settings.wideSyncScan = 1;
-    settings.ansiCharset = 0;
-    drawStatusToggles();
+    view.persistentMode = 1;
+    view.matchBlockSize = 6;
+    view.wideSyncScan = 1;
+    view.ansiCharset = 0;
+    drawStatusToggles(status, view);
     std::string row = screen.rowText(23);
     EXPECT_EQ(row.substr(0, 5), " P S6");
     EXPECT_EQ(screen.attributeAt(23, 64), 0x4E);  // OEM on
 
-    settings.menuHidden = 1;
+    view.menuHidden = 1;
     screen.resetWriteCalls();
-    drawStatusToggles();
+    drawStatusToggles(status, view);
     EXPECT_EQ(screen.writeCalls(), 0);
 }
 
@@ -162,7 +167,7 @@ TEST_F(FrameTest, TinyScreensDrawOnlyInsideTheBuffer) {
         for (int height : {1, 2, 3, 4, 5, 24}) {
             for (int menu = 0; menu < 2; ++menu) {
                 for (int stacked = 0; stacked < 2; ++stacked) {
-                    settings.menuHidden = menu;
+                    view.menuHidden = menu;
                     MemoryConsole screen(width, height);
                     layout(screen, width, height, stacked != 0);
                     EXPECT_EQ(screen.outsideWrites(), 0)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,9 +140,11 @@ class HelpViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetAllProgramState();
-        loadColours(true);
-        frame = settings.colourWords[colourFrame];
-        text = settings.colourWords[colourIdentical];
+        SettingsBlock builtIn = startSettings();
+        loadColours(builtIn, SettingsFiles{}, true);
+        std::copy(std::begin(builtIn.colourWords), std::end(builtIn.colourWords), palette.words);
+        frame = palette[colourFrame];
+        text = palette[colourIdentical];
     }
     void TearDown() override {
         setConsole(nullptr);
@@ -154,6 +158,7 @@ class HelpViewerTest : public ::testing::Test {
     }
 
     std::unique_ptr<RecordingConsole> screen;
+    Palette palette;  // the built-in scheme
     uint16_t frame = 0;
     uint16_t text = 0;
 };
@@ -162,7 +167,7 @@ TEST_F(HelpViewerTest, FirstPageOn25And50RowScreens) {
     for (int height : {25, 50}) {
         RecordingConsole& console = open(80, height);
         console.pushKeyCode(kKeyEscape);
-        showHelp(mainHelpPages, height);
+        showHelp(mainHelpPages, height, palette);
         ASSERT_EQ(console.copies.size(), 1u);
         const ScreenCopy& shown = console.copies[0];
         SCOPED_TRACE(height);
@@ -186,7 +191,7 @@ TEST_F(HelpViewerTest, FirstPageOn25And50RowScreens) {
 TEST_F(HelpViewerTest, ColourHelpUsesRows23And24OnATallerScreen) {
     RecordingConsole& console = open(80, 50);
     console.pushKeyCode(kKeyDown);
-    showHelp(colourHelpPages, 25);
+    showHelp(colourHelpPages, 25, palette);
     ASSERT_EQ(console.copies.size(), 2u);
     expectHelpPage(console.copies[0], colourHelpPages, 0, 25, frame, text);
     expectHelpPage(console.copies[1], colourHelpPages, 1, 25, frame, text);
@@ -216,7 +221,7 @@ TEST_F(HelpViewerTest, PagingKeysAtBothEnds) {
     for (const Step& step : steps) {
         console.pushKeyCode(step.key);
     }
-    showHelp(mainHelpPages, 25);
+    showHelp(mainHelpPages, 25, palette);
     // One copy before the first key, one after each key; Esc came from the
     // end of the script.
     ASSERT_EQ(console.copies.size(), std::size(steps) + 1);
@@ -233,7 +238,7 @@ TEST_F(HelpViewerTest, ColourHelpPagesAtBothEnds) {
     for (int key : {kKeyUp, kKeyPageDown, kKeyPageDown, int{' '}, kKeyHome, kKeyRight, kKeyLeft}) {
         console.pushKeyCode(key);
     }
-    showHelp(colourHelpPages, 25);
+    showHelp(colourHelpPages, 25, palette);
     // Before the first key, then after each key.
     const int pages[] = {0, 0, 1, 1, 1, 0, 1, 0};
     ASSERT_EQ(console.copies.size(), std::size(pages));
@@ -247,10 +252,10 @@ TEST_F(HelpViewerTest, EscLeavesAtOnceAndTheNextCallStartsAtPageZero) {
     for (int key : {kKeyDown, kKeyDown, kKeyEscape, kKeyDown}) {
         console.pushKeyCode(key);
     }
-    showHelp(mainHelpPages, 25);
+    showHelp(mainHelpPages, 25, palette);
     EXPECT_EQ(console.copies.size(), 3u);
     EXPECT_EQ(console.pendingInput(), 1u);  // the key after Esc is left unread
-    showHelp(mainHelpPages, 25);
+    showHelp(mainHelpPages, 25, palette);
     ASSERT_EQ(console.copies.size(), 5u);
     expectHelpPage(console.copies[3], mainHelpPages, 0, 25, frame, text);
     expectHelpPage(console.copies[4], mainHelpPages, 1, 25, frame, text);
@@ -260,7 +265,7 @@ TEST_F(HelpViewerTest, TerminalResizeDrawsThePageAgain) {
     RecordingConsole& console = open(80, 25);
     console.pushKeyCode(kKeyDown);
     console.pushResize(120, 40);
-    showHelp(mainHelpPages, 25);
+    showHelp(mainHelpPages, 25, palette);
     ASSERT_EQ(console.copies.size(), 3u);
     expectHelpPage(console.copies[2], mainHelpPages, 1, 25, frame, text);
 }
@@ -271,30 +276,30 @@ TEST_F(HelpViewerTest, TerminalResizeDrawsThePageAgain) {
 TEST_F(HelpViewerTest, OpenedSmallItIsDrawnWholeOnceTheTerminalGrows) {
     RecordingConsole& main = open(20, 6);
     main.pushResize(80, 25);
-    showHelp(mainHelpPages, 6, true);
+    showHelp(mainHelpPages, 6, palette, true);
     ASSERT_EQ(main.copies.size(), 2u);
     expectHelpPage(main.copies[1], mainHelpPages, 0, 25, frame, text);
 
     RecordingConsole& colour = open(20, 6);
     colour.pushResize(100, 30);
-    showHelp(colourHelpPages, 25);
+    showHelp(colourHelpPages, 25, palette);
     ASSERT_EQ(colour.copies.size(), 2u);
     expectHelpPage(colour.copies[1], colourHelpPages, 0, 25, frame, text);
 }
 
 TEST_F(HelpViewerTest, ColoursAreReadAtEveryDrawing) {
     RecordingConsole& console = open(80, 25);
-    settings.colourWords[colourFrame] = 0x70;
-    settings.colourWords[colourIdentical] = 0x02;
+    palette.words[colourFrame] = 0x70;
+    palette.words[colourIdentical] = 0x02;
     console.pushKeyCode(kKeyEscape);
-    showHelp(colourHelpPages, 25);
+    showHelp(colourHelpPages, 25, palette);
     expectHelpPage(console.copies[0], colourHelpPages, 0, 25, 0x70, 0x02);
 }
 
 TEST_F(HelpViewerTest, WiderScreenKeepsTheRestBlankInTheFrameColour) {
     RecordingConsole& console = open(200, 60);
     console.pushKeyCode(kKeyPageDown);
-    showHelp(mainHelpPages, 60);
+    showHelp(mainHelpPages, 60, palette);
     expectHelpPage(console.copies[0], mainHelpPages, 0, 60, frame, text);
     expectHelpPage(console.copies[1], mainHelpPages, 1, 60, frame, text);
 }
@@ -318,7 +323,7 @@ TEST_F(HelpViewerTest, AnyConsoleAndHeightIsSafe) {
             for (int key : {kKeyDown, kKeyPageDown, kKeyUp, kKeyHome, kKeyEnd}) {
                 console.pushKeyCode(key);
             }
-            showHelp(pages, c.height);
+            showHelp(pages, c.height, palette);
             EXPECT_EQ(console.copies.size(), 6u);
             EXPECT_EQ(console.exhaustedReads(), 1);
         }
@@ -328,7 +333,7 @@ TEST_F(HelpViewerTest, AnyConsoleAndHeightIsSafe) {
 TEST_F(HelpViewerTest, EmptyPageListShowsHeaderAndKeyLine) {
     const char* const noPages[] = {nullptr};
     RecordingConsole& console = open(80, 25);
-    showHelp(noPages, 25);
+    showHelp(noPages, 25, palette);
     ASSERT_EQ(console.copies.size(), 1u);
     EXPECT_EQ(console.copies[0].text(0, 0, 8), "  Page 0");
     EXPECT_EQ(trimmed(console.copies[0].text(1, 0, 80)), "");
@@ -340,6 +345,7 @@ TEST_F(HelpViewerTest, EmptyPageListShowsHeaderAndKeyLine) {
 TEST_F(HelpViewerTest, F1OnTheComparisonScreen) {
     RecordingConsole& console = open(80, 50);
     CompareRun run;
+    loadColours(run.settings, run.settingsFiles, true);
     run.windowSizes.requestedSize = ConsoleSize{80, 50};
     run.relayoutPending = false;
     console.pushKeyCode(kKeyDown);

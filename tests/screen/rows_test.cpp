@@ -9,7 +9,6 @@
 #include "compare/encoding.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/memory_console.h"
-#include "settings/settings_block.h"
 #include "support/layer_state.h"
 #include "support/test_files.h"
 
@@ -28,16 +27,16 @@ struct Line {
 class RowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetScreenState();
-        settings.colourWords[colourIdentical] = kText;
-        settings.colourWords[colourMatchChars] = kMatch;
-        settings.colourWords[colourDiffering] = kDiffer;
-        settings.colourWords[colourLineNumbers] = kNumbers;
+        resetWindowState();
+        view.palette.words[colourIdentical] = kText;
+        view.palette.words[colourMatchChars] = kMatch;
+        view.palette.words[colourDiffering] = kDiffer;
+        view.palette.words[colourLineNumbers] = kNumbers;
         setConsole(&screen);
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetScreenState();
+        resetWindowState();
     }
 
     // Rows of (left, right, match), texts kept alive by the fixture.
@@ -51,7 +50,7 @@ class RowsTest : public ::testing::Test {
                 int32_t recordLength = 16) {
         rows.clear();
         // Text decoded to UTF-16 counts its lengths in units.
-        uint32_t unit = format.encodingFlags != 0 && settings.hexMode == 0 ? 2 : 1;
+        uint32_t unit = format.encodingFlags != 0 && view.hexMode == 0 ? 2 : 1;
         for (size_t k = 0; k < specs.size(); ++k) {
             const std::string& l = texts[2 * k];
             const std::string& r = texts[2 * k + 1];
@@ -70,7 +69,8 @@ class RowsTest : public ::testing::Test {
         int match;
     };
     MemoryConsole screen{80, 25};
-    RowFormat format{0, 1, 1, 16, 0, 0};
+    RowFormat format{0, 1, 1, 16, 0, 0, ViewOptions{}, StatusRow{0, 0, 0}};
+    ViewOptions& view = format.view;
     std::vector<std::string> texts;
     std::vector<Spec> specs;
     std::vector<AlignedRow> rows;
@@ -106,7 +106,7 @@ TEST_F(RowsTest, OneSidedRowsAndCharacterHighlighting) {
     EXPECT_EQ(screen.attributeAt(1, 4), kDiffer);
     EXPECT_EQ(screen.attributeAt(1, 44), kDiffer);
 
-    settings.highlightDiffChars = 1;
+    view.highlightDiffChars = 1;
     render(kSideBySide, 2);
     EXPECT_EQ(screen.attributeAt(1, 4), kDiffer);  // 'a' against a blank
     EXPECT_EQ(screen.attributeAt(1, 6), kMatch);   // blank against blank
@@ -115,8 +115,8 @@ TEST_F(RowsTest, OneSidedRowsAndCharacterHighlighting) {
 }
 
 TEST_F(RowsTest, HighlightingFoldsCaseWhenAsked) {
-    settings.highlightDiffChars = 1;
-    settings.ignoreCase = 1;
+    view.highlightDiffChars = 1;
+    view.ignoreCase = 1;
     addRow({"Abc", 1}, {"abd", 1}, 0);
     render(kSideBySide, 2);
     EXPECT_EQ(screen.attributeAt(1, 3), kMatch);
@@ -138,7 +138,7 @@ TEST_F(RowsTest, MaskSelectsWhatIsDrawn) {
 }
 
 TEST_F(RowsTest, HiddenLineNumbersAndColumnOffset) {
-    settings.hideLineNumbers = 1;
+    view.hideLineNumbers = 1;
     addRow({"abcdef", 1}, {"ab", 1}, 0);
     render(kSideBySide, 3, 3);
     EXPECT_EQ(screen.rowText(1).substr(1, 4), "def ");
@@ -146,7 +146,7 @@ TEST_F(RowsTest, HiddenLineNumbersAndColumnOffset) {
 }
 
 TEST_F(RowsTest, HexOffsetsAndWholeRecords) {
-    settings.hexMode = 1;
+    view.hexMode = 1;
     format.offsetDigits = 5;
     std::string record = "ABCDEFGH";
     addRow({record, 3}, {record, 3}, 1);
@@ -160,7 +160,7 @@ TEST_F(RowsTest, HexOfUtf16Files) {
     if (!kWideBuild) {
         GTEST_SKIP() << "kez8 has no UTF-16 files";
     }
-    settings.hexMode = 1;
+    view.hexMode = 1;
     format.encodingFlags = leftUtf16 | rightUtf16;
     format.offsetDigits = 2;
     std::string record("A\0B\0C\0D\0E\0F\0G\0H\0", 16);
@@ -195,7 +195,7 @@ TEST_F(RowsTest, MissingLineIsMarkedInEveryNumberColumn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
-        settings.hexMode = c.hex;
+        view.hexMode = c.hex;
         format.lineNumberDigits = c.digits;
         format.offsetDigits = c.digits;
         format.largestFileSize = c.fileSize;
@@ -232,7 +232,7 @@ TEST_F(RowsTest, HexOffsetNeverRunsIntoTheFirstByte) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        settings.hexMode = 1;
+        view.hexMode = 1;
         format.offsetDigits = c.digits;
         format.largestFileSize = c.fileSize;
         texts.clear();
@@ -256,7 +256,7 @@ TEST_F(RowsTest, HexOffsetOfUtf16FilesNeverRunsIntoTheFirstUnit) {
     if (!kWideBuild) {
         GTEST_SKIP() << "kez8 has no UTF-16 files";
     }
-    settings.hexMode = 1;
+    view.hexMode = 1;
     format.encodingFlags = leftUtf16 | rightUtf16;
     format.offsetDigits = 5;
     format.largestFileSize = 70000;
@@ -274,7 +274,7 @@ TEST_F(RowsTest, EightBitTextThroughTheCharacterSet) {
     render(kSideBySide, 2);
     // OEM: code page 437 with glyphs for control bytes; ANSI: Windows-1252.
     EXPECT_EQ(screen.rowText(1).substr(3, 5), "é☺");
-    settings.ansiCharset = 1;
+    view.ansiCharset = 1;
     render(kSideBySide, 2);
     if (kWideBuild) {
         EXPECT_EQ(screen.rowText(1).substr(3, 3), "‚");  // U+201A
@@ -341,7 +341,7 @@ TEST_F(GlyphRowsTest, WideAndCombiningCharacters) {
 }
 
 TEST_F(GlyphRowsTest, HighlightingColoursWideCharactersWhole) {
-    settings.highlightDiffChars = 1;
+    view.highlightDiffChars = 1;
     struct Case {
         const char* what;
         std::string left, right;
@@ -360,7 +360,7 @@ TEST_F(GlyphRowsTest, HighlightingColoursWideCharactersWhole) {
     for (const Case& c : cases) {
         texts.clear();
         specs.clear();
-        settings.ignoreCase = c.ignoreCase;
+        view.ignoreCase = c.ignoreCase;
         addUtf8Row(c.left, c.right, 0);
         render(kSideBySide, 2);
         for (size_t k = 0; k < c.same.size(); ++k) {
@@ -439,7 +439,7 @@ TEST_F(Utf8CellsTest, DirectionControlsShowAsStandInsOfTheirOwn) {
 // A direction control is coloured as a differing character where the other
 // line lacks it, and as a matching one where the other line has it too.
 TEST_F(Utf8CellsTest, DirectionControlsAreHighlightedWhereTheyDiffer) {
-    settings.highlightDiffChars = 1;
+    view.highlightDiffChars = 1;
     addUtf8Row("x\u202Ey", "x y", 0);
     addUtf8Row("x\u202Ey!", "x\u202Ey?", 0);
     render(kSideBySide, 2);
@@ -458,7 +458,7 @@ TEST_F(Utf8CellsTest, ControlCharactersUnderEachSet) {
     addUtf8Row("\u00E9\x01\x7F", "", 0);
     render(kSideBySide, 2);
     EXPECT_EQ(cells(1, 3, 3), (std::vector<std::string>{"\u00E9", "\u263A", "\u2302"}));
-    settings.ansiCharset = 1;
+    view.ansiCharset = 1;
     render(kSideBySide, 2);
     std::string control = kWideBuild ? "\uFFFD" : "\u263A";
     EXPECT_EQ(cells(1, 3, 2), (std::vector<std::string>{"\u00E9", control}));
@@ -497,7 +497,7 @@ TEST_F(Utf8CellsTest, NarrowBuildShowsTheCharactersOfUtf8Files) {
     format.utf8Sides = 1;
     texts.clear();
     specs.clear();
-    settings.highlightDiffChars = 1;
+    view.highlightDiffChars = 1;
     addRow({"\xC3\xA9\x82", 1}, {"\x82\xC3\xA9", 1}, 0);
     render(kSideBySide, 2);
     EXPECT_EQ(cells(1, 3, 2), (std::vector<std::string>{"\u00E9", "\u00E9"}));

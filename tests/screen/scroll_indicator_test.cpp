@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/console/memory_console.h"
-#include "settings/settings_block.h"
 #include "support/layer_state.h"
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 std::string bar(int width, uint32_t total, uint32_t visible, uint32_t top) {
     MemoryConsole screen(80, 3);
     setConsole(&screen);
-    drawScrollIndicator(1, 1, width, 1, total, visible, top);
+    drawScrollIndicator(1, 1, width, 1, total, visible, top, Palette{});
     std::string text = screen.rowText(1);
     setConsole(nullptr);
     std::string shown;
@@ -30,7 +29,7 @@ std::string bar(int width, uint32_t total, uint32_t visible, uint32_t top) {
 }
 
 TEST(ScrollIndicator, ThumbPositionAndLength) {
-    resetScreenState();
+    resetWindowState();
     EXPECT_EQ(bar(10, 0, 22, 0), "==========");
     EXPECT_EQ(bar(10, 1, 22, 5), "==========");
     EXPECT_EQ(bar(38, 100, 22, 0), std::string(8, '=') + std::string(30, '-'));
@@ -44,18 +43,19 @@ TEST(ScrollIndicator, ThumbPositionAndLength) {
 }
 
 TEST(ScrollIndicator, ColourAndNothingForEmptyBars) {
-    resetScreenState();
-    settings.colourWords[colourFrame] = 0x1B;
+    resetWindowState();
+    Palette palette;
+    palette.words[colourFrame] = 0x1B;
     MemoryConsole screen(80, 3);
     setConsole(&screen);
-    drawScrollIndicator(0, 0, 5, 1, 100, 22, 0);
+    drawScrollIndicator(0, 0, 5, 1, 100, 22, 0, palette);
     EXPECT_EQ(screen.attributeAt(0, 4), 0x1B);
     screen.resetWriteCalls();
-    drawScrollIndicator(0, 0, 0, 1, 100, 22, 0);
-    drawScrollIndicator(0, 0, -3, 1, 100, 22, 0);
+    drawScrollIndicator(0, 0, 0, 1, 100, 22, 0, palette);
+    drawScrollIndicator(0, 0, -3, 1, 100, 22, 0, palette);
     EXPECT_EQ(screen.writeCalls(), 0);
     setConsole(nullptr);
-    resetScreenState();
+    resetWindowState();
 }
 
 }  // namespace

@@ -16,14 +16,14 @@ namespace {
 class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetSettingsState();
-        programDirectory = toName(dir.path() + "/");
+        resetPlatformState();
+        files.programDirectory = toName(dir.path() + "/");
         // Never the real user's settings.
         setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     }
     void TearDown() override {
         unsetenv("XDG_CONFIG_HOME");
-        resetSettingsState();
+        resetPlatformState();
     }
 
     std::string colours(std::initializer_list<uint16_t> words) {
@@ -36,6 +36,8 @@ class SettingsFileTest : public ::testing::Test {
     }
 
     TempDir dir;
+    SettingsBlock settings = startSettings();
+    SettingsFiles files;
 };
 
 TEST(SettingsChecksum, IsCrc16Xmodem) {
@@ -46,7 +48,9 @@ TEST(SettingsChecksum, IsCrc16Xmodem) {
 }
 
 TEST(SettingsBlockLayout, StartValues) {
-    resetSettingsBlock();
+    SettingsBlock settings;
+    std::memset(&settings, 0xAB, sizeof settings);
+    resetSettingsBlock(settings);
     EXPECT_EQ(settings.tabWidth, 4);
     EXPECT_EQ(settings.horizontalSplit, 1);
     EXPECT_EQ(settings.menuHidden, 0);
@@ -58,7 +62,7 @@ TEST(SettingsBlockLayout, StartValues) {
 
 TEST_F(SettingsFileTest, NoFilesGiveTheBuiltInScheme) {
     settings.colourWords[colourReserved] = 0x1234;
-    loadSettings();
+    loadSettings(settings, files);
     EXPECT_EQ(settings.colourWords[0], 27);
     EXPECT_EQ(settings.colourWords[1], 27);
     EXPECT_EQ(settings.colourWords[2], 30);
@@ -67,7 +71,7 @@ TEST_F(SettingsFileTest, NoFilesGiveTheBuiltInScheme) {
     EXPECT_EQ(settings.colourWords[5], 78);
     EXPECT_EQ(settings.colourWords[6], 23);
     EXPECT_EQ(settings.tabWidth, 4);
-    EXPECT_EQ(loadedChecksum, 0);
+    EXPECT_EQ(files.loadedChecksum, 0);
 }
 
 TEST_F(SettingsFileTest, HostColoursComeFromCrvIni) {
@@ -85,7 +89,7 @@ TEST_F(SettingsFileTest, HostColoursComeFromCrvIni) {
         host[33] = static_cast<char>(c.b33);
         host[37] = static_cast<char>(c.b37);
         dir.write("crv.ini", host);
-        loadSettings();
+        loadSettings(settings, files);
         for (int w = 0; w < 7; ++w) {
             EXPECT_EQ(settings.colourWords[w], c.expected[w]) << "word " << w;
         }
@@ -94,7 +98,7 @@ TEST_F(SettingsFileTest, HostColoursComeFromCrvIni) {
 
 TEST_F(SettingsFileTest, ShortCrvIniReadsAsZeros) {
     dir.write("crv.ini", std::string(33, '\x1E'));  // byte 32 only
-    loadSettings();
+    loadSettings(settings, files);
     EXPECT_EQ(settings.colourWords[colourIdentical], 0x1E);
     EXPECT_EQ(settings.colourWords[colourFrame], 0);
     EXPECT_EQ(settings.colourWords[colourLineNumbers], 0);
@@ -103,20 +107,20 @@ TEST_F(SettingsFileTest, ShortCrvIniReadsAsZeros) {
 TEST_F(SettingsFileTest, KezIniWinsOverCrvIni) {
     dir.write("crv.ini", std::string(38, '\x55'));
     dir.write("kez.ini", colours({1, 2, 3, 4, 5, 6, 7}));
-    loadSettings();
+    loadSettings(settings, files);
     for (int w = 0; w < 7; ++w) {
         EXPECT_EQ(settings.colourWords[w], w + 1);
     }
     EXPECT_EQ(settings.persistentMode, 0);
     EXPECT_EQ(settings.tabWidth, 4);
-    EXPECT_NE(loadedChecksum, 0);
+    EXPECT_NE(files.loadedChecksum, 0);
 }
 
 TEST_F(SettingsFileTest, ShortAndLongFiles) {
     // An existing short file: the file's bytes, zeros where it is short, and
     // no default colours.
     dir.write("kez.ini", std::string("\x11\x00\x22", 3));
-    loadSettings();
+    loadSettings(settings, files);
     EXPECT_EQ(settings.colourWords[0], 0x11);
     EXPECT_EQ(settings.colourWords[1], 0x22);
     EXPECT_EQ(settings.colourWords[2], 0);
@@ -125,16 +129,16 @@ TEST_F(SettingsFileTest, ShortAndLongFiles) {
     // An empty file (a portable copy just made) holds no settings yet: the
     // built-in scheme, not black on black, and the first save fills it.
     dir.write("kez.ini", "");
-    loadSettings();
+    loadSettings(settings, files);
     EXPECT_EQ(settings.colourWords[1], 27);
     EXPECT_EQ(settings.tabWidth, 4);
-    EXPECT_EQ(loadedChecksum, 0);
+    EXPECT_EQ(files.loadedChecksum, 0);
 
     std::string image(100, '\0');
     image[24] = 7;  // tabWidth
     image[99] = 9;  // beyond the block
     dir.write("kez.ini", image);
-    loadSettings();
+    loadSettings(settings, files);
     EXPECT_EQ(settings.tabWidth, 7);
 }
 
@@ -147,7 +151,7 @@ TEST_F(SettingsFileTest, DamagedFilesAreRepaired) {
     image[24] = 4;  // tabWidth
     image[68] = 1;  // badOption
     dir.write("kez.ini", image);
-    loadSettings();
+    loadSettings(settings, files);
     EXPECT_EQ(settings.batchMode, 0);
     EXPECT_EQ(settings.badOption, 0);
     EXPECT_EQ(settings.ignoreCase, 1);
@@ -155,8 +159,8 @@ TEST_F(SettingsFileTest, DamagedFilesAreRepaired) {
     // Being odd is no reason to rewrite the file.
     image[14] = 1;  // persistentMode
     dir.write("kez.ini", image);
-    loadSettings();
-    saveSettingsIfChanged();
+    loadSettings(settings, files);
+    saveSettingsIfChanged(settings, files);
     EXPECT_EQ(dir.read("kez.ini"), image);
     image[14] = 0;
 
@@ -164,21 +168,21 @@ TEST_F(SettingsFileTest, DamagedFilesAreRepaired) {
     // colours kept; the repaired block is saved once the user changes state.
     std::string damaged(88, '\x01');
     dir.write("kez.ini", damaged);
-    loadSettings();
+    loadSettings(settings, files);
     EXPECT_EQ(settings.ignoreCase, 0);
     EXPECT_EQ(settings.tabWidth, 4);
     EXPECT_EQ(settings.horizontalSplit, 1);
     EXPECT_EQ(settings.colourWords[1], 0x0101);
-    saveSettingsIfChanged();
+    saveSettingsIfChanged(settings, files);
     EXPECT_EQ(dir.read("kez.ini"), damaged);
     settings.persistentMode = 1;
-    saveSettingsIfChanged();
+    saveSettingsIfChanged(settings, files);
     EXPECT_EQ(dir.read("kez.ini")[20], '\0');
 
     for (int32_t tab : {0, 10, -3}) {
         image[24] = static_cast<char>(tab);
         dir.write("kez.ini", image);
-        loadSettings();
+        loadSettings(settings, files);
         EXPECT_EQ(settings.tabWidth, 4) << tab;
         EXPECT_EQ(settings.ignoreCase, 0) << tab;
     }
@@ -207,7 +211,7 @@ TEST_F(SettingsFileTest, EveryStoredSizeRequestLoadsBack) {
         std::memcpy(&image[76], &c.height, 4);
         std::memcpy(&image[80], &c.width, 4);
         dir.write("kez.ini", image);
-        loadSettings();
+        loadSettings(settings, files);
         EXPECT_EQ(settings.ignoreCase, c.kept ? 1 : 0) << c.height << "," << c.width;
         EXPECT_EQ(settings.requestedHeight, c.kept ? c.height : 0) << c.height;
         EXPECT_EQ(settings.requestedWidth, c.kept ? c.width : 0) << c.width;
@@ -216,21 +220,21 @@ TEST_F(SettingsFileTest, EveryStoredSizeRequestLoadsBack) {
 
 TEST_F(SettingsFileTest, SavesOnlyWhenTheBlockChanged) {
     dir.write("kez.ini", "");  // a portable copy
-    loadSettings();
+    loadSettings(settings, files);
     settings.persistentMode = 1;
-    saveSettingsIfChanged();
+    saveSettingsIfChanged(settings, files);
     ASSERT_EQ(dir.read("kez.ini").size(), 88u);
 
-    loadSettings();
+    loadSettings(settings, files);
     EXPECT_EQ(settings.persistentMode, 1);
     struct stat before;
     ASSERT_EQ(stat(dir.file("kez.ini").c_str(), &before), 0);
     dir.write("kez.ini", dir.read("kez.ini") + "marker");  // would vanish on a rewrite
-    saveSettingsIfChanged();
+    saveSettingsIfChanged(settings, files);
     EXPECT_EQ(dir.read("kez.ini").size(), 94u);
 
     settings.ignoreCase = 1;
-    saveSettingsIfChanged();
+    saveSettingsIfChanged(settings, files);
     std::string saved = dir.read("kez.ini");
     ASSERT_EQ(saved.size(), 88u);
     EXPECT_EQ(std::memcmp(saved.data(), &settings, 88), 0);
@@ -238,57 +242,57 @@ TEST_F(SettingsFileTest, SavesOnlyWhenTheBlockChanged) {
 
 TEST_F(SettingsFileTest, ColourFileActions) {
     dir.write("kez.ini", "");  // a portable copy
-    loadSettings();
+    loadSettings(settings, files);
     settings.ignoreCase = 1;
-    storeColourFile(colourFileWrite);
+    storeColourFile(settings, files, colourFileWrite);
     std::string saved = dir.read("kez.ini");
     ASSERT_EQ(saved.size(), 14u);
     EXPECT_EQ(std::memcmp(saved.data(), &settings, 14), 0);
 
-    storeColourFile(colourFileNothing);
+    storeColourFile(settings, files, colourFileNothing);
     EXPECT_TRUE(dir.exists("kez.ini"));
-    storeColourFile(colourFileDelete);
+    storeColourFile(settings, files, colourFileDelete);
     EXPECT_FALSE(dir.exists("kez.ini"));
-    storeColourFile(colourFileDelete);  // a missing file is no error
+    storeColourFile(settings, files, colourFileDelete);  // a missing file is no error
     EXPECT_FALSE(dir.exists("kez.ini"));
 }
 
 TEST_F(SettingsFileTest, LoadColoursDefaultsOnlyReadsNoFile) {
     dir.write("kez.ini", colours({1, 2, 3, 4, 5, 6, 7}));
-    loadColours(true);
+    loadColours(settings, files, true);
     EXPECT_EQ(settings.colourWords[1], 27);
     EXPECT_EQ(settings.colourWords[3], 0);
-    loadColours(false);
+    loadColours(settings, files, false);
     EXPECT_EQ(settings.colourWords[1], 2);
     EXPECT_EQ(settings.colourWords[3], 4);
 }
 
 TEST_F(SettingsFileTest, WithoutAPortableCopyTheUserDirectoryIsUsed) {
-    loadSettings();
-    EXPECT_EQ(settingsFilePath(), toName(dir.file("config/kez/kez.ini")));
-    EXPECT_EQ(settingsWritePath(), toName(dir.file("config/kez/kez.ini")));
-    programDirectory = toName(dir.path() + "/missing/");
-    EXPECT_EQ(settingsFilePath(), toName(dir.file("config/kez/kez.ini")));
+    loadSettings(settings, files);
+    EXPECT_EQ(settingsFilePath(files), toName(dir.file("config/kez/kez.ini")));
+    EXPECT_EQ(settingsWritePath(files), toName(dir.file("config/kez/kez.ini")));
+    files.programDirectory = toName(dir.path() + "/missing/");
+    EXPECT_EQ(settingsFilePath(files), toName(dir.file("config/kez/kez.ini")));
     settings.ignoreCase = 1;
-    saveSettingsIfChanged();
+    saveSettingsIfChanged(settings, files);
     EXPECT_FALSE(dir.exists("missing"));
     EXPECT_EQ(dir.read("config/kez/kez.ini").size(), 88u);
-    storeColourFile(colourFileDelete);
+    storeColourFile(settings, files, colourFileDelete);
     EXPECT_FALSE(dir.exists("config/kez/kez.ini"));
 
     // No program directory (no /proc): the current directory is not used.
-    programDirectory.clear();
-    EXPECT_EQ(settingsWritePath(), toName(dir.file("config/kez/kez.ini")));
+    files.programDirectory.clear();
+    EXPECT_EQ(settingsWritePath(files), toName(dir.file("config/kez/kez.ini")));
     dir.write("kez.ini", "");
-    EXPECT_EQ(settingsFilePath(), toName(dir.file("config/kez/kez.ini")));
+    EXPECT_EQ(settingsFilePath(files), toName(dir.file("config/kez/kez.ini")));
     dir.remove("kez.ini");
 
     // Nowhere to write: nothing is written and nothing is said.
     mkdir(dir.file("shut").c_str(), 0555);
     setenv("XDG_CONFIG_HOME", dir.file("shut").c_str(), 1);
-    saveSettingsIfChanged();
-    storeColourFile(colourFileWrite);
-    storeColourFile(colourFileDelete);
+    saveSettingsIfChanged(settings, files);
+    storeColourFile(settings, files, colourFileWrite);
+    storeColourFile(settings, files, colourFileDelete);
     EXPECT_FALSE(dir.exists("shut/kez"));
 }
 
@@ -312,11 +316,11 @@ TEST_F(SettingsFileTest, AlignedHighlightByteOfOlderFiles) {
         image[24] = 4;  // tabWidth
         image[45] = static_cast<char>(c.stored);
         dir.write("kez.ini", image);
-        loadSettings();
+        loadSettings(settings, files);
         EXPECT_EQ(settings.alignedHighlight == 1, c.on) << int{c.stored};
         EXPECT_EQ(settings.ignoreCase, 1) << int{c.stored};
         EXPECT_EQ(settings.tabWidth, 4) << int{c.stored};
-        saveSettingsIfChanged();
+        saveSettingsIfChanged(settings, files);
         EXPECT_EQ(dir.read("kez.ini"), image) << int{c.stored};
     }
 }

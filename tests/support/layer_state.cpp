@@ -2,9 +2,6 @@
 
 #include "platform/system/memory.h"
 #include "platform/system/system.h"
-#include "screen/frame.h"
-#include "settings/settings_block.h"
-#include "settings/settings_file.h"
 #include "window/sizing.h"
 
 void resetPlatformState() {
@@ -12,19 +9,7 @@ void resetPlatformState() {
     resetSystemForTest();
 }
 
-void resetSettingsState() {
-    resetSettingsBlock();
-    loadedChecksum = 0;
-    programDirectory.clear();
-    resetPlatformState();
-}
-
 void resetWindowState() {
     resetConsoleSizing();
-    resetSettingsState();
-}
-
-void resetScreenState() {
-    resetStatusPlacement();
-    resetWindowState();
+    resetPlatformState();
 }

@@ -2,19 +2,13 @@
 // keep between calls back to its start values. Each test resets only what the
 // code it runs can reach, so the tests of a lower layer need nothing above it
 // (resetAllProgramState in support/program_state.h resets the program).
+// settings/ and screen/ keep nothing between calls: their tests build the
+// blocks and views they use.
 #pragma once
 
 // platform/: no allocation failure pending, output not held, sleeps that
 // sleep, Unicode supported.
 void resetPlatformState();
 
-// settings/ (the settings block, what kez.ini was loaded from and the
-// program's own directory), and the platform.
-void resetSettingsState();
-
-// window/ (the window placement), and the settings and the platform; the
-// tests of the window feed it sizes through the settings block.
+// window/ (the window placement), and the platform.
 void resetWindowState();
-
-// screen/ (the status row), and the window, the settings and the platform.
-void resetScreenState();

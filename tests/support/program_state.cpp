@@ -5,6 +5,7 @@
 #include "app/program_flow.h"
 #include "platform/system/memory.h"
 #include "platform/system/system.h"
+#include "settings/settings_file.h"
 
 void resetAllProgramState() {
     resetProgramState();
@@ -12,4 +13,10 @@ void resetAllProgramState() {
     resetSystemForTest();
     setMainLoopObserver(nullptr);
     setProgramDirectoryForTest({});
+}
+
+SettingsBlock builtInSettings() {
+    SettingsBlock block = startSettings();
+    loadColours(block, SettingsFiles{}, true);
+    return block;
 }

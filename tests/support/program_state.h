@@ -2,7 +2,13 @@
 // its start values, the switches tests use included.
 #pragma once
 
+#include "settings/settings_block.h"
+
 // resetProgramState, and besides: no allocation failure pending, output not
 // held, sleeps that sleep, Unicode supported, no main-loop observer, the
 // program's own directory for kez.ini.
 void resetAllProgramState();
+
+// The settings of a run without kez.ini or crv.ini: the start values and the
+// built-in colour scheme.
+SettingsBlock builtInSettings();

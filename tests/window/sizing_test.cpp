@@ -6,7 +6,6 @@
 
 #include "platform/console/memory_console.h"
 #include "screen/draw.h"
-#include "settings/settings_block.h"
 #include "support/layer_state.h"
 
 namespace {
@@ -51,7 +50,7 @@ TEST_F(SizingTest, ASizeBeyondTheLargestLeavesABufferLargerThanTheWindow) {
 TEST_F(SizingTest, ConsoleStartingSmallerIsGrownToTheMinimumAndRestored) {
     start(80, 20, {200, 60});
     WindowSizeState sizes;
-    initialWindowSize(sizes, {settings.requestedWidth, settings.requestedHeight});
+    initialWindowSize(sizes, {0, 0});  // no -a
     EXPECT_TRUE(sizes.resizePending);
     EXPECT_EQ(sizes.requestedSize.rows, 25);
     EXPECT_EQ(sizes.sizeBeforeMaximum.rows, 20);
@@ -79,10 +78,8 @@ TEST_F(SizingTest, RequestedSizesFromTheCommandLine) {
     };
     for (const auto& c : cases) {
         start(100, 30, {200, 70});
-        settings.requestedHeight = c.height;
-        settings.requestedWidth = c.width;
         WindowSizeState sizes;
-        initialWindowSize(sizes, {settings.requestedWidth, settings.requestedHeight});
+        initialWindowSize(sizes, {c.width, c.height});
         EXPECT_EQ(sizes.requestedSize.columns, c.columns) << c.height << "," << c.width;
         EXPECT_EQ(sizes.requestedSize.rows, c.rows) << c.height << "," << c.width;
         EXPECT_EQ(sizes.resizePending, c.pending);
@@ -99,9 +96,8 @@ TEST_F(SizingTest, OptionYLeavesABufferExactlyAsLargeAsTheWindow) {
     }
     start(100, 30, {200, 70});
     ASSERT_TRUE(screen.setBufferSize({100, 300}));  // a console with a long history
-    settings.requestedHeight = -1;
     WindowSizeState sizes;
-    initialWindowSize(sizes, {settings.requestedWidth, settings.requestedHeight});
+    initialWindowSize(sizes, {0, -1});  // -y
     EXPECT_EQ(currentWindowSize().columns, 99);
     EXPECT_EQ(sizes.requestedSize.columns, 100);
     EXPECT_EQ(sizes.requestedSize.rows, 30);
