@@ -126,7 +126,7 @@ void switchPersistentMode(CompareRun& run) {
 // terminal's new size, or takes its own size back when the terminal kept its
 // size.
 void followResizeDuring(CompareRun& run, ConsoleSize before) {
-    ConsoleSize now = largestWindowSize();
+    ConsoleSize now = largestWindowSize(run.windowSizes);
     if (now.columns != before.columns || now.rows != before.rows) {
         followTerminalSize(run);
         return;
@@ -281,14 +281,15 @@ bool toggleOption(int code, CompareRun& run) {
 }
 
 void showMainHelp(CompareRun& run) {
-    ConsoleSize before = largestWindowSize();
-    showHelp(mainHelpPages, run.windowSizes.requestedSize.rows, paletteOf(run.settings), true);
+    ConsoleSize before = largestWindowSize(run.windowSizes);
+    showHelp(mainHelpPages, run.windowSizes.requestedSize.rows, paletteOf(run.settings),
+             run.windowSizes, true);
     run.relayoutPending = true;
     followResizeDuring(run, before);
 }
 
 void runColourSetup(CompareRun& run) {
-    ConsoleSize before = largestWindowSize();
+    ConsoleSize before = largestWindowSize(run.windowSizes);
     // Esc and k go back to the colours of the settings files, R to the
     // built-in scheme.
     SettingsBlock saved = run.settings;
@@ -296,7 +297,8 @@ void runColourSetup(CompareRun& run) {
     SettingsBlock builtIn = run.settings;
     loadColours(builtIn, run.settingsFiles, true);
     Palette palette = paletteOf(run.settings);
-    int action = colourSetup(palette, ColourSources{paletteOf(saved), paletteOf(builtIn)});
+    int action = colourSetup(palette, ColourSources{paletteOf(saved), paletteOf(builtIn)},
+                             run.windowSizes);
     storePalette(run.settings, palette);
     if (action != colourFileNothing) {
         storeColourFile(run.settings, run.settingsFiles, action);
@@ -368,7 +370,7 @@ void optionCommand(int code, CompareRun& run) {
 }  // namespace
 
 void followTerminalSize(CompareRun& run) {
-    run.windowSizes.requestedSize = largestWindowSize();
+    run.windowSizes.requestedSize = largestWindowSize(run.windowSizes);
     run.windowSizes.resizePending = true;
     if (run.settings.hexMode) {
         run.recomputeMask |= kRecomputeSplit;  // the record length follows the width

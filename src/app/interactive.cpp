@@ -199,8 +199,8 @@ bool openInteractive(CompareRun& run) {
     return true;
 }
 
-void announceNames(const CompareRun& run) {
-    findConsoleWindow();
+void announceNames(CompareRun& run) {
+    findConsoleWindow(run.windowSizes);
     std::basic_string<Char> first = run.firstTitle;
     std::basic_string<Char> second = run.secondTitle;
     if (kWideBuild) {
@@ -260,7 +260,7 @@ void runMainLoop(CompareRun& run) {
 
 void closeInteractive(CompareRun& run) {
     setWindowAndBufferSize(run.windowSizes.startSize);
-    restoreWindowPosition();
+    restoreWindowPosition(run.windowSizes);
     if (run.settings.persistentMode) {
         saveSettingsIfChanged(run.settings, run.settingsFiles);
     }

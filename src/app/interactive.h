@@ -9,7 +9,7 @@
 bool openInteractive(CompareRun& run);
 
 // Sets the console title from the two names.
-void announceNames(const CompareRun& run);
+void announceNames(CompareRun& run);
 
 // Identical files: waits for one key after the message.
 void waitForAnyKey();

@@ -92,10 +92,6 @@ int reportWriteError() {
 
 }  // namespace
 
-void resetProgramState() {
-    resetConsoleSizing();
-}
-
 void setProgramDirectoryForTest(const std::basic_string<Char>& directory) {
     programDirectoryForTest = directory;
 }
@@ -108,7 +104,6 @@ int runProgram(int argumentCount, Char** arguments) {
         sleepMilliseconds(5000);
         return 2;
     }
-    resetProgramState();
     // --help and --version answer before anything else is looked at.
     switch (informationRequest(argumentCount, arguments)) {
         case helpRequested:

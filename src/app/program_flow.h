@@ -13,8 +13,3 @@ int runProgram(int argumentCount, Char** arguments);
 // Tests: the directory that runProgram takes for the program's own (kez.ini,
 // crv.ini) instead of the executable's; empty restores the executable's.
 void setProgramDirectoryForTest(const std::basic_string<Char>& directory);
-
-// What the program keeps outside a run back to its start values: the window
-// placement. The switches tests set (tests/support/program_state.h) are not
-// touched.
-void resetProgramState();

@@ -96,7 +96,7 @@ bool stepColour(int key, Palette& palette) {
 
 }  // namespace
 
-int colourSetup(Palette& palette, const ColourSources& sources) {
+int colourSetup(Palette& palette, const ColourSources& sources, WindowSizeState& sizes) {
     bool killRequested = false;
     clearScreen(palette[colourFrame]);
     for (;;) {
@@ -120,12 +120,12 @@ int colourSetup(Palette& palette, const ColourSources& sources) {
                 palette = sources.saved;
                 break;
             case kKeyF1:
-                showHelp(colourHelpPages, kSetupHeight, palette);
+                showHelp(colourHelpPages, kSetupHeight, palette, sizes);
                 break;
             case kResizeEvent:
                 // Drawn again on the terminal's new size, whole once it holds
                 // the 80 x 25 screen.
-                followTerminalSize();
+                followTerminalSize(sizes);
                 clearScreen(palette[colourFrame]);
                 break;
             default:

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "screen/view.h"
+#include "window/window_size.h"
 
 // The colours the setup can go back to: those of the settings files (Esc,
 // and k) and the built-in scheme (R).
@@ -15,4 +16,5 @@ struct ColourSources {
     Palette builtIn;
 };
 
-int colourSetup(Palette& palette, const ColourSources& sources);
+// The window sizes are the run's: a resize follows the terminal through them.
+int colourSetup(Palette& palette, const ColourSources& sources, WindowSizeState& sizes);

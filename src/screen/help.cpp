@@ -71,7 +71,7 @@ void drawPage(const char* page, int number, int screenHeight, const Palette& pal
 }  // namespace
 
 void showHelp(const char* const* pages, int screenHeight, const Palette& palette,
-              bool heightFollowsTerminal) {
+              WindowSizeState& sizes, bool heightFollowsTerminal) {
     int count = pageCount(pages);
     int page = 0;
     for (;;) {
@@ -103,7 +103,7 @@ void showHelp(const char* const* pages, int screenHeight, const Palette& palette
             case kResizeEvent: {
                 // A help opened in a small terminal is drawn whole once the
                 // terminal has grown.
-                ConsoleSize size = followTerminalSize();
+                ConsoleSize size = followTerminalSize(sizes);
                 if (heightFollowsTerminal) {
                     screenHeight = size.rows;
                 }

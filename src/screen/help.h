@@ -3,6 +3,7 @@
 #pragma once
 
 #include "screen/view.h"
+#include "window/window_size.h"
 
 // Page lists end with a null entry. Each page is an 8-bit text without line
 // breaks; every 80 characters make one screen row.
@@ -15,5 +16,6 @@ inline constexpr int kHelpRowWidth = 80;
 // the key line take the two last rows of a screen `screenHeight` rows high.
 // A terminal resize makes the screen the terminal's size, and with
 // `heightFollowsTerminal` the help takes the terminal's new height.
+// The window sizes are the run's: a resize follows the terminal through them.
 void showHelp(const char* const* pages, int screenHeight, const Palette& palette,
-              bool heightFollowsTerminal = false);
+              WindowSizeState& sizes, bool heightFollowsTerminal = false);

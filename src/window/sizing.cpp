@@ -11,15 +11,6 @@ constexpr int16_t kWidthStep = 20;
 constexpr int16_t kTallRows = 50;
 constexpr unsigned kSettleMilliseconds = 40;
 
-// The console window's rectangle as found at start (only left and top are
-// used later) and the computed largest size when the console's own answer
-// cannot be trusted (valid while its column count is positive).
-PixelRect startWindowRect{0, 0, 0, 0};
-ConsoleSize fallbackLargest{0, 0};
-// The console's own answer that the fallback was computed for: a terminal
-// changes its size, and a fallback of an older size would be stale.
-ConsoleSize fallbackFor{0, 0};
-
 int32_t widthOf(const PixelRect& r) {
     return r.right - r.left;
 }
@@ -87,13 +78,16 @@ ConsoleSize setWindowAndBufferSize(ConsoleSize size) {
     return console().bufferInfo().size;
 }
 
-ConsoleSize largestWindowSize() {
+ConsoleSize largestWindowSize(WindowSizeState& sizes) {
     ConsoleSize largest = console().largestWindowSize();
     if (!kWideBuild || largest.rows >= kMinimumRows) {
         return largest;
     }
-    if (fallbackLargest.columns > 0 && sameSize(fallbackFor, largest)) {
-        return fallbackLargest;
+    // A terminal changes its size, and a fallback of an older size would be
+    // stale.
+    LargestSizeFallback& fallback = sizes.fallback;
+    if (fallback.size.columns > 0 && sameSize(fallback.computedFor, largest)) {
+        return fallback.size;
     }
     ConsoleSize computed = computeLargestFromPixels();
     if (computed.columns <= 0) {
@@ -101,17 +95,17 @@ ConsoleSize largestWindowSize() {
         // next time.
         return largest;
     }
-    fallbackLargest = computed;
-    fallbackFor = largest;
-    return fallbackLargest;
+    fallback.size = computed;
+    fallback.computedFor = largest;
+    return fallback.size;
 }
 
-ConsoleSize followTerminalSize() {
-    return setWindowAndBufferSize(largestWindowSize());
+ConsoleSize followTerminalSize(WindowSizeState& sizes) {
+    return setWindowAndBufferSize(largestWindowSize(sizes));
 }
 
-void findConsoleWindow() {
-    startWindowRect = console().windowRect();
+void findConsoleWindow(WindowSizeState& sizes) {
+    sizes.startWindowRect = console().windowRect();
 }
 
 void keepWindowOnScreen() {
@@ -151,8 +145,8 @@ void keepWindowOnScreen() {
     }
 }
 
-void restoreWindowPosition() {
-    console().moveWindow(startWindowRect.left, startWindowRect.top);
+void restoreWindowPosition(const WindowSizeState& sizes) {
+    console().moveWindow(sizes.startWindowRect.left, sizes.startWindowRect.top);
 }
 
 void initialWindowSize(WindowSizeState& sizes, SizeRequest request) {
@@ -174,7 +168,7 @@ void initialWindowSize(WindowSizeState& sizes, SizeRequest request) {
         sizes.resizePending = true;
     }
     sizes.sizeBeforeMaximum = sizes.requestedSize;
-    ConsoleSize largest = largestWindowSize();
+    ConsoleSize largest = largestWindowSize(sizes);
     int16_t minimumRows = notAbove(kMinimumRows, largest.rows);
     int16_t minimumColumns = notAbove(kMinimumColumns, largest.columns);
     if (sizes.requestedSize.rows < minimumRows) {
@@ -198,7 +192,7 @@ bool applyPendingResize(WindowSizeState& sizes) {
 }
 
 void toggleMaximumSize(WindowSizeState& sizes) {
-    ConsoleSize largest = largestWindowSize();
+    ConsoleSize largest = largestWindowSize(sizes);
     if (sizes.requestedSize.rows < largest.rows || sizes.requestedSize.columns < largest.columns) {
         sizes.sizeBeforeMaximum = sizes.requestedSize;
         sizes.requestedSize = largest;
@@ -210,7 +204,7 @@ void toggleMaximumSize(WindowSizeState& sizes) {
 }
 
 void cycleWidth(WindowSizeState& sizes) {
-    ConsoleSize largest = largestWindowSize();
+    ConsoleSize largest = largestWindowSize(sizes);
     int16_t& columns = sizes.requestedSize.columns;
     if (columns < largest.columns) {
         int32_t next = columns + kWidthStep;
@@ -222,7 +216,7 @@ void cycleWidth(WindowSizeState& sizes) {
 }
 
 void cycleHeight(WindowSizeState& sizes) {
-    ConsoleSize largest = largestWindowSize();
+    ConsoleSize largest = largestWindowSize(sizes);
     int16_t& rows = sizes.requestedSize.rows;
     if (rows < largest.rows) {
         int32_t next = rows + (rows == kMinimumRows ? 25 : 10);
@@ -234,7 +228,7 @@ void cycleHeight(WindowSizeState& sizes) {
 }
 
 void toggleTallDisplay(WindowSizeState& sizes) {
-    ConsoleSize largest = largestWindowSize();
+    ConsoleSize largest = largestWindowSize(sizes);
     int16_t& rows = sizes.requestedSize.rows;
     if (rows != kMinimumRows) {
         rows = kMinimumRows;
@@ -243,10 +237,4 @@ void toggleTallDisplay(WindowSizeState& sizes) {
     }
     rows = notAbove(rows, largest.rows);
     sizes.resizePending = true;
-}
-
-void resetConsoleSizing() {
-    startWindowRect = {0, 0, 0, 0};
-    fallbackLargest = {0, 0};
-    fallbackFor = {0, 0};
 }

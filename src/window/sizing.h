@@ -8,13 +8,16 @@
 
 ConsoleSize currentWindowSize();
 ConsoleSize setWindowAndBufferSize(ConsoleSize size);
-ConsoleSize largestWindowSize();
+// The console's largest window; where that answer cannot be trusted, a size
+// computed from the window's pixels, kept in `sizes`.
+ConsoleSize largestWindowSize(WindowSizeState& sizes);
 // Window and buffer take the terminal's size (the largest window size), as
 // after a terminal resize; returns the size set.
-ConsoleSize followTerminalSize();
-void findConsoleWindow();
+ConsoleSize followTerminalSize(WindowSizeState& sizes);
+// The window's place at start, into `sizes`, and back there at exit.
+void findConsoleWindow(WindowSizeState& sizes);
+void restoreWindowPosition(const WindowSizeState& sizes);
 void keepWindowOnScreen();
-void restoreWindowPosition();
 
 // The size asked for on the command line (-a): 0 keeps the console's own,
 // rows -1 (-y) shrinks the buffer to the window first.
@@ -30,6 +33,3 @@ void toggleMaximumSize(WindowSizeState& sizes);
 void cycleWidth(WindowSizeState& sizes);
 void cycleHeight(WindowSizeState& sizes);
 void toggleTallDisplay(WindowSizeState& sizes);
-
-// Program-wide placement state back to its start values (tests).
-void resetConsoleSizing();

@@ -22,7 +22,7 @@ constexpr uint16_t kDiffer = 0x4E;
 class AlignedHighlightTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetWindowState();
+        resetPlatformState();
         view.palette.words[colourIdentical] = kText;
         view.palette.words[colourMatchChars] = kMatch;
         view.palette.words[colourDiffering] = kDiffer;
@@ -33,7 +33,7 @@ class AlignedHighlightTest : public ::testing::Test {
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetWindowState();
+        resetPlatformState();
     }
 
     // One differing row of the two texts (bytes of the text's encoding),

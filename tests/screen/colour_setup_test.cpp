@@ -152,7 +152,7 @@ class ColourSetupTest : public ::testing::Test {
         for (int key : keys) {
             screen->pushKeyCode(key);
         }
-        return colourSetup(palette, sources());
+        return colourSetup(palette, sources(), sizes);
     }
 
     // What the comparison screen gives the setup to go back to: the colours
@@ -178,6 +178,7 @@ class ColourSetupTest : public ::testing::Test {
     std::unique_ptr<RecordingConsole> screen;
     SettingsFiles files;
     Palette palette;
+    WindowSizeState sizes;
 };
 
 // However the comparison screen shows its menu, the setup draws its sample
@@ -240,7 +241,7 @@ TEST_F(ColourSetupTest, SixteenPressesReturnEveryWord) {
             screen->pushKeyCode(key);
         }
         screen->pushKeyCode(kKeyEnter);
-        colourSetup(palette, sources());
+        colourSetup(palette, sources(), sizes);
         EXPECT_NE(currentColours(), kStart);
         open(80, 25);
         EXPECT_EQ(run({key, kKeyEnter}), colourFileWrite);
@@ -267,7 +268,7 @@ TEST_F(ColourSetupTest, OtherKeysChangeNothing) {
         screen->pushKeyCode(key);
     }
     screen->pushKeyCode(kKeyEnter);
-    EXPECT_EQ(colourSetup(palette, sources()), colourFileWrite);
+    EXPECT_EQ(colourSetup(palette, sources(), sizes), colourFileWrite);
     EXPECT_EQ(currentColours(), kStart);
     ASSERT_EQ(screen->copies.size(), keys.size() + 1);
     for (const ScreenCopy& shown : screen->copies) {

@@ -17,7 +17,7 @@ std::basic_string<Char> text(const std::string& ascii) {
 class DrawTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetWindowState();
+        resetPlatformState();
         for (int k = 0; k < 7; ++k) {
             view.palette.words[k] = static_cast<uint16_t>(0x10 + k);
         }

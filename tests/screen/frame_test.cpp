@@ -13,14 +13,14 @@ namespace {
 class FrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetWindowState();
+        resetPlatformState();
         view.palette.words[colourFrame] = 0x1B;
         view.palette.words[colourIdentical] = 0x1E;
         view.palette.words[colourDiffering] = 0x4E;
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetWindowState();
+        resetPlatformState();
     }
 
     PaneGeometry layout(MemoryConsole& screen, int width, int height, bool stacked,

@@ -159,6 +159,7 @@ class HelpViewerTest : public ::testing::Test {
 
     std::unique_ptr<RecordingConsole> screen;
     Palette palette;  // the built-in scheme
+    WindowSizeState sizes;
     uint16_t frame = 0;
     uint16_t text = 0;
 };
@@ -167,7 +168,7 @@ TEST_F(HelpViewerTest, FirstPageOn25And50RowScreens) {
     for (int height : {25, 50}) {
         RecordingConsole& console = open(80, height);
         console.pushKeyCode(kKeyEscape);
-        showHelp(mainHelpPages, height, palette);
+        showHelp(mainHelpPages, height, palette, sizes);
         ASSERT_EQ(console.copies.size(), 1u);
         const ScreenCopy& shown = console.copies[0];
         SCOPED_TRACE(height);
@@ -191,7 +192,7 @@ TEST_F(HelpViewerTest, FirstPageOn25And50RowScreens) {
 TEST_F(HelpViewerTest, ColourHelpUsesRows23And24OnATallerScreen) {
     RecordingConsole& console = open(80, 50);
     console.pushKeyCode(kKeyDown);
-    showHelp(colourHelpPages, 25, palette);
+    showHelp(colourHelpPages, 25, palette, sizes);
     ASSERT_EQ(console.copies.size(), 2u);
     expectHelpPage(console.copies[0], colourHelpPages, 0, 25, frame, text);
     expectHelpPage(console.copies[1], colourHelpPages, 1, 25, frame, text);
@@ -221,7 +222,7 @@ TEST_F(HelpViewerTest, PagingKeysAtBothEnds) {
     for (const Step& step : steps) {
         console.pushKeyCode(step.key);
     }
-    showHelp(mainHelpPages, 25, palette);
+    showHelp(mainHelpPages, 25, palette, sizes);
     // One copy before the first key, one after each key; Esc came from the
     // end of the script.
     ASSERT_EQ(console.copies.size(), std::size(steps) + 1);
@@ -238,7 +239,7 @@ TEST_F(HelpViewerTest, ColourHelpPagesAtBothEnds) {
     for (int key : {kKeyUp, kKeyPageDown, kKeyPageDown, int{' '}, kKeyHome, kKeyRight, kKeyLeft}) {
         console.pushKeyCode(key);
     }
-    showHelp(colourHelpPages, 25, palette);
+    showHelp(colourHelpPages, 25, palette, sizes);
     // Before the first key, then after each key.
     const int pages[] = {0, 0, 1, 1, 1, 0, 1, 0};
     ASSERT_EQ(console.copies.size(), std::size(pages));
@@ -252,10 +253,10 @@ TEST_F(HelpViewerTest, EscLeavesAtOnceAndTheNextCallStartsAtPageZero) {
     for (int key : {kKeyDown, kKeyDown, kKeyEscape, kKeyDown}) {
         console.pushKeyCode(key);
     }
-    showHelp(mainHelpPages, 25, palette);
+    showHelp(mainHelpPages, 25, palette, sizes);
     EXPECT_EQ(console.copies.size(), 3u);
     EXPECT_EQ(console.pendingInput(), 1u);  // the key after Esc is left unread
-    showHelp(mainHelpPages, 25, palette);
+    showHelp(mainHelpPages, 25, palette, sizes);
     ASSERT_EQ(console.copies.size(), 5u);
     expectHelpPage(console.copies[3], mainHelpPages, 0, 25, frame, text);
     expectHelpPage(console.copies[4], mainHelpPages, 1, 25, frame, text);
@@ -265,7 +266,7 @@ TEST_F(HelpViewerTest, TerminalResizeDrawsThePageAgain) {
     RecordingConsole& console = open(80, 25);
     console.pushKeyCode(kKeyDown);
     console.pushResize(120, 40);
-    showHelp(mainHelpPages, 25, palette);
+    showHelp(mainHelpPages, 25, palette, sizes);
     ASSERT_EQ(console.copies.size(), 3u);
     expectHelpPage(console.copies[2], mainHelpPages, 1, 25, frame, text);
 }
@@ -276,13 +277,13 @@ TEST_F(HelpViewerTest, TerminalResizeDrawsThePageAgain) {
 TEST_F(HelpViewerTest, OpenedSmallItIsDrawnWholeOnceTheTerminalGrows) {
     RecordingConsole& main = open(20, 6);
     main.pushResize(80, 25);
-    showHelp(mainHelpPages, 6, palette, true);
+    showHelp(mainHelpPages, 6, palette, sizes, true);
     ASSERT_EQ(main.copies.size(), 2u);
     expectHelpPage(main.copies[1], mainHelpPages, 0, 25, frame, text);
 
     RecordingConsole& colour = open(20, 6);
     colour.pushResize(100, 30);
-    showHelp(colourHelpPages, 25, palette);
+    showHelp(colourHelpPages, 25, palette, sizes);
     ASSERT_EQ(colour.copies.size(), 2u);
     expectHelpPage(colour.copies[1], colourHelpPages, 0, 25, frame, text);
 }
@@ -292,14 +293,14 @@ TEST_F(HelpViewerTest, ColoursAreReadAtEveryDrawing) {
     palette.words[colourFrame] = 0x70;
     palette.words[colourIdentical] = 0x02;
     console.pushKeyCode(kKeyEscape);
-    showHelp(colourHelpPages, 25, palette);
+    showHelp(colourHelpPages, 25, palette, sizes);
     expectHelpPage(console.copies[0], colourHelpPages, 0, 25, 0x70, 0x02);
 }
 
 TEST_F(HelpViewerTest, WiderScreenKeepsTheRestBlankInTheFrameColour) {
     RecordingConsole& console = open(200, 60);
     console.pushKeyCode(kKeyPageDown);
-    showHelp(mainHelpPages, 60, palette);
+    showHelp(mainHelpPages, 60, palette, sizes);
     expectHelpPage(console.copies[0], mainHelpPages, 0, 60, frame, text);
     expectHelpPage(console.copies[1], mainHelpPages, 1, 60, frame, text);
 }
@@ -323,7 +324,7 @@ TEST_F(HelpViewerTest, AnyConsoleAndHeightIsSafe) {
             for (int key : {kKeyDown, kKeyPageDown, kKeyUp, kKeyHome, kKeyEnd}) {
                 console.pushKeyCode(key);
             }
-            showHelp(pages, c.height, palette);
+            showHelp(pages, c.height, palette, sizes);
             EXPECT_EQ(console.copies.size(), 6u);
             EXPECT_EQ(console.exhaustedReads(), 1);
         }
@@ -333,7 +334,7 @@ TEST_F(HelpViewerTest, AnyConsoleAndHeightIsSafe) {
 TEST_F(HelpViewerTest, EmptyPageListShowsHeaderAndKeyLine) {
     const char* const noPages[] = {nullptr};
     RecordingConsole& console = open(80, 25);
-    showHelp(noPages, 25, palette);
+    showHelp(noPages, 25, palette, sizes);
     ASSERT_EQ(console.copies.size(), 1u);
     EXPECT_EQ(console.copies[0].text(0, 0, 8), "  Page 0");
     EXPECT_EQ(trimmed(console.copies[0].text(1, 0, 80)), "");

@@ -27,7 +27,7 @@ struct Line {
 class RowsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetWindowState();
+        resetPlatformState();
         view.palette.words[colourIdentical] = kText;
         view.palette.words[colourMatchChars] = kMatch;
         view.palette.words[colourDiffering] = kDiffer;
@@ -36,7 +36,7 @@ class RowsTest : public ::testing::Test {
     }
     void TearDown() override {
         setConsole(nullptr);
-        resetWindowState();
+        resetPlatformState();
     }
 
     // Rows of (left, right, match), texts kept alive by the fixture.

@@ -29,7 +29,7 @@ std::string bar(int width, uint32_t total, uint32_t visible, uint32_t top) {
 }
 
 TEST(ScrollIndicator, ThumbPositionAndLength) {
-    resetWindowState();
+    resetPlatformState();
     EXPECT_EQ(bar(10, 0, 22, 0), "==========");
     EXPECT_EQ(bar(10, 1, 22, 5), "==========");
     EXPECT_EQ(bar(38, 100, 22, 0), std::string(8, '=') + std::string(30, '-'));
@@ -43,7 +43,7 @@ TEST(ScrollIndicator, ThumbPositionAndLength) {
 }
 
 TEST(ScrollIndicator, ColourAndNothingForEmptyBars) {
-    resetWindowState();
+    resetPlatformState();
     Palette palette;
     palette.words[colourFrame] = 0x1B;
     MemoryConsole screen(80, 3);
@@ -55,7 +55,7 @@ TEST(ScrollIndicator, ColourAndNothingForEmptyBars) {
     drawScrollIndicator(0, 0, -3, 1, 100, 22, 0, palette);
     EXPECT_EQ(screen.writeCalls(), 0);
     setConsole(nullptr);
-    resetWindowState();
+    resetPlatformState();
 }
 
 }  // namespace

@@ -2,14 +2,8 @@
 
 #include "platform/system/memory.h"
 #include "platform/system/system.h"
-#include "window/sizing.h"
 
 void resetPlatformState() {
     setAllocationFailureCountdown(-1);
     resetSystemForTest();
-}
-
-void resetWindowState() {
-    resetConsoleSizing();
-    resetPlatformState();
 }

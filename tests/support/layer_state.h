@@ -2,13 +2,10 @@
 // keep between calls back to its start values. Each test resets only what the
 // code it runs can reach, so the tests of a lower layer need nothing above it
 // (resetAllProgramState in support/program_state.h resets the program).
-// settings/ and screen/ keep nothing between calls: their tests build the
-// blocks and views they use.
+// The layers above the platform keep nothing between calls: their tests
+// build the blocks, views and window sizes they use.
 #pragma once
 
 // platform/: no allocation failure pending, output not held, sleeps that
 // sleep, Unicode supported.
 void resetPlatformState();
-
-// window/ (the window placement), and the platform.
-void resetWindowState();

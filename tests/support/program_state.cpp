@@ -8,7 +8,6 @@
 #include "settings/settings_file.h"
 
 void resetAllProgramState() {
-    resetProgramState();
     setAllocationFailureCountdown(-1);
     resetSystemForTest();
     setMainLoopObserver(nullptr);

@@ -4,9 +4,8 @@
 
 #include "settings/settings_block.h"
 
-// resetProgramState, and besides: no allocation failure pending, output not
-// held, sleeps that sleep, Unicode supported, no main-loop observer, the
-// program's own directory for kez.ini.
+// No allocation failure pending, output not held, sleeps that sleep, Unicode
+// supported, no main-loop observer, the program's own directory for kez.ini.
 void resetAllProgramState();
 
 // The settings of a run without kez.ini or crv.ini: the start values and the

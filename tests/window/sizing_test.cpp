@@ -13,8 +13,7 @@ namespace {
 class SizingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetWindowState();
-        resetConsoleSizing();
+        resetPlatformState();
         setConsole(&screen);
     }
     void TearDown() override { setConsole(nullptr); }
@@ -26,6 +25,7 @@ class SizingTest : public ::testing::Test {
     }
 
     MemoryConsole screen{80, 25};
+    WindowSizeState state;  // the sizes a run keeps, for the calls that take them
 };
 
 TEST_F(SizingTest, SetWindowAndBufferSizeGrowsAndShrinks) {
@@ -250,11 +250,11 @@ TEST_F(SizingTest, FallbackFollowsATerminalThatChangesSize) {
     screen.setClientPixels({0, 0, 320, 160});
     screen.setWindowPixels({0, 0, 320, 160});
     screen.setPrimaryWorkArea({0, 0, 320, 160});
-    EXPECT_EQ(largestWindowSize().columns, 40);
+    EXPECT_EQ(largestWindowSize(state).columns, 40);
     // The terminal grows to 60 x 15, still under 25 rows.
     screen.setLargestWindowSize({60, 15});
     screen.setPrimaryWorkArea({0, 0, 480, 240});
-    ConsoleSize largest = largestWindowSize();
+    ConsoleSize largest = largestWindowSize(state);
     EXPECT_EQ(largest.columns, 60);
     EXPECT_EQ(largest.rows, 15);
 }
@@ -264,7 +264,7 @@ TEST_F(SizingTest, LargestSizeFallsBackToPixelsOnce) {
     screen.setClientPixels({0, 0, 640, 320});  // 8 x 16 cells
     screen.setWindowPixels({0, 0, 660, 360});
     screen.setPrimaryWorkArea({0, 0, 1280, 1000});
-    ConsoleSize largest = largestWindowSize();
+    ConsoleSize largest = largestWindowSize(state);
     if (!kWideBuild) {
         EXPECT_EQ(largest.columns, 80);  // kez8 trusts the console
         EXPECT_EQ(largest.rows, 20);
@@ -273,9 +273,9 @@ TEST_F(SizingTest, LargestSizeFallsBackToPixelsOnce) {
     EXPECT_EQ(largest.columns, (1280 - 660 + 640) / 8);
     EXPECT_EQ(largest.rows, (1000 - 360 + 320) / 16);
     screen.setPrimaryWorkArea({0, 0, 2000, 2000});
-    EXPECT_EQ(largestWindowSize().columns, largest.columns);  // cached
+    EXPECT_EQ(largestWindowSize(state).columns, largest.columns);  // cached
     screen.setLargestWindowSize({90, 30});
-    EXPECT_EQ(largestWindowSize().rows, 30);  // the console is trusted again
+    EXPECT_EQ(largestWindowSize(state).rows, 30);  // the console is trusted again
 }
 
 TEST_F(SizingTest, LargestSizeWithAnEmptyClientAreaIsTheConsolesAnswer) {
@@ -285,14 +285,14 @@ TEST_F(SizingTest, LargestSizeWithAnEmptyClientAreaIsTheConsolesAnswer) {
     start(80, 20, {80, 20});
     screen.setClientPixels({0, 0, 0, 0});
     screen.setWindowPixels({0, 0, 0, 0});
-    ConsoleSize largest = largestWindowSize();
+    ConsoleSize largest = largestWindowSize(state);
     EXPECT_EQ(largest.columns, 80);
     EXPECT_EQ(largest.rows, 20);
     // Not cached: a later client area is used.
     screen.setClientPixels({0, 0, 640, 320});
     screen.setWindowPixels({0, 0, 640, 320});
     screen.setPrimaryWorkArea({0, 0, 800, 800});
-    EXPECT_EQ(largestWindowSize().rows, 50);
+    EXPECT_EQ(largestWindowSize(state).rows, 50);
 }
 
 TEST_F(SizingTest, WindowIsKeptOnTheWorkArea) {
@@ -350,9 +350,9 @@ TEST_F(SizingTest, Kez8UsesThePrimaryWorkArea) {
 
 TEST_F(SizingTest, WindowPositionIsRestored) {
     screen.setWindowPixels({-20, 30, 620, 430});
-    findConsoleWindow();
+    findConsoleWindow(state);
     keepWindowOnScreen();
-    restoreWindowPosition();
+    restoreWindowPosition(state);
     ASSERT_EQ(screen.moves().size(), 2u);
     EXPECT_EQ(screen.moves()[1].left, -20);
     EXPECT_EQ(screen.moves()[1].top, 30);
