@@ -297,8 +297,8 @@ void runColourSetup(CompareRun& run) {
     SettingsBlock builtIn = run.settings;
     loadColours(builtIn, run.settingsFiles, true);
     Palette palette = paletteOf(run.settings);
-    int action = colourSetup(palette, ColourSources{paletteOf(saved), paletteOf(builtIn)},
-                             run.windowSizes);
+    int action =
+        colourSetup(palette, ColourSources{paletteOf(saved), paletteOf(builtIn)}, run.windowSizes);
     storePalette(run.settings, palette);
     if (action != colourFileNothing) {
         storeColourFile(run.settings, run.settingsFiles, action);
@@ -368,14 +368,6 @@ void optionCommand(int code, CompareRun& run) {
 }
 
 }  // namespace
-
-void followTerminalSize(CompareRun& run) {
-    run.windowSizes.requestedSize = largestWindowSize(run.windowSizes);
-    run.windowSizes.resizePending = true;
-    if (run.settings.hexMode) {
-        run.recomputeMask |= kRecomputeSplit;  // the record length follows the width
-    }
-}
 
 int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags) {
     int base = paneWidth - offsetDigits - 3;

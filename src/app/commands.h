@@ -8,9 +8,6 @@
 // when the main loop must end.
 bool dispatchKey(int code, CompareRun& run);
 
-// A terminal resize asks for exactly the terminal's new size.
-void followTerminalSize(CompareRun& run);
-
 // The hex-record length for a pane width: whole groups of 4 or 8 bytes that
 // fit beside the offset column (of `offsetDigits`); UTF-16 records when both
 // files are UTF-16 (`encodingFlags`).

@@ -8,6 +8,7 @@
 #include "platform/system/files.h"
 #include "platform/system/threads.h"
 #include "settings/settings_block.h"
+#include "window/sizing.h"
 
 SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
     return splitOptionsFor(run.settings,
@@ -298,4 +299,12 @@ void returnToHexPosition(CompareRun& run, const HexPosition& position) {
         ++k;
     }
     run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
+}
+
+void followTerminalSize(CompareRun& run) {
+    run.windowSizes.requestedSize = largestWindowSize(run.windowSizes);
+    run.windowSizes.resizePending = true;
+    if (run.settings.hexMode) {
+        run.recomputeMask |= kRecomputeSplit;  // the record length follows the width
+    }
 }

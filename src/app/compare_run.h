@@ -167,3 +167,6 @@ HexPosition hexPositionToKeep(const CompareRun& run);
 // The top row becomes the row that shows the record holding the offset,
 // within the scroll limit.
 void returnToHexPosition(CompareRun& run, const HexPosition& position);
+
+// A terminal resize asks for exactly the terminal's new size.
+void followTerminalSize(CompareRun& run);

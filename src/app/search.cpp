@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/commands.h"
 #include "app/view_options.h"
 #include "compare/text_search.h"
 #include "platform/console/keyboard.h"
