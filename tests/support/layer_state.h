@@ -4,6 +4,8 @@
 // (resetAllProgramState in support/program_state.h resets the program).
 #pragma once
 
+#include <gtest/gtest.h>
+
 // platform/: no allocation failure pending, output not held, sleeps that
 // sleep, Unicode supported.
 void resetPlatformState();
@@ -18,3 +20,10 @@ void resetWindowState();
 
 // screen/ (the status row), and the window, the settings and the platform.
 void resetScreenState();
+
+// A fixture whose tests start and end with the platform at its start values.
+class PlatformStateTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetPlatformState(); }
+    void TearDown() override { resetPlatformState(); }
+};
