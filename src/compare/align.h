@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "compare/align_types.h"
 #include "compare/equality.h"
 #include "compare/lines.h"
 #include "platform/system/memory.h"
@@ -22,27 +23,6 @@ struct AlignedRow {
 
 // The shared text of every absent side.
 extern const uint8_t emptyText[2];
-
-// What the alignment is asked to do: the line test, the block of lines that
-// must agree where the files meet again (4 when 0 or less), how far it looks
-// ahead (200 lines; 2400 with wideSyncScan; without limit with both
-// wideSyncScan and unlimitedSyncScan), and whether the lines are hex records,
-// which are paired by position without any search.
-struct AlignOptions {
-    LineTestOptions lineTest{false, false, false, ByteFold::eachByte};
-    int32_t matchBlockSize = 0;
-    bool wideSyncScan = false;
-    bool unlimitedSyncScan = false;
-    bool hexRecords = false;
-};
-
-// The keys of the lines that the split made (splitAndKeyLines) under the
-// line test of the options, both or neither; the alignment then need not make
-// them. They are used up: they hold other values afterwards.
-struct LineKeys {
-    uint32_t* left = nullptr;
-    uint32_t* right = nullptr;
-};
 
 // Aligns the tables. Returns an empty table and a count of 0 when memory runs
 // out (or a table is missing). With `made` (the left and the right table of
@@ -84,26 +64,6 @@ bool linesOfRows(Table<AlignedRow>& rows, uint32_t rowCount, Table<LineRecord>& 
 
 // tablesSimilar on the line tables that the rows were aligned from.
 bool rowLinesSimilar(const LineTestOptions& options, const AlignedRow* rows, uint32_t rowCount);
-
-// What the searches look lines up in, made once per alignment from the hashes
-// of the lines under the options in force.
-//
-// Marks, one byte per line: lines that can be equal by the line test have
-// equal marks, and a line marked as found only in its own file (a mark that no
-// line of the other file has) occurs nowhere in the other file. Most such
-// lines are so marked; the few that are not cost searching time, not rows.
-//
-// Occurrences, only for the unlimited window: the lines whose text occurs in
-// both files are numbered by their text (a class), each such line knows the
-// next line of its file with the same class, and each class the first line of
-// each file that the alignment has not passed yet.
-struct LineIndex {
-    Table<uint8_t> marks;  // the left lines' marks, then the right lines'
-    Table<uint32_t> occurrences;
-    uint32_t leftCount = 0;
-    uint32_t rightCount = 0;
-    uint32_t classCount = 0;
-};
 
 // The steps of alignLines, apart so that the benchmark driver can time them.
 //

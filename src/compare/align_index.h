@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "compare/align.h"
+#include "compare/align_types.h"
 
 // A left line whose text the right file lacks is marked kOnlyLeft, a right
 // line whose text the left file lacks kOnlyRight; every other line gets a

@@ -13,11 +13,8 @@
 
 namespace {
 
-class AlignProgramTest : public ::testing::Test {
+class AlignProgramTest : public ProgramStateTest {
   protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
-
     // Splits the texts into the run's tables (the texts must outlive the run's
     // use of them) and aligns them.
     bool align(CompareRun& run, const std::string& left, const std::string& right) {

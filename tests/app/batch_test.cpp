@@ -45,13 +45,7 @@ bool endsWith(const std::string& text, const std::string& tail) {
            text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-class BatchTest : public ::testing::Test {
-  protected:
-    ProgramResult run(const std::vector<std::string>& arguments) {
-        return runInstalled(dir, arguments);
-    }
-    TempDir dir;
-};
+class BatchTest : public InstalledProgramTest {};
 
 TEST_F(BatchTest, OutcomesAndSentences) {
     dir.write("lower.txt", "alpha\nbeta\n");

@@ -12,18 +12,6 @@
 
 namespace {
 
-std::string programName() {
-    return narrowBuildUnderTest() ? "kez8" : "kez";
-}
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
 class CommandLineConventionsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -213,9 +201,8 @@ TEST_F(GitTest, ExternalDiffProgramThroughAWrapper) {
               "#!/bin/sh\n"
               "\"$KEZ\" -b --label=\"a/$1\" --label=\"b/$1\" \"$2\" \"$5\"\n"
               "[ $? -le 1 ]\n");
-    ProgramResult result =
-        shell("chmod +x git-kez && cd repo && git -c diff.external=" + quoted(dir.file("git-kez")) +
-              " diff --cached");
+    ProgramResult result = shell("chmod +x git-kez && cd repo && git -c diff.external=" +
+                                 shellQuoted(dir.file("git-kez")) + " diff --cached");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_NE(result.output.find("\na/src/kept.txt and b/src/kept.txt are different \n"),
               std::string::npos)

@@ -13,11 +13,8 @@
 namespace {
 
 // A run whose rows have the given match flags ('=' equal, 'x' differing).
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public ProgramStateTest {
   protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
-
     void makeRows(const std::string& flags) {
         run.rowCount = static_cast<uint32_t>(flags.size());
         run.rows = allocateRecords<AlignedRow>(flags.size() + 1);

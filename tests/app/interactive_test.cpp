@@ -13,25 +13,10 @@
 #include "settings/settings_block.h"
 #include "support/program_runner.h"
 #include "support/program_state.h"
+#include "support/recording_console.h"
 #include "support/test_files.h"
 
 namespace {
-
-// Keeps a copy of the screen each time the program waits for input.
-class RecordingConsole : public MemoryConsole {
-  public:
-    using MemoryConsole::MemoryConsole;
-    InputRecord readInput() override {
-        screens.push_back(static_cast<const MemoryConsole&>(*this));
-        writesBefore.push_back(writeCalls());
-        return MemoryConsole::readInput();
-    }
-    // The program flushes before long work, with a notice up.
-    void flush() override { flushed.push_back(static_cast<const MemoryConsole&>(*this)); }
-    std::vector<MemoryConsole> screens;
-    std::vector<MemoryConsole> flushed;
-    std::vector<long> writesBefore;
-};
 
 class InteractiveTest : public ::testing::Test {
   protected:
@@ -42,12 +27,12 @@ class InteractiveTest : public ::testing::Test {
         resetAllProgramState();
     }
 
-    int run(RecordingConsole& screen, const std::vector<std::string>& words) {
+    int run(ScreenRecordingConsole& screen, const std::vector<std::string>& words) {
         return runProgramInProcess(&screen, filesIn(dir, words));
     }
 
     // Writes made while handling the key read at index k.
-    static long writesFor(const RecordingConsole& screen, size_t k) {
+    static long writesFor(const ScreenRecordingConsole& screen, size_t k) {
         return screen.writesBefore[k + 1] - screen.writesBefore[k];
     }
 
@@ -65,7 +50,7 @@ std::string lines(const std::vector<std::string>& items) {
 TEST_F(InteractiveTest, WorkedExampleOnScreenAndQuit) {
     dir.write("left", lines({"a", "b", "c", "d", "e"}));
     dir.write("right", lines({"a", "p", "q", "b", "c", "d", "e"}));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushCharacter('q');
     EXPECT_EQ(run(screen, {"left", "right"}), 1);
     ASSERT_GE(screen.screens.size(), 1u);
@@ -96,7 +81,7 @@ TEST_F(InteractiveTest, JumpsBetweenDifferences) {
     }
     dir.write("left", lines(left));
     dir.write("right", lines(right));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     for (char key : {' ', ' ', '-', '+'}) {
         screen.pushCharacter(static_cast<char16_t>(key));
     }
@@ -126,7 +111,7 @@ TEST_F(InteractiveTest, CharacterSetSwitchDecodesAgainAndKeepsTheTopLine) {
     legacyItems[59] = "changed";
     legacyItems.insert(legacyItems.begin(), {"new", "new", "new", "new", "new", "new", "new"});
     dir.write("legacy", lines(legacyItems));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     for (int k = 0; k < 4; ++k) {
         screen.pushVirtualKey(34);  // page down
     }
@@ -193,7 +178,7 @@ TEST_F(InteractiveTest, HexModeOpensAtTheStoredOffsetOfTheTopLine) {
         }
         dir.write("left", left);
         dir.write("right", right);
-        RecordingConsole screen(80, 25);
+        ScreenRecordingConsole screen(80, 25);
         screen.pushCharacter(' ');
         screen.pushCharacter('h');
         screen.pushCharacter('h');
@@ -222,7 +207,7 @@ TEST_F(InteractiveTest, HexModeOpensAtTheStoredOffsetOfTheTopLine) {
 TEST_F(InteractiveTest, NamesShowTheirCharacters) {
     dir.write("报告.txt", "a\n");
     dir.write("b", "b\n");
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushVirtualKey(27);
     run(screen, {"报告.txt", "b"});
     ASSERT_GE(screen.screens.size(), 1u);
@@ -236,7 +221,7 @@ TEST_F(InteractiveTest, NamesShowTheirCharacters) {
 TEST_F(InteractiveTest, NothingIsRedrawnWhenNothingChanged) {
     dir.write("left", lines({"a", "b", "c", "d", "e", "f", "g"}));
     dir.write("right", lines({"a", "b", "x", "d", "e", "f", "g"}));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushVirtualKey(38);  // up at row 0
     screen.pushVirtualKey(37);  // left at column 0
     screen.pushCharacter('x');  // no command
@@ -253,7 +238,7 @@ TEST_F(InteractiveTest, NothingIsRedrawnWhenNothingChanged) {
 TEST_F(InteractiveTest, SimilarFilesShowANoticeUntilAnOptionMakesThemDiffer) {
     dir.write("left", "a  b\nc\n");
     dir.write("right", "a b\nc\n");
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushVirtualKey(40);  // lays out and compares again
     screen.pushCharacter('w');  // compression off: the files differ
     screen.pushCharacter('q');
@@ -269,7 +254,7 @@ TEST_F(InteractiveTest, SimilarFilesShowANoticeUntilAnOptionMakesThemDiffer) {
 TEST_F(InteractiveTest, IdenticalFilesWaitForOneKeyAndReturnZero) {
     dir.write("left", "same\n");
     dir.write("right", "same\n");
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushResize(100, 30);  // a resize is no key
     screen.pushCharacter('z');
     EXPECT_EQ(run(screen, {"left", "right"}), 0);
@@ -279,7 +264,7 @@ TEST_F(InteractiveTest, IdenticalFilesWaitForOneKeyAndReturnZero) {
 
 TEST_F(InteractiveTest, MissingSecondFileIsALoadError) {
     dir.write("left", "x\n");
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     EXPECT_EQ(run(screen, {"left", "nothing"}), 2);
     EXPECT_TRUE(screen.screens.empty());
 }
@@ -289,7 +274,7 @@ TEST_F(InteractiveTest, PersistentModeEndToEnd) {
     dir.write("left", "Abc\nx\n");
     dir.write("right", "abc\ny\n");
     {
-        RecordingConsole screen(80, 25);
+        ScreenRecordingConsole screen(80, 25);
         screen.pushCharacter('c');
         screen.pushCharacter('q');
         run(screen, {"-p", "left", "right"});
@@ -302,7 +287,7 @@ TEST_F(InteractiveTest, PersistentModeEndToEnd) {
     // The next run starts in the saved state, and without a change nothing is written.
     dir.write("kez.ini", saved);
     {
-        RecordingConsole screen(80, 25);
+        ScreenRecordingConsole screen(80, 25);
         screen.pushCharacter('q');
         run(screen, {"left", "right"});
         EXPECT_EQ(screen.screens[0].attributeAt(23, 10),
@@ -313,7 +298,7 @@ TEST_F(InteractiveTest, PersistentModeEndToEnd) {
 
     // p with persistent mode on writes the colour form at once.
     {
-        RecordingConsole screen(80, 25);
+        ScreenRecordingConsole screen(80, 25);
         screen.pushCharacter('p');
         screen.pushCharacter('q');
         run(screen, {"left", "right"});
@@ -325,7 +310,7 @@ TEST_F(InteractiveTest, PersistentModeEndToEnd) {
 TEST_F(InteractiveTest, TerminalResizeLaysTheScreenOutAgain) {
     dir.write("left", lines({"a", "b", "c"}));
     dir.write("right", lines({"a", "x", "c"}));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushResize(100, 30);
     screen.pushCharacter('q');
     run(screen, {"-v", "left", "right"});
@@ -339,7 +324,7 @@ TEST_F(InteractiveTest, TerminalResizeLaysTheScreenOutAgain) {
 TEST_F(InteractiveTest, ResizeDuringTheHelpIsFollowedAfterIt) {
     dir.write("left", lines({"a", "b", "c"}));
     dir.write("right", lines({"a", "x", "c"}));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushVirtualKey(112);  // F1
     screen.pushResize(100, 30);
     screen.pushVirtualKey(27);  // leaves the help
@@ -359,7 +344,7 @@ TEST_F(InteractiveTest, EverySizeAndCommandStaysInsideTheBuffer) {
     dir.write("left", left);
     dir.write("right", right);
     const int sizes[][2] = {{1, 1}, {2, 2}, {20, 5}, {5, 20}, {80, 3}, {400, 200}, {81, 26}};
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     for (const auto& size : sizes) {
         screen.pushResize(size[0], size[1]);
         for (char16_t key :
@@ -422,7 +407,7 @@ TEST_F(InteractiveTest, LineNumbersFitTheLargestNumberOfEitherFile) {
     left = {"r1", "r2", "r3", "r4", "r5", "r105", "left only"};
     dir.write("left", lines(left));
     dir.write("right", lines(right));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushVirtualKey(35);  // End
     screen.pushCharacter('q');
     run(screen, {"left", "right"});
@@ -443,7 +428,7 @@ TEST_F(InteractiveTest, SmallTerminalIsLaidOutForItsSize) {
     dir.write("right", lines({"a", "x", "c"}));
     for (bool sideBySide : {false, true}) {
         SCOPED_TRACE(sideBySide);
-        RecordingConsole screen(40, 10);
+        ScreenRecordingConsole screen(40, 10);
         likeATerminal(screen);
         screen.pushCharacter('t');   // no taller than the terminal
         screen.pushVirtualKey(118);  // F7: the terminal is the largest size
@@ -495,7 +480,7 @@ TEST_F(InteractiveTest, SimilarNoticeStaysInsideOnePane) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) +
                      (c.sideBySide ? " side by side" : " stacked"));
-        RecordingConsole screen(c.columns, c.rows);
+        ScreenRecordingConsole screen(c.columns, c.rows);
         likeATerminal(screen);
         screen.pushCharacter('q');
         std::vector<std::string> words = {"-w", "left", "right"};
@@ -538,7 +523,7 @@ TEST_F(InteractiveTest, WaitNoticeStaysInsideOnePane) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
-        RecordingConsole screen(c.columns, c.rows);
+        ScreenRecordingConsole screen(c.columns, c.rows);
         likeATerminal(screen);
         screen.pushCharacter('q');
         std::vector<std::string> words = {"left", "right"};
@@ -559,7 +544,7 @@ TEST_F(InteractiveTest, HexOffsetsOfLargeFilesKeepTheirBlank) {
     // 70000 bytes: five offset digits in a 40-column pane of 8-byte records.
     dir.write("left", hexPattern(70000));
     dir.write("right", hexPattern(70000, 'x'));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushVirtualKey(35);  // End: offset 0x11148 on top
     screen.pushCharacter('q');
     run(screen, {"-v", "-h", "left", "right"});
@@ -605,7 +590,7 @@ TEST_F(InteractiveTest, PaneSwitchInHexModeKeepsTheByteOffset) {
         dir.write("left", bytes);
         bytes.back() = 'x';
         dir.write("right", bytes);
-        RecordingConsole screen(c.columns, c.rows);
+        ScreenRecordingConsole screen(c.columns, c.rows);
         for (uint16_t key : c.keys) {
             screen.pushVirtualKey(key);
         }
@@ -623,7 +608,7 @@ TEST_F(InteractiveTest, PaneSwitchInHexModeKeepsTheByteOffset) {
 TEST_F(InteractiveTest, TerminalResizeInHexModeKeepsTheByteOffset) {
     dir.write("left", hexPattern(3000));
     dir.write("right", hexPattern(3000, 'x'));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     for (int k = 0; k < 3; ++k) {
         screen.pushVirtualKey(34);  // 16-byte records, 8 rows a page: 0x180
     }
@@ -645,7 +630,7 @@ TEST_F(InteractiveTest, LastRowIsReachableInPanesOfFewRows) {
     }
     dir.write("left", lines(left));
     dir.write("right", lines(right));
-    RecordingConsole screen(40, 10);  // stacked panes of two text rows
+    ScreenRecordingConsole screen(40, 10);  // stacked panes of two text rows
     likeATerminal(screen);
     screen.pushVirtualKey(35);  // End
     screen.pushResize(80, 25);  // panes of nine rows: five stay in view
@@ -731,7 +716,7 @@ TEST_F(InteractiveTest, OptionKeysAlignAsARunStartedWithTheOptions) {
         dir.write("right", c.right);
         std::vector<std::string> words = c.options;
         words.insert(words.end(), {"left", "right"});
-        RecordingConsole keyed(80, 40);
+        ScreenRecordingConsole keyed(80, 40);
         for (int key : c.keys) {
             keyed.pushKeyCode(key);
         }
@@ -741,7 +726,7 @@ TEST_F(InteractiveTest, OptionKeysAlignAsARunStartedWithTheOptions) {
         words = c.options;
         words.insert(words.end(), c.same.begin(), c.same.end());
         words.insert(words.end(), {"left", "right"});
-        RecordingConsole fresh(80, 40);
+        ScreenRecordingConsole fresh(80, 40);
         fresh.pushCharacter('q');
         run(fresh, words);
         ASSERT_EQ(keyed.screens.size(), c.keys.size() + 1);
@@ -755,7 +740,7 @@ TEST_F(InteractiveTest, SimilarNoticeComesFromTheRowsAndGoesBackToThem) {
     // them similar without a new split, and c again shows the same rows.
     dir.write("left", lines({"one", "Two", "three", "FOUR", "five", "six"}));
     dir.write("right", lines({"one", "two", "three", "four", "five", "six"}));
-    RecordingConsole screen(80, 25);
+    ScreenRecordingConsole screen(80, 25);
     screen.pushCharacter('c');
     screen.pushCharacter('c');
     screen.pushCharacter('q');

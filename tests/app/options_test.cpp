@@ -13,11 +13,8 @@
 
 namespace {
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public ProgramStateTest {
   protected:
-    void SetUp() override { resetAllProgramState(); }
-    void TearDown() override { resetAllProgramState(); }
-
     void apply(const std::vector<std::string>& words) {
         std::vector<std::basic_string<Char>> names;
         names.push_back(toName("kez"));

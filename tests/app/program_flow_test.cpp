@@ -13,22 +13,12 @@
 
 namespace {
 
-std::string programName() {
-    return narrowBuildUnderTest() ? "kez8" : "kez";
-}
-
 void makeSparseFile(const TempDir& dir, const std::string& name, off_t size) {
     dir.write(name, "");
     ASSERT_EQ(truncate(dir.file(name).c_str(), size), 0) << name;
 }
 
-class ProgramFlowTest : public ::testing::Test {
-  protected:
-    ProgramResult run(const std::vector<std::string>& arguments) {
-        return runInstalled(dir, arguments);
-    }
-    TempDir dir;
-};
+class ProgramFlowTest : public InstalledProgramTest {};
 
 TEST_F(ProgramFlowTest, HelpAndVersionAnswerOnStandardOutput) {
     std::string version = programName() + " (Varnel's File Compare) 3.8\n";

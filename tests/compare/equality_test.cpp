@@ -39,11 +39,7 @@ std::u16string widen(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-class EqualityTest : public ::testing::Test {
-  protected:
-    void SetUp() override { resetPlatformState(); }
-    void TearDown() override { resetPlatformState(); }
-};
+class EqualityTest : public PlatformStateTest {};
 
 // Equal results of both variants, unless the case says otherwise.
 TEST_F(EqualityTest, LineTestTable) {

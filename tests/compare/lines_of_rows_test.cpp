@@ -16,11 +16,7 @@
 
 namespace {
 
-class LinesOfRowsTest : public ::testing::Test {
-  protected:
-    void SetUp() override { resetPlatformState(); }
-    void TearDown() override { resetPlatformState(); }
-};
+class LinesOfRowsTest : public PlatformStateTest {};
 
 // A copy of a line table, so that the original can be compared after the
 // copy is used up.

@@ -47,11 +47,7 @@ void PrintTo(const Line& line, std::ostream* os) {
     *os << "{\"" << line.text << "\", " << line.number << "}";
 }
 
-class LinesTest : public ::testing::Test {
-  protected:
-    void SetUp() override { resetPlatformState(); }
-    void TearDown() override { resetPlatformState(); }
-};
+class LinesTest : public PlatformStateTest {};
 
 TEST_F(LinesTest, EightBitLineBreaks) {
     struct Case {

@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string repeated(const std::string& character, int count) {
-    std::string out;
-    for (int k = 0; k < count; ++k) {
-        out += character;
-    }
-    return out;
-}
-
 std::vector<std::string> rowsOf(const std::string& screen) {
     std::istringstream in(screen);
     std::vector<std::string> rows;

@@ -24,14 +24,6 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
-
 class InstallTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -44,8 +36,8 @@ class InstallTest : public ::testing::Test {
                 GTEST_SKIP() << program << " is not built (build everything to test the install)";
             }
         }
-        std::string command = quoted(KEZ_CMAKE) + " --install " + quoted(KEZ_BINARY_DIR) +
-                              " --prefix " + quoted(prefix.path()) + " >/dev/null 2>&1";
+        std::string command = shellQuoted(KEZ_CMAKE) + " --install " + shellQuoted(KEZ_BINARY_DIR) +
+                              " --prefix " + shellQuoted(prefix.path()) + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
@@ -100,7 +92,7 @@ TEST_F(InstallTest, ManualPageCoversEveryOption) {
         GTEST_SKIP() << "groff is not installed: the formatting is not checked";
     }
     std::string command =
-        "groff -man -Tutf8 -ww -z " + quoted(prefix.file("share/man/man1/kez.1")) + " 2>&1";
+        "groff -man -Tutf8 -ww -z " + shellQuoted(prefix.file("share/man/man1/kez.1")) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string warnings;

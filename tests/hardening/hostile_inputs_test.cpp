@@ -88,14 +88,6 @@ const std::vector<int> kTour = {291, 292, ' ',     kCtrlRight, 295, 'd', 'w', 'c
 
 // --- Contents ----------------------------------------------------------------
 
-std::string repeated(const std::string& text, size_t count) {
-    std::string out;
-    for (size_t k = 0; k < count; ++k) {
-        out += text;
-    }
-    return out;
-}
-
 std::string everyByteValue(bool reversed) {
     std::string bytes;
     for (int k = 0; k < 256; ++k) {

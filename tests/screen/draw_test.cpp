@@ -5,14 +5,10 @@
 #include <string>
 
 #include "platform/console/memory_console.h"
-#include "settings/settings_block.h"
 #include "support/layer_state.h"
+#include "support/test_files.h"
 
 namespace {
-
-std::basic_string<Char> text(const std::string& ascii) {
-    return std::basic_string<Char>(ascii.begin(), ascii.end());
-}
 
 class DrawTest : public ::testing::Test {
   protected:
@@ -30,7 +26,7 @@ class DrawTest : public ::testing::Test {
 };
 
 TEST_F(DrawTest, MarkupSwitchesColourWords) {
-    EXPECT_EQ(writeMarkup(text("%1ab%2c").c_str(), 3, 5, view.palette), 0);
+    EXPECT_EQ(writeMarkup(toName("%1ab%2c").c_str(), 3, 5, view.palette), 0);
     EXPECT_EQ(screen.rowText(3).substr(4, 5), " abc ");
     EXPECT_EQ(screen.attributeAt(3, 4), 7);
     EXPECT_EQ(screen.attributeAt(3, 5), 0x11);
@@ -41,7 +37,7 @@ TEST_F(DrawTest, MarkupSwitchesColourWords) {
 }
 
 TEST_F(DrawTest, MarkupWithoutSwitchesIsInColourWordZero) {
-    writeMarkup(text("plain").c_str(), 0, 0, view.palette);
+    writeMarkup(toName("plain").c_str(), 0, 0, view.palette);
     EXPECT_EQ(screen.rowText(0).substr(0, 6), "plain ");
     for (int c = 0; c < 5; ++c) {
         EXPECT_EQ(screen.attributeAt(0, c), 0x10);
@@ -49,7 +45,7 @@ TEST_F(DrawTest, MarkupWithoutSwitchesIsInColourWordZero) {
 }
 
 TEST_F(DrawTest, MarkupContinuesOnTheNextRow) {
-    writeMarkup(text("%5wrapped").c_str(), 0, 76, view.palette);
+    writeMarkup(toName("%5wrapped").c_str(), 0, 76, view.palette);
     EXPECT_EQ(screen.rowText(0).substr(76), "wrap");
     EXPECT_EQ(screen.rowText(1).substr(0, 4), "ped ");
     EXPECT_EQ(screen.attributeAt(1, 2), 0x15);
@@ -58,14 +54,14 @@ TEST_F(DrawTest, MarkupContinuesOnTheNextRow) {
 TEST_F(DrawTest, MarkupOf7998CellsIsWrittenAnd7999Refused) {
     MemoryConsole large(100, 100);
     setConsole(&large);
-    std::basic_string<Char> longest = text("%2") + std::basic_string<Char>(7998, Char('x'));
+    std::basic_string<Char> longest = toName("%2") + std::basic_string<Char>(7998, Char('x'));
     EXPECT_EQ(writeMarkup(longest.c_str(), 0, 0, view.palette), 0);
     EXPECT_EQ(large.characterAt(79, 97), Char('x'));
     EXPECT_EQ(large.characterAt(79, 98), Char(' '));
 
     MemoryConsole other(100, 100);
     setConsole(&other);
-    std::basic_string<Char> tooLong = std::basic_string<Char>(7999, Char('y')) + text("%1");
+    std::basic_string<Char> tooLong = std::basic_string<Char>(7999, Char('y')) + toName("%1");
     EXPECT_EQ(writeMarkup(tooLong.c_str(), 0, 0, view.palette), 1);
     EXPECT_EQ(other.writeCalls(), 0);
     EXPECT_EQ(other.characterAt(0, 0), Char(' '));
@@ -74,16 +70,16 @@ TEST_F(DrawTest, MarkupOf7998CellsIsWrittenAnd7999Refused) {
 TEST_F(DrawTest, BrokenSwitchesNeverReadPastTheText) {
     // A '%' that ends the text, and a switch to a colour word that does not
     // exist: the text ends there, the colour stays.
-    writeMarkup(text("%2ab%").c_str(), 0, 0, view.palette);
+    writeMarkup(toName("%2ab%").c_str(), 0, 0, view.palette);
     EXPECT_EQ(screen.rowText(0).substr(0, 3), "ab ");
-    writeMarkup(text("%2a%9b%zc").c_str(), 1, 0, view.palette);
+    writeMarkup(toName("%2a%9b%zc").c_str(), 1, 0, view.palette);
     EXPECT_EQ(screen.rowText(1).substr(0, 4), "abc ");
     EXPECT_EQ(screen.attributeAt(1, 1), 0x12);
     EXPECT_EQ(screen.attributeAt(1, 2), 0x12);
 }
 
 TEST_F(DrawTest, EachPrimitiveMakesTwoConsoleCalls) {
-    auto word = text("abcd");
+    auto word = toName("abcd");
     uint16_t attributes[4] = {1, 2, 3, 4};
     writeCells(word.data(), attributes, 4, 2, 0);
     EXPECT_EQ(screen.writeCalls(), 2);
@@ -128,7 +124,7 @@ TEST_F(DrawTest, CursorVisibilityKeepsItsSize) {
 
 TEST_F(DrawTest, DrawingWithoutAConsoleGoesNowhere) {
     setConsole(nullptr);
-    EXPECT_EQ(writeMarkup(text("%1x").c_str(), 0, 0, view.palette), 0);
+    EXPECT_EQ(writeMarkup(toName("%1x").c_str(), 0, 0, view.palette), 0);
 }
 
 }  // namespace

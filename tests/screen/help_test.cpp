@@ -2,18 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
-#include "app/compare_run.h"
 #include "platform/console/keyboard.h"
-#include "screen/help_screen_recorder.h"
+#include "screen/help_viewer_test.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 #include "support/program_state.h"
@@ -136,37 +132,9 @@ TEST(HelpPages, NoWordIsCutBetweenRows) {
     }
 }
 
-class HelpViewerTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        resetAllProgramState();
-        SettingsBlock builtIn = startSettings();
-        loadColours(builtIn, SettingsFiles{}, true);
-        std::copy(std::begin(builtIn.colourWords), std::end(builtIn.colourWords), palette.words);
-        frame = palette[colourFrame];
-        text = palette[colourIdentical];
-    }
-    void TearDown() override {
-        setConsole(nullptr);
-        resetAllProgramState();
-    }
-
-    RecordingConsole& open(int columns, int rows) {
-        screen = std::make_unique<RecordingConsole>(columns, rows);
-        setConsole(screen.get());
-        return *screen;
-    }
-
-    std::unique_ptr<RecordingConsole> screen;
-    Palette palette;  // the built-in scheme
-    WindowSizeState sizes;
-    uint16_t frame = 0;
-    uint16_t text = 0;
-};
-
 TEST_F(HelpViewerTest, FirstPageOn25And50RowScreens) {
     for (int height : {25, 50}) {
-        RecordingConsole& console = open(80, height);
+        RedrawRecordingConsole& console = open(80, height);
         console.pushKeyCode(kKeyEscape);
         showHelp(mainHelpPages, height, palette, sizes);
         ASSERT_EQ(console.copies.size(), 1u);
@@ -190,7 +158,7 @@ TEST_F(HelpViewerTest, FirstPageOn25And50RowScreens) {
 }
 
 TEST_F(HelpViewerTest, ColourHelpUsesRows23And24OnATallerScreen) {
-    RecordingConsole& console = open(80, 50);
+    RedrawRecordingConsole& console = open(80, 50);
     console.pushKeyCode(kKeyDown);
     showHelp(colourHelpPages, 25, palette, sizes);
     ASSERT_EQ(console.copies.size(), 2u);
@@ -218,7 +186,7 @@ TEST_F(HelpViewerTest, PagingKeysAtBothEnds) {
         {kKeyF1 + 1024, 1},  // Alt+F1
         {kKeyDown, 2},      {kKeyHome, 0},
     };
-    RecordingConsole& console = open(80, 25);
+    RedrawRecordingConsole& console = open(80, 25);
     for (const Step& step : steps) {
         console.pushKeyCode(step.key);
     }
@@ -235,7 +203,7 @@ TEST_F(HelpViewerTest, PagingKeysAtBothEnds) {
 }
 
 TEST_F(HelpViewerTest, ColourHelpPagesAtBothEnds) {
-    RecordingConsole& console = open(80, 25);
+    RedrawRecordingConsole& console = open(80, 25);
     for (int key : {kKeyUp, kKeyPageDown, kKeyPageDown, int{' '}, kKeyHome, kKeyRight, kKeyLeft}) {
         console.pushKeyCode(key);
     }
@@ -249,7 +217,7 @@ TEST_F(HelpViewerTest, ColourHelpPagesAtBothEnds) {
 }
 
 TEST_F(HelpViewerTest, EscLeavesAtOnceAndTheNextCallStartsAtPageZero) {
-    RecordingConsole& console = open(80, 25);
+    RedrawRecordingConsole& console = open(80, 25);
     for (int key : {kKeyDown, kKeyDown, kKeyEscape, kKeyDown}) {
         console.pushKeyCode(key);
     }
@@ -263,7 +231,7 @@ TEST_F(HelpViewerTest, EscLeavesAtOnceAndTheNextCallStartsAtPageZero) {
 }
 
 TEST_F(HelpViewerTest, TerminalResizeDrawsThePageAgain) {
-    RecordingConsole& console = open(80, 25);
+    RedrawRecordingConsole& console = open(80, 25);
     console.pushKeyCode(kKeyDown);
     console.pushResize(120, 40);
     showHelp(mainHelpPages, 25, palette, sizes);
@@ -275,13 +243,13 @@ TEST_F(HelpViewerTest, TerminalResizeDrawsThePageAgain) {
 // grown: the main help takes the terminal's height, the colour help its 25
 // rows.
 TEST_F(HelpViewerTest, OpenedSmallItIsDrawnWholeOnceTheTerminalGrows) {
-    RecordingConsole& main = open(20, 6);
+    RedrawRecordingConsole& main = open(20, 6);
     main.pushResize(80, 25);
     showHelp(mainHelpPages, 6, palette, sizes, true);
     ASSERT_EQ(main.copies.size(), 2u);
     expectHelpPage(main.copies[1], mainHelpPages, 0, 25, frame, text);
 
-    RecordingConsole& colour = open(20, 6);
+    RedrawRecordingConsole& colour = open(20, 6);
     colour.pushResize(100, 30);
     showHelp(colourHelpPages, 25, palette, sizes);
     ASSERT_EQ(colour.copies.size(), 2u);
@@ -289,7 +257,7 @@ TEST_F(HelpViewerTest, OpenedSmallItIsDrawnWholeOnceTheTerminalGrows) {
 }
 
 TEST_F(HelpViewerTest, ColoursAreReadAtEveryDrawing) {
-    RecordingConsole& console = open(80, 25);
+    RedrawRecordingConsole& console = open(80, 25);
     palette.words[colourFrame] = 0x70;
     palette.words[colourIdentical] = 0x02;
     console.pushKeyCode(kKeyEscape);
@@ -298,7 +266,7 @@ TEST_F(HelpViewerTest, ColoursAreReadAtEveryDrawing) {
 }
 
 TEST_F(HelpViewerTest, WiderScreenKeepsTheRestBlankInTheFrameColour) {
-    RecordingConsole& console = open(200, 60);
+    RedrawRecordingConsole& console = open(200, 60);
     console.pushKeyCode(kKeyPageDown);
     showHelp(mainHelpPages, 60, palette, sizes);
     expectHelpPage(console.copies[0], mainHelpPages, 0, 60, frame, text);
@@ -320,7 +288,7 @@ TEST_F(HelpViewerTest, AnyConsoleAndHeightIsSafe) {
                      std::to_string(c.height));
         const char* const* lists[] = {mainHelpPages, colourHelpPages, noPages};
         for (const char* const* pages : lists) {
-            RecordingConsole& console = open(c.columns, c.rows);
+            RedrawRecordingConsole& console = open(c.columns, c.rows);
             for (int key : {kKeyDown, kKeyPageDown, kKeyUp, kKeyHome, kKeyEnd}) {
                 console.pushKeyCode(key);
             }
@@ -333,28 +301,12 @@ TEST_F(HelpViewerTest, AnyConsoleAndHeightIsSafe) {
 
 TEST_F(HelpViewerTest, EmptyPageListShowsHeaderAndKeyLine) {
     const char* const noPages[] = {nullptr};
-    RecordingConsole& console = open(80, 25);
+    RedrawRecordingConsole& console = open(80, 25);
     showHelp(noPages, 25, palette, sizes);
     ASSERT_EQ(console.copies.size(), 1u);
     EXPECT_EQ(console.copies[0].text(0, 0, 8), "  Page 0");
     EXPECT_EQ(trimmed(console.copies[0].text(1, 0, 80)), "");
     EXPECT_EQ(console.copies[0].text(23, 0, 80), repeated("\u2500", 80));
-}
-
-// F1 on the comparison screen opens the main help for the screen's height
-// and has the screen laid out again afterwards.
-TEST_F(HelpViewerTest, F1OnTheComparisonScreen) {
-    RecordingConsole& console = open(80, 50);
-    CompareRun run;
-    loadColours(run.settings, run.settingsFiles, true);
-    run.windowSizes.requestedSize = ConsoleSize{80, 50};
-    run.relayoutPending = false;
-    console.pushKeyCode(kKeyDown);
-    EXPECT_FALSE(dispatchKey(kKeyF1, run));
-    ASSERT_EQ(console.copies.size(), 2u);
-    expectHelpPage(console.copies[0], mainHelpPages, 0, 50, frame, text);
-    expectHelpPage(console.copies[1], mainHelpPages, 1, 50, frame, text);
-    EXPECT_TRUE(run.relayoutPending);
 }
 
 }  // namespace

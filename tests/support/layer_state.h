@@ -6,6 +6,15 @@
 // build the blocks, views and window sizes they use.
 #pragma once
 
+#include <gtest/gtest.h>
+
 // platform/: no allocation failure pending, output not held, sleeps that
 // sleep, Unicode supported.
 void resetPlatformState();
+
+// A fixture whose tests start and end with the platform at its start values.
+class PlatformStateTest : public ::testing::Test {
+  protected:
+    void SetUp() override { resetPlatformState(); }
+    void TearDown() override { resetPlatformState(); }
+};

@@ -179,6 +179,26 @@ bool narrowBuildUnderTest() {
     return !kWideBuild;
 }
 
+std::string programName() {
+    return narrowBuildUnderTest() ? "kez8" : "kez";
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+std::string repeated(const std::string& text, size_t count) {
+    std::string out;
+    for (size_t k = 0; k < count; ++k) {
+        out += text;
+    }
+    return out;
+}
+
 #include "platform/system/files.h"
 #include "platform/text/codepages.h"
 

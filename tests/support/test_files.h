@@ -3,6 +3,9 @@
 // kez.ini is private) as a user would.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -66,8 +69,26 @@ inline constexpr int kOtherUserId = 65534;
 // `dir`, standard input from /dev/null and no controlling terminal.
 ProgramResult runInstalled(const TempDir& dir, const std::vector<std::string>& arguments);
 
+// A fixture for tests of the installed program: a private directory, and the
+// program run in it as runInstalled runs it.
+class InstalledProgramTest : public ::testing::Test {
+  protected:
+    ProgramResult run(const std::vector<std::string>& arguments) {
+        return runInstalled(dir, arguments);
+    }
+    TempDir dir;
+};
+
 // True in the kez8 test build.
 bool narrowBuildUnderTest();
+// The name of the program under test: "kez", or "kez8" in the kez8 build.
+std::string programName();
+
+// The text in single quotes for the shell, a quote in it written as '\''.
+std::string shellQuoted(const std::string& text);
+
+// `count` copies of a text (a UTF-8 character, say) one after another.
+std::string repeated(const std::string& text, size_t count);
 
 #include "platform/text/chars.h"
 

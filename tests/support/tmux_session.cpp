@@ -10,18 +10,6 @@
 
 namespace {
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
 std::string runCommand(const std::string& command) {
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
@@ -61,11 +49,12 @@ TmuxSession::TmuxSession(const TempDir& dir, const TmuxStart& start, int columns
     // screen and stays, so the terminal's state after the run can be read.
     // The settings directory is the test's own: HOME and XDG_CONFIG_HOME
     // point into its directory.
-    std::string command = "sleep 0.1; cd " + quoted(dir.path()) + " && HOME=" + quoted(dir.path()) +
-                          " XDG_CONFIG_HOME=" + quoted(dir.path() + "/.config") +
-                          " TERM=" + quoted(start.term) + " " + quoted(program);
+    std::string command = "sleep 0.1; cd " + shellQuoted(dir.path()) +
+                          " && HOME=" + shellQuoted(dir.path()) +
+                          " XDG_CONFIG_HOME=" + shellQuoted(dir.path() + "/.config") +
+                          " TERM=" + shellQuoted(start.term) + " " + shellQuoted(program);
     for (const auto& a : start.arguments) {
-        command += " " + quoted(a);
+        command += " " + shellQuoted(a);
     }
     if (!start.redirections.empty()) {
         command += " " + start.redirections;
@@ -73,7 +62,7 @@ TmuxSession::TmuxSession(const TempDir& dir, const TmuxStart& start, int columns
     command += "; echo \"[exit $?]\"; ";
     command += start.shellAfterwards ? "exec env PS1='PROMPT$ ' sh" : "exec sleep 600";
     tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " +
-         std::to_string(rows) + " " + quoted(command) + " \\; set-option -g status off");
+         std::to_string(rows) + " " + shellQuoted(command) + " \\; set-option -g status off");
 }
 
 TmuxSession::TmuxSession(const TempDir& dir, const std::vector<std::string>& arguments, int columns,
@@ -85,18 +74,18 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::string& arguments) {
-    return runCommand("tmux -S " + quoted(socket_) + " " + arguments + " 2>/dev/null");
+    return runCommand("tmux -S " + shellQuoted(socket_) + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
     for (const auto& key : keys) {
-        tmux("send-keys -t 0 " + quoted(key));
+        tmux("send-keys -t 0 " + shellQuoted(key));
         pause(60);
     }
 }
 
 void TmuxSession::sendLiteral(const std::string& text) {
-    tmux("send-keys -t 0 -l " + quoted(text));
+    tmux("send-keys -t 0 -l " + shellQuoted(text));
     pause(60);
 }
 

@@ -225,21 +225,27 @@ namespace {
 
 constexpr size_t kCompareBlock = 64 * 1024;
 
+// What one half of the comparison reads into: a block of each file.
+struct CompareBlocks {
+    uint8_t first[kCompareBlock];
+    uint8_t second[kCompareBlock];
+};
+
 // Compares bytes [from, to) of the two files, a block at a time: 1 the same,
 // 0 different (or another range was found different), -1 when a file ended
 // early (it changed meanwhile) or could not be read.
-int compareRange(int a, int b, uint64_t from, uint64_t to, uint8_t (*blocks)[kCompareBlock],
+int compareRange(int a, int b, uint64_t from, uint64_t to, CompareBlocks& blocks,
                  std::atomic<bool>& differs) {
     for (uint64_t at = from; at < to; at += kCompareBlock) {
         if (differs.load(std::memory_order_relaxed)) {
             return 0;
         }
         size_t want = to - at < kCompareBlock ? static_cast<size_t>(to - at) : kCompareBlock;
-        if (readFully(a, blocks[0], want, static_cast<int64_t>(at)) != want ||
-            readFully(b, blocks[1], want, static_cast<int64_t>(at)) != want) {
+        if (readFully(a, blocks.first, want, static_cast<int64_t>(at)) != want ||
+            readFully(b, blocks.second, want, static_cast<int64_t>(at)) != want) {
             return -1;
         }
-        if (std::memcmp(blocks[0], blocks[1], want) != 0) {
+        if (std::memcmp(blocks.first, blocks.second, want) != 0) {
             differs.store(true, std::memory_order_relaxed);
             return 0;
         }
@@ -274,8 +280,13 @@ FileContents compareFileContents(const Char* first, const Char* second) {
     posix_fadvise(b.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     // Copying the bytes out of the system's cache is most of the work: the
     // first halves of the two files are compared on one thread, the second
-    // halves on another. The first difference found stops both.
-    static uint8_t blocks[2][2][kCompareBlock];
+    // halves on another. The first difference found stops both. Each half
+    // reads into blocks of its own, owned by this call. Without the memory
+    // for them the files are loaded, and the load meets the shortage.
+    Table<CompareBlocks> blocks = allocateRecords<CompareBlocks>(2);
+    if (!blocks) {
+        return FileContents::unknown;
+    }
     const uint64_t half = sizeA / 2;
     const uint64_t bounds[3] = {0, half, sizeA};
     int answers[2] = {1, 1};

@@ -38,7 +38,8 @@ enum class FileContents {
     different,
     identical,
     // It cannot be told this way: not both regular files, one cannot be
-    // opened or read, one is too large to load, or one changed size meanwhile.
+    // opened or read, one is too large to load, one changed size meanwhile,
+    // or the memory to read them into cannot be had.
     unknown,
 };
 

@@ -6,20 +6,13 @@
 
 #include "platform/console/keyboard.h"
 #include "platform/text/chars.h"
+#include "support/test_files.h"
 
 namespace {
 
-std::basic_string<Char> text(const char* ascii) {
-    std::basic_string<Char> out;
-    for (const char* p = ascii; *p != 0; ++p) {
-        out += static_cast<Char>(*p);
-    }
-    return out;
-}
-
 TEST(MemoryConsoleTest, WritesContinueOnTheNextRowAndStopAtTheEndOfTheBuffer) {
     MemoryConsole screen(10, 3);
-    auto word = text("abcdefghijkl");
+    auto word = toName("abcdefghijkl");
     screen.writeCharacters(word.data(), 5, 0, 8);
     EXPECT_EQ(screen.rowText(0), "        ab");
     EXPECT_EQ(screen.rowText(1), "cde       ");
@@ -32,7 +25,7 @@ TEST(MemoryConsoleTest, WritesContinueOnTheNextRowAndStopAtTheEndOfTheBuffer) {
 
 TEST(MemoryConsoleTest, AStartOutsideTheBufferWritesNothing) {
     MemoryConsole screen(10, 3);
-    auto word = text("xy");
+    auto word = toName("xy");
     const struct {
         int row;
         int column;
@@ -68,7 +61,7 @@ TEST(MemoryConsoleTest, FillsAndAttributesFollowTheSameRules) {
 
 TEST(MemoryConsoleTest, ReadBackStopsAtTheEndAndLeavesTheRestAlone) {
     MemoryConsole screen(3, 2);
-    auto word = text("abcdef");
+    auto word = toName("abcdef");
     screen.writeCharacters(word.data(), 6, 0, 0);
     Char characters[5] = {Char('?'), Char('?'), Char('?'), Char('?'), Char('?')};
     screen.readCharacters(characters, 5, 1, 0);
@@ -99,7 +92,7 @@ TEST(MemoryConsoleTest, EightBitCharactersGoThroughCodePage437) {
 
 TEST(MemoryConsoleTest, BufferSizeKeepsTheContentAndNeverCutsTheWindow) {
     MemoryConsole screen(10, 5);
-    auto word = text("abc");
+    auto word = toName("abc");
     screen.writeCharacters(word.data(), 3, 1, 0);
     EXPECT_FALSE(screen.setBufferSize({9, 5}));  // the window is 10 wide
     EXPECT_TRUE(screen.setBufferSize({20, 8}));
@@ -130,7 +123,7 @@ TEST(MemoryConsoleTest, CursorTitleAndTextAttribute) {
     EXPECT_EQ(screen.cursorColumn(), 9);
     screen.setTextAttribute(0x17);
     EXPECT_EQ(screen.textAttribute(), 0x17);
-    auto title = text("kez - a b");
+    auto title = toName("kez - a b");
     screen.setTitle(title.c_str());
     EXPECT_EQ(screen.titleText(), "kez - a b");
 }
@@ -213,7 +206,7 @@ TEST(MemoryConsoleTest, GlyphsAcrossCellsAndBrokenHalves) {
         EXPECT_EQ(screen.characterAt(0, 0), '?');
     }
     // Overwriting one half breaks the wide character; the other shows the stand-in.
-    auto x = text("x");
+    auto x = toName("x");
     screen.writeCharacters(x.c_str(), 1, 0, 1);
     screen.writeCharacters(x.c_str(), 1, 0, 3);
     EXPECT_EQ(screen.rowText(0), "\uFFFDxe\u0301x\uFFFD\uFFFD");

@@ -17,12 +17,9 @@
 
 #include "platform/console/keyboard.h"
 #include "support/pseudo_terminal.h"
+#include "support/test_files.h"
 
 namespace {
-
-std::basic_string<Char> text(const std::string& ascii) {
-    return std::basic_string<Char>(ascii.begin(), ascii.end());
-}
 
 bool contains(const std::string& haystack, const std::string& needle) {
     return haystack.find(needle) != std::string::npos;
@@ -56,7 +53,7 @@ std::unique_ptr<TerminalConsole> open(PseudoTerminal& pty, const char* type = "x
 }
 
 void writeRow(Console& screen, int row, const std::string& ascii, uint16_t attribute) {
-    auto characters = text(ascii);
+    auto characters = toName(ascii);
     screen.writeCharacters(characters.data(), static_cast<uint32_t>(characters.size()), row, 0);
     screen.fillAttribute(attribute, static_cast<uint32_t>(characters.size()), row, 0);
 }
@@ -72,7 +69,7 @@ TEST(TerminalConsoleTest, NothingReachesTheTerminalBeforeTheFirstDrawing) {
     tcgetattr(pty.slave(), &before);
     auto terminal = open(pty);
     ASSERT_NE(terminal, nullptr);
-    auto title = text("kez - a b");
+    auto title = toName("kez - a b");
     terminal->setTitle(title.c_str());
     terminal->setBufferSize({100, 30});
     terminal->setCursorInfo(25, false);
@@ -154,7 +151,7 @@ TEST(TerminalConsoleTest, OnlyChangedCellsAreSent) {
     EXPECT_LE(pty.output().size(), 16u);
 
     // Three cells of one row: the cursor moves there and three cells go out.
-    auto changed = text("xyz");
+    auto changed = toName("xyz");
     terminal->writeCharacters(changed.data(), 3, 12, 40);
     terminal->flush();
     std::string sent = pty.output();
@@ -227,7 +224,7 @@ TEST(TerminalConsoleTest, TheTitleIsCleanedAndTheOldOneComesBack) {
     PseudoTerminal pty(40, 10);
     auto terminal = open(pty);
     ASSERT_NE(terminal, nullptr);
-    auto title = text("kez - a\x1b]0;evil\x07z");
+    auto title = toName("kez - a\x1b]0;evil\x07z");
     terminal->setTitle(title.c_str());
     writeRow(*terminal, 0, "x", 7);
     terminal->flush();

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/system/memory.h"
 #include "support/test_files.h"
 
 namespace {
@@ -55,6 +56,21 @@ TEST(CompareFileContents, AnswersOnlyForRegularFiles) {
                   c.answer)
             << c.first << " " << c.second;
     }
+}
+
+// The blocks the halves read into belong to the call: without them the answer
+// is left to the load, whatever the files hold.
+TEST(CompareFileContents, WithoutMemoryForItsBlocksItCannotTell) {
+    TempDir dir;
+    dir.write("a", "same bytes");
+    dir.write("b", "same bytes");
+    setAllocationFailureCountdown(0);
+    FileContents answer =
+        compareFileContents(toName(dir.file("a")).c_str(), toName(dir.file("b")).c_str());
+    setAllocationFailureCountdown(-1);
+    EXPECT_EQ(answer, FileContents::unknown);
+    EXPECT_EQ(compareFileContents(toName(dir.file("a")).c_str(), toName(dir.file("b")).c_str()),
+              FileContents::identical);
 }
 
 // Sizes are 32-bit: a file of 4 GiB or more is never loaded, nor compared
