@@ -84,16 +84,17 @@ void firstCompleteScreen(benchmark::State& state) {
     for (auto& argument : arguments) {
         argv.push_back(argument.data());
     }
-    setProgramDirectoryForTest(nameOf(dataDirectory() + "/"));
+    RunEnvironment environment;
+    environment.programDirectory = nameOf(dataDirectory() + "/");
+    environment.observer = noteFirstScreen;
     PrivateSettings privateSettings;
-    setMainLoopObserver(noteFirstScreen);
     for (auto _ : state) {
         MemoryConsole screen(160, 50);
         screen.pushCharacter(u'q');
         setConsole(&screen);
         painted = false;
         Clock::time_point start = Clock::now();
-        int code = runProgram(static_cast<int>(argv.size()), argv.data());
+        int code = runProgram(static_cast<int>(argv.size()), argv.data(), environment);
         setConsole(nullptr);
         if (code != 1 || !painted) {
             state.SkipWithError("the run did not reach its first screen");
@@ -101,8 +102,6 @@ void firstCompleteScreen(benchmark::State& state) {
         }
         state.SetIterationTime(std::chrono::duration<double>(firstScreen - start).count());
     }
-    setMainLoopObserver(nullptr);
-    setProgramDirectoryForTest({});
 }
 
 BENCHMARK(firstCompleteScreen)

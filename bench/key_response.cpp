@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     timespec cpuAtStart;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAtStart);
     const double cpuStart = cpuAtStart.tv_sec * 1e3 + cpuAtStart.tv_nsec / 1e6;
-    runProgram(3, argv16.data());
+    runProgram(3, argv16.data(), RunEnvironment{});
     setConsole(nullptr);
     if (!keys.empty()) {
         size_t wanted = (static_cast<size_t>(rounds) + 1) * keys.size() + 1;

@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         argv16.push_back(a.data());
     }
     argv16.push_back(nullptr);
-    runProgram(static_cast<int>(argv16.size() - 1), argv16.data());
+    runProgram(static_cast<int>(argv16.size() - 1), argv16.data(), RunEnvironment{});
     setConsole(nullptr);
     // The times of the commands alone, without those typed before them.
     std::vector<Clock::duration> answers;

@@ -40,6 +40,11 @@ struct SearchState {
     const Char* notice = nullptr;  // colour markup, drawn once after the next paint
 };
 
+struct CompareRun;
+// Tests and benchmarks: called with the run each time the main loop is about
+// to wait for a key, after any paint.
+using MainLoopObserver = void (*)(const CompareRun& run);
+
 struct CompareRun {
     // kez.ini's values with the command line applied, changed by the option
     // keys; saved at the end in persistent mode. Everything the run does reads
@@ -101,6 +106,7 @@ struct CompareRun {
     uint32_t textRowBeforeHex = 0;
     SearchState search;
     int result = 0;
+    MainLoopObserver observer = nullptr;  // none in the program itself
 };
 
 // Bit 0 when the left file is UTF-8 text, bit 1 for the right one.

@@ -25,8 +25,6 @@ namespace {
 
 constexpr uint64_t kWaitNoticeThreshold = 200000;
 
-MainLoopObserver mainLoopObserver = nullptr;
-
 void layOut(CompareRun& run) {
     const ConsoleSize& size = run.windowSizes.requestedSize;
     ScreenLayout layout =
@@ -218,10 +216,6 @@ void waitForAnyKey() {
     readKey();
 }
 
-void setMainLoopObserver(MainLoopObserver observer) {
-    mainLoopObserver = observer;
-}
-
 void runMainLoop(CompareRun& run) {
     for (;;) {
         if (run.windowSizes.resizePending) {
@@ -244,8 +238,8 @@ void runMainLoop(CompareRun& run) {
         }
         run.search.notice = nullptr;
         run.result = 1;
-        if (mainLoopObserver != nullptr) {
-            mainLoopObserver(run);
+        if (run.observer != nullptr) {
+            run.observer(run);
         }
         int key = readKeyOrResize();
         if (key == kResizeEvent) {

@@ -17,11 +17,6 @@ void waitForAnyKey();
 // The main loop until a quit key or a failure; sets run.result.
 void runMainLoop(CompareRun& run);
 
-// Tests: called with the run each time the main loop is about to wait for a
-// key, after any paint. Null (the start value) for none.
-using MainLoopObserver = void (*)(const CompareRun& run);
-void setMainLoopObserver(MainLoopObserver observer);
-
 // Restores the console window, saves the settings in persistent mode, clears
 // the screen and gives the terminal back.
 void closeInteractive(CompareRun& run);

@@ -19,5 +19,5 @@ int main(int argc, char** argv) {
         arguments.push_back(argument.data());
     }
     arguments.push_back(nullptr);
-    return runProgram(argc, arguments.data());
+    return runProgram(argc, arguments.data(), programEnvironment());
 }

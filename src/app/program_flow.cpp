@@ -12,8 +12,6 @@
 #include "settings/settings_file.h"
 #include "window/sizing.h"
 
-static std::basic_string<Char> programDirectoryForTest;
-
 namespace {
 
 // Hex records are never found similar; text is compared without line
@@ -92,16 +90,20 @@ int reportWriteError() {
 
 }  // namespace
 
-void setProgramDirectoryForTest(const std::basic_string<Char>& directory) {
-    programDirectoryForTest = directory;
+RunEnvironment programEnvironment() {
+    RunEnvironment environment;
+    environment.programDirectory = executableDirectory();
+    return environment;
 }
 
-int runProgram(int argumentCount, Char** arguments) {
+int runProgram(int argumentCount, Char** arguments, const RunEnvironment& environment) {
     if (kWideBuild && !systemSupportsUnicode()) {
         printAlways(
             "\n\nThis version of Windows does not support Unicode\n\nTry the ANSI version of "
             "KEZ\n");
-        sleepMilliseconds(5000);
+        if (environment.pausesWaited) {
+            sleepMilliseconds(5000);
+        }
         return 2;
     }
     // --help and --version answer before anything else is looked at.
@@ -114,8 +116,9 @@ int runProgram(int argumentCount, Char** arguments) {
             break;
     }
     CompareRun run;
-    run.settingsFiles.programDirectory =
-        programDirectoryForTest.empty() ? executableDirectory() : programDirectoryForTest;
+    run.settingsFiles.programDirectory = environment.programDirectory;
+    run.observer = environment.observer;
+    run.windowSizes.settleWaits = environment.pausesWaited;
     loadSettings(run.settings, run.settingsFiles);
     applyOptions(run.settings, argumentCount, arguments);
     if (run.settings.badOption) {

@@ -7,9 +7,22 @@
 #include "app/compare_run.h"
 #include "platform/text/chars.h"
 
-// Runs the program; returns the exit code.
-int runProgram(int argumentCount, Char** arguments);
+// What a run takes from its surroundings besides its arguments. The program
+// runs in its own (programEnvironment); tests and benchmarks give theirs.
+struct RunEnvironment {
+    // Where kez.ini and crv.ini beside the program are looked for, ending
+    // with '/'; empty for nowhere.
+    std::basic_string<Char> programDirectory;
+    // Called each time the main loop is about to wait for a key.
+    MainLoopObserver observer = nullptr;
+    // The program's pauses (a window settling, a refusal left to be read)
+    // are waited out; scripted runs go on at once.
+    bool pausesWaited = true;
+};
 
-// Tests: the directory that runProgram takes for the program's own (kez.ini,
-// crv.ini) instead of the executable's; empty restores the executable's.
-void setProgramDirectoryForTest(const std::basic_string<Char>& directory);
+// The program's own surroundings: the executable's directory, no observer,
+// pauses waited out.
+RunEnvironment programEnvironment();
+
+// Runs the program; returns the exit code.
+int runProgram(int argumentCount, Char** arguments, const RunEnvironment& environment);

@@ -108,8 +108,10 @@ void findConsoleWindow(WindowSizeState& sizes) {
     sizes.startWindowRect = console().windowRect();
 }
 
-void keepWindowOnScreen() {
-    sleepMilliseconds(kSettleMilliseconds);
+void keepWindowOnScreen(const WindowSizeState& sizes) {
+    if (sizes.settleWaits) {
+        sleepMilliseconds(kSettleMilliseconds);
+    }
     PixelRect window = console().windowRect();
     PixelRect work = kWideBuild ? console().monitorWorkArea() : console().primaryWorkArea();
     int32_t left = window.left;
@@ -186,7 +188,7 @@ bool applyPendingResize(WindowSizeState& sizes) {
         return false;
     }
     sizes.requestedSize = setWindowAndBufferSize(sizes.requestedSize);
-    keepWindowOnScreen();
+    keepWindowOnScreen(sizes);
     sizes.resizePending = false;
     return true;
 }

@@ -17,7 +17,8 @@ ConsoleSize followTerminalSize(WindowSizeState& sizes);
 // The window's place at start, into `sizes`, and back there at exit.
 void findConsoleWindow(WindowSizeState& sizes);
 void restoreWindowPosition(const WindowSizeState& sizes);
-void keepWindowOnScreen();
+// Moves the window back onto the work area when it lies partly outside.
+void keepWindowOnScreen(const WindowSizeState& sizes);
 
 // The size asked for on the command line (-a): 0 keeps the console's own,
 // rows -1 (-y) shrinks the buffer to the window first.

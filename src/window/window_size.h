@@ -17,5 +17,8 @@ struct WindowSizeState {
     ConsoleSize sizeBeforeMaximum{0, 0};  // where the maximum toggle returns to
     bool resizePending = false;
     PixelRect startWindowRect{0, 0, 0, 0};  // the window's place at start, restored at exit
+    // A resized window is given a moment to settle before it is kept on the
+    // screen; scripted runs (tests) go on at once.
+    bool settleWaits = true;
     LargestSizeFallback fallback;
 };

@@ -81,7 +81,8 @@ TEST_F(AlignMemoryTest, InteractiveRunEndsWithOutOfMemoryAndExitCode3) {
     dir.write("one.txt", kLeft);
     dir.write("two.txt", kRight);
     const std::vector<std::string> arguments = filesIn(dir, {"one.txt", "two.txt"});
-    setProgramDirectoryForTest(toName(dir.path() + "/"));
+    RunEnvironment environment;
+    environment.programDirectory = toName(dir.path() + "/");
 
     struct Script {
         std::vector<char16_t> keys;
@@ -101,7 +102,7 @@ TEST_F(AlignMemoryTest, InteractiveRunEndsWithOutOfMemoryAndExitCode3) {
             }
             setAllocationFailureCountdown(countdown);
             testing::internal::CaptureStdout();
-            int code = runProgramInProcess(&screen, arguments);
+            int code = runProgramInProcess(&screen, arguments, environment);
             std::string output = testing::internal::GetCapturedStdout();
             setAllocationFailureCountdown(-1);
             if (code == 3) {
@@ -117,7 +118,6 @@ TEST_F(AlignMemoryTest, InteractiveRunEndsWithOutOfMemoryAndExitCode3) {
         EXPECT_TRUE(finished);
         EXPECT_GE(outOfMemory, script.failures);
     }
-    setProgramDirectoryForTest({});
 }
 
 }  // namespace

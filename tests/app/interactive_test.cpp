@@ -20,15 +20,14 @@ namespace {
 
 class InteractiveTest : public ::testing::Test {
   protected:
-    void SetUp() override { setProgramDirectoryForTest(toName(dir.path() + "/")); }
+    void SetUp() override { environment.programDirectory = toName(dir.path() + "/"); }
     void TearDown() override {
         setConsole(nullptr);
-        setProgramDirectoryForTest({});
         resetAllProgramState();
     }
 
     int run(ScreenRecordingConsole& screen, const std::vector<std::string>& words) {
-        return runProgramInProcess(&screen, filesIn(dir, words));
+        return runProgramInProcess(&screen, filesIn(dir, words), environment);
     }
 
     // Writes made while handling the key read at index k.
@@ -37,6 +36,7 @@ class InteractiveTest : public ::testing::Test {
     }
 
     TempDir dir;
+    RunEnvironment environment;  // the program directory is the test's own
 };
 
 std::string lines(const std::vector<std::string>& items) {
@@ -185,7 +185,7 @@ TEST_F(InteractiveTest, HexModeOpensAtTheStoredOffsetOfTheTopLine) {
         screen.pushVirtualKey(27);
         EXPECT_EQ(run(screen, {"left", "right"}), 1) << c.what;
         resetAllProgramState();
-        setProgramDirectoryForTest(toName(dir.path() + "/"));
+        environment.programDirectory = toName(dir.path() + "/");
         ASSERT_EQ(screen.screens.size(), 4u) << c.what;
         std::string topLine = textColumns(screen.screens[1].rowText(1), 1, 3);
         unsigned long line = std::stoul(topLine);

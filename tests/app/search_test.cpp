@@ -41,21 +41,20 @@ void recordTurn(const CompareRun& run) {
 class SearchTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        setProgramDirectoryForTest(toName(dir.path() + "/"));
+        environment.programDirectory = toName(dir.path() + "/");
         turns = &taken;
         observed = &screen;
-        setMainLoopObserver(recordTurn);
+        environment.observer = recordTurn;
     }
     void TearDown() override {
         setConsole(nullptr);
-        setProgramDirectoryForTest({});
         resetAllProgramState();
         turns = nullptr;
         observed = nullptr;
     }
 
     int run(const std::vector<std::string>& words) {
-        return runProgramInProcess(&screen, filesIn(dir, words));
+        return runProgramInProcess(&screen, filesIn(dir, words), environment);
     }
     void type(const std::u16string& text) {
         for (char16_t c : text) {
@@ -79,6 +78,7 @@ class SearchTest : public ::testing::Test {
     }
 
     TempDir dir;
+    RunEnvironment environment;  // the program directory is the test's own
     MemoryConsole screen{80, 25};
     std::vector<Turn> taken;
 };
@@ -259,7 +259,7 @@ TEST_F(SearchTest, EscapeCancelsAndRestoresTheScreen) {
     }
     watched.pushVirtualKey(27);
     watched.pushCharacter('q');
-    runProgramInProcess(&watched, filesIn(dir, {"left", "right"}));
+    runProgramInProcess(&watched, filesIn(dir, {"left", "right"}), environment);
     ASSERT_EQ(taken.size(), 2u);
     EXPECT_EQ(taken[1].topRow, 0u);
     for (int r = 0; r < 25; ++r) {

@@ -43,12 +43,11 @@ class HostileInputTest : public ::testing::Test {
     // Settings that cannot go beside the program go to the user's own
     // kez.ini, here in the test's directory.
     void SetUp() override {
-        setProgramDirectoryForTest(toName(dir.path() + "/"));
+        environment.programDirectory = toName(dir.path() + "/");
         useSettingsOf(dir);
     }
     void TearDown() override {
         setConsole(nullptr);
-        setProgramDirectoryForTest({});
         resetAllProgramState();
     }
 
@@ -67,7 +66,7 @@ class HostileInputTest : public ::testing::Test {
     // The whole program in this process on `screen`; words starting with '-'
     // are options, the others names of files in the directory.
     int run(MemoryConsole& screen, const std::vector<std::string>& words) {
-        return runProgramInProcess(&screen, filesIn(dir, words));
+        return runProgramInProcess(&screen, filesIn(dir, words), environment);
     }
 
     static void pushKeys(MemoryConsole& screen, const std::vector<int>& keys) {
@@ -77,6 +76,7 @@ class HostileInputTest : public ::testing::Test {
     }
 
     TempDir dir;
+    RunEnvironment environment;  // the program directory is the test's own
 };
 
 // Keys that reach every part of the drawing: scrolling, the column offset,
@@ -342,7 +342,7 @@ TEST_F(HostileInputTest, ProgramDirectoryThatCannotHoldFiles) {
     dir.write("right", "a\nc\n");
     const std::vector<int> storingKeys = {'c', 'p', 'p', kAltF10, 'F', 13, kAltF10, 'k', 27, 'q'};
     {
-        setProgramDirectoryForTest(toName(dir.path() + "/missing/"));
+        environment.programDirectory = toName(dir.path() + "/missing/");
         MemoryConsole screen(80, 25);
         pushKeys(screen, storingKeys);
         EXPECT_EQ(run(screen, {"-p", "left", "right"}), 1);
@@ -352,7 +352,7 @@ TEST_F(HostileInputTest, ProgramDirectoryThatCannotHoldFiles) {
     }
     {
         fs::create_directories(dir.file("program/kez.ini"));
-        setProgramDirectoryForTest(toName(dir.path() + "/program/"));
+        environment.programDirectory = toName(dir.path() + "/program/");
         MemoryConsole screen(80, 25);
         pushKeys(screen, storingKeys);
         EXPECT_EQ(run(screen, {"-p", "left", "right"}), 1);
@@ -366,7 +366,7 @@ TEST_F(HostileInputTest, ProgramDirectoryThatCannotHoldFiles) {
     if (geteuid() != 0) {
         // Where permissions hold: a directory without write permission.
         fs::create_directories(dir.file("locked"));
-        setProgramDirectoryForTest(toName(dir.path() + "/locked/"));
+        environment.programDirectory = toName(dir.path() + "/locked/");
         chmod(dir.file("locked").c_str(), 0555);
         MemoryConsole screen(80, 25);
         pushKeys(screen, storingKeys);

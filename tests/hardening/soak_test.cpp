@@ -536,20 +536,18 @@ class SoakTest : public ::testing::TestWithParam<Scenario> {
     // The user's own kez.ini is the one followed: there is no portable copy
     // beside the program, so that is where every save and kill goes.
     void SetUp() override {
-        setProgramDirectoryForTest(toName(dir.path() + "/"));
+        environment.programDirectory = toName(dir.path() + "/");
         useSettingsOf(dir);
-        setSleepSkippedForTest(true);
+        environment.pausesWaited = false;
     }
     void TearDown() override {
-        setSleepSkippedForTest(false);
-        setMainLoopObserver(nullptr);
         observing = nullptr;
         setConsole(nullptr);
-        setProgramDirectoryForTest({});
         resetAllProgramState();
     }
 
     TempDir dir;
+    RunEnvironment environment;  // the program directory is the test's own
 };
 
 // A full block with persistent mode on, side by side, tab width 8.
@@ -596,11 +594,11 @@ TEST_P(SoakTest, EveryKeyLeavesASoundRun) {
     SoakConsole screen(script, o);
     o.screen = &screen;
     observing = &o;
-    setMainLoopObserver(checkRun);
+    environment.observer = checkRun;
     std::vector<std::string> arguments = scenario.options;
     arguments.push_back(dir.file("left"));
     arguments.push_back(dir.file("right"));
-    int code = runProgramInProcess(&screen, arguments);
+    int code = runProgramInProcess(&screen, arguments, environment);
 
     EXPECT_EQ(code, 1);
     EXPECT_EQ(screen.pendingInput(), 0u);

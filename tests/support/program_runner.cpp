@@ -1,8 +1,7 @@
 #include "support/program_runner.h"
 
-#include "app/program_flow.h"
-
-int runProgramInProcess(Console* screen, const std::vector<std::string>& arguments) {
+int runProgramInProcess(Console* screen, const std::vector<std::string>& arguments,
+                        const RunEnvironment& environment) {
     std::vector<std::basic_string<Char>> texts{toName("kez")};
     for (const auto& argument : arguments) {
         texts.push_back(toName(argument));
@@ -13,7 +12,7 @@ int runProgramInProcess(Console* screen, const std::vector<std::string>& argumen
     }
     pointers.push_back(nullptr);
     setConsole(screen);
-    int code = runProgram(static_cast<int>(texts.size()), pointers.data());
+    int code = runProgram(static_cast<int>(texts.size()), pointers.data(), environment);
     setConsole(nullptr);
     return code;
 }

@@ -10,8 +10,6 @@
 void resetAllProgramState() {
     setAllocationFailureCountdown(-1);
     resetSystemForTest();
-    setMainLoopObserver(nullptr);
-    setProgramDirectoryForTest({});
 }
 
 SettingsBlock builtInSettings() {

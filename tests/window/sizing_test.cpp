@@ -323,7 +323,7 @@ TEST_F(SizingTest, WindowIsKeptOnTheWorkArea) {
         window.setWindowPixels(c.window);
         window.setMonitorWorkArea(c.work);
         window.setPrimaryWorkArea(c.work);
-        keepWindowOnScreen();
+        keepWindowOnScreen(state);
         if (!c.moves) {
             EXPECT_TRUE(window.moves().empty()) << c.name;
             continue;
@@ -339,7 +339,7 @@ TEST_F(SizingTest, Kez8UsesThePrimaryWorkArea) {
     screen.setWindowPixels({2000, 100, 2400, 400});
     screen.setMonitorWorkArea({1920, 0, 3840, 1040});  // the second monitor
     screen.setPrimaryWorkArea({0, 0, 1920, 1040});
-    keepWindowOnScreen();
+    keepWindowOnScreen(state);
     if (kWideBuild) {
         EXPECT_TRUE(screen.moves().empty());
     } else {
@@ -351,7 +351,7 @@ TEST_F(SizingTest, Kez8UsesThePrimaryWorkArea) {
 TEST_F(SizingTest, WindowPositionIsRestored) {
     screen.setWindowPixels({-20, 30, 620, 430});
     findConsoleWindow(state);
-    keepWindowOnScreen();
+    keepWindowOnScreen(state);
     restoreWindowPosition(state);
     ASSERT_EQ(screen.moves().size(), 2u);
     EXPECT_EQ(screen.moves()[1].left, -20);

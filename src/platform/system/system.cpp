@@ -16,8 +16,6 @@ namespace {
 bool outputHeld = false;
 std::string heldOutput;
 std::string heldErrors;
-bool unicodeSupported = true;
-bool sleepSkipped = false;
 }  // namespace
 
 bool writeAllBytes(int fd, const char* bytes, size_t count) {
@@ -127,9 +125,6 @@ void ignoreBrokenPipe() {
 }
 
 void sleepMilliseconds(unsigned milliseconds) {
-    if (sleepSkipped) {
-        return;
-    }
     struct timespec wait = {static_cast<time_t>(milliseconds / 1000),
                             static_cast<long>(milliseconds % 1000) * 1000000L};
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
@@ -137,20 +132,11 @@ void sleepMilliseconds(unsigned milliseconds) {
 }
 
 bool systemSupportsUnicode() {
-    return unicodeSupported;
-}
-
-void setSleepSkippedForTest(bool skipped) {
-    sleepSkipped = skipped;
-}
-
-void setSystemSupportsUnicodeForTest(bool supported) {
-    unicodeSupported = supported;
+    return true;
 }
 
 void resetSystemForTest() {
     outputHeld = false;
     heldOutput.clear();
-    unicodeSupported = true;
-    sleepSkipped = false;
+    heldErrors.clear();
 }

@@ -37,15 +37,10 @@ std::string systemErrorText(int error);
 void ignoreBrokenPipe();
 
 void sleepMilliseconds(unsigned milliseconds);
-// Tests: sleeps return at once (the program's pauses only wait for a window
-// to settle; long scripted runs need not wait for them).
-void setSleepSkippedForTest(bool skipped);
 
-// Whether the system supports the wide build. Always true here; tests can
-// make it refuse to reach the refusal path.
+// Whether the system supports the wide build. Always true here.
 bool systemSupportsUnicode();
-void setSystemSupportsUnicodeForTest(bool supported);
 
-// Tests: the process services as at start (output not held and nothing held
-// back, sleeps that sleep, Unicode supported).
+// Tests: standard output and standard error as at start: not held, and
+// nothing held back.
 void resetSystemForTest();
