@@ -282,8 +282,12 @@ FileContents compareFileContents(const Char* first, const Char* second) {
     // first halves of the two files are compared on one thread, the second
     // halves on another. The first difference found stops both. Each half
     // reads into blocks of its own, owned by this call. Without the memory
-    // for them the files are loaded, and the load meets the shortage.
-    Table<CompareBlocks> blocks = allocateRecords<CompareBlocks>(2);
+    // for them the files are loaded, and the load meets the shortage. The
+    // blocks start on a page: the system copies its cached file pages into
+    // a block that starts a few bytes past a page boundary (as the memory
+    // of an ordinary allocation of this size does) several times slower.
+    Table<CompareBlocks> blocks(
+        static_cast<CompareBlocks*>(allocatePageAligned(2 * sizeof(CompareBlocks))));
     if (!blocks) {
         return FileContents::unknown;
     }

@@ -73,6 +73,14 @@ void* allocateTable(size_t bytes) {
     return std::malloc(bytes == 0 ? 1 : bytes);
 }
 
+void* allocatePageAligned(size_t bytes) {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    if (failureDue() || bytes > static_cast<size_t>(-1) - page) {
+        return nullptr;
+    }
+    return std::aligned_alloc(page, (bytes + page - 1) & ~(page - 1));
+}
+
 struct PagesAhead::Shared {
     std::mutex lock;
     std::condition_variable changed;

@@ -11,6 +11,8 @@
 
 // Returns null when the memory cannot be had (or a test asked for a failure).
 void* allocateTable(size_t bytes);
+// The same on a page boundary.
+void* allocatePageAligned(size_t bytes);
 
 // Gives the memory of the whole pages inside [begin, end) back to the
 // system; they read as zeros afterwards. For the part of a table that is
