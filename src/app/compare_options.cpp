@@ -1,7 +1,6 @@
 #include "app/compare_options.h"
 
 #include "compare/encoding.h"
-#include "settings/settings_block.h"
 
 SplitOptions splitOptionsFor(const SettingsBlock& settings, int32_t mode) {
     SplitOptions options;

@@ -7,7 +7,6 @@
 #include "compare/equality.h"
 #include "platform/system/files.h"
 #include "platform/system/threads.h"
-#include "settings/settings_block.h"
 #include "window/sizing.h"
 
 SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {

@@ -5,7 +5,6 @@
 
 #include "platform/system/files.h"
 #include "platform/system/system.h"
-#include "settings/settings_block.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "app/messages.h"
 #include "screen/product.h"
-#include "settings/settings_block.h"
 
 namespace {
 

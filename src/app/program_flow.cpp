@@ -7,10 +7,7 @@
 #include "app/options.h"
 #include "platform/system/files.h"
 #include "platform/system/system.h"
-#include "screen/frame.h"
-#include "settings/settings_block.h"
 #include "settings/settings_file.h"
-#include "window/sizing.h"
 
 namespace {
 

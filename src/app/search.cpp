@@ -8,7 +8,6 @@
 #include "platform/console/keyboard.h"
 #include "platform/text/codepages.h"
 #include "screen/prompt.h"
-#include "settings/settings_block.h"
 #include "window/sizing.h"
 
 namespace {

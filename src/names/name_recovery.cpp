@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/system/directory.h"
-#include "platform/text/codepages.h"
 #include "platform/text/name_codepages.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "platform/system/files.h"
 #include "platform/system/system.h"
-#include "settings/settings_block.h"
 
 namespace {
 
