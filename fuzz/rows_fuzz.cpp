@@ -8,7 +8,8 @@
 // first byte says which sides are present and whether they match, the rest
 // is the left text up to a byte 0xFE and the right text after it. Most
 // consoles are small (up to 80 x 25), so that many inputs run a second;
-// one width value in 64 gives a console of up to 400 x 200.
+// one width value in 64 gives a console of up to 400 x 64 (wider than the
+// widest frame; more rows would only repeat what the first ones show).
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int widthValue = in.byte() << 8 | in.byte();
     bool large = widthValue >> 10 == 0;
     int width = 1 + widthValue % (large ? 400 : 80);
-    int height = 1 + in.byte() % (large ? 200 : 25);
+    int height = 1 + in.byte() % (large ? 64 : 25);
     settings.tabWidth = static_cast<int8_t>(in.byte());
     uint32_t columnOffset = (in.byte() << 8 | in.byte()) % 8300;
     uint8_t record = in.byte();

@@ -44,28 +44,25 @@ const Char* const kMenuRows[3] = {
              "%2ESC/ENTER%1 quit "),
 };
 
-// One frame line of `width` cells behind the frame colour switch: `left` at
-// column 0, `right` at the last column, `middle` at `middleColumn` (if >= 0),
-// `fill` elsewhere.
+// One frame line of `width` cells in the frame colour: `left` at column 0,
+// `right` at the last column, `middle` at `middleColumn` (if >= 0), `fill`
+// elsewhere.
 void drawFrameLine(int row, int width, Char left, Char fill, Char right, int middleColumn,
                    Char middle, const Palette& palette) {
     if (width <= 0) {
         return;
     }
-    Char line[2 + kMaximumFrameWidth + 1];
+    Char line[kMaximumFrameWidth];
     int cells = std::min(width, kMaximumFrameWidth);
-    line[0] = '%';
-    line[1] = '1';
-    fillChars(line + 2, fill, static_cast<uint32_t>(cells));
-    line[2] = left;
+    fillChars(line, fill, static_cast<uint32_t>(cells));
+    line[0] = left;
     if (cells >= 2) {
-        line[2 + cells - 1] = right;
+        line[cells - 1] = right;
     }
     if (middleColumn > 0 && middleColumn < cells - 1) {
-        line[2 + middleColumn] = middle;
+        line[middleColumn] = middle;
     }
-    line[2 + cells] = 0;
-    writeMarkupInRow(line, row, 0, palette);
+    writeTextInRow(line, static_cast<uint32_t>(cells), row, 0, palette[colourFrame]);
 }
 
 // Writes a markup text (of at most 80 cells) cut to the first `cells` cells
