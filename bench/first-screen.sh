@@ -46,7 +46,10 @@ first_screen() {
     local start
     start=$(now)
     tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 50 "$*" \; set-option -g status off
-    until screen | grep -q -- "$ready"; do :; done
+    # The screen is taken whole before it is searched: grep -q leaving early
+    # would end the capture with a broken pipe, which pipefail counts as a
+    # failure, and the wait would never end.
+    until grep -q -- "$ready" <<<"$(screen)"; do :; done
     echo $((($(now) - start) / 1000000))
 }
 
