@@ -1,15 +1,7 @@
 #!/usr/bin/env bash
-# Checks that every include between the folders of src/ follows the layers:
-#
-#   app
-#   screen
-#   compare  settings  names  window
-#   platform/console
-#   platform/system
-#   platform/text
-#
-# The three folders of platform/ are layers of their own; the folders above
-# platform/ may use all three. A folder may include its own headers and those
+# Checks that every include between the folders of src/ follows the layers
+# of scripts/layers.sh. The three folders of platform/ are layers of their
+# own; the folders above platform/ may use all three. A folder may include its own headers and those
 # of the folders it is allowed to use below; anything else (an upward or
 # sideways include) fails the check and is printed with its file and line.
 # Run by scripts/test.sh, so CI fails on a new one. CMake builds each folder as
@@ -18,19 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The folders each folder may include, besides itself.
-platform="platform/text platform/system platform/console"
-declare -A allowed=(
-    [platform/text]=""
-    [platform/system]="platform/text"
-    [platform/console]="platform/text platform/system"
-    [compare]="$platform"
-    [settings]="$platform"
-    [names]="$platform"
-    [window]="$platform"
-    [screen]="$platform compare settings names window"
-    [app]="$platform compare settings names window screen"
-)
+# The table of the layers: allowed[folder] = the folders it may include.
+source scripts/layers.sh
 
 # Sets layer to the layer a path below src/ belongs to: its first folder, or
 # its first two inside platform/.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the built layer libraries against the layers: every symbol a layer's
 # library needs from the program must be defined by that layer or by one it
-# may use (the table of scripts/check-layers.sh). Static libraries link in
+# may use (the table of scripts/layers.sh). Static libraries link in
 # one pass, so a call against the layers fails to link only when nothing
 # else pulled the callee in first; this check catches it either way. Usage:
 # check-links.sh [build directory], after a build.
@@ -9,18 +9,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
 
-platform="platform_text platform_system platform_console"
-declare -A allowed=(
-    [platform_text]=""
-    [platform_system]="platform_text"
-    [platform_console]="platform_text platform_system"
-    [compare]="$platform"
-    [settings]="$platform"
-    [names]="$platform"
-    [window]="$platform"
-    [screen]="$platform compare settings names window"
-    [app]="$platform compare settings names window screen"
-)
+# The table of scripts/layers.sh with the libraries' names: '/' becomes '_'.
+source scripts/layers.sh
+declare -A libraryUses=()
+for folder in "${!allowed[@]}"; do
+    uses=${allowed[$folder]}
+    libraryUses[${folder//\//_}]=${uses//\//_}
+done
 
 status=0
 for build in kez kez8; do
@@ -28,7 +23,7 @@ for build in kez kez8; do
     trap 'rm -f "$owners"' EXIT
     # "symbol layer" for every symbol a layer defines outright (not the
     # weak copies of inline functions and templates every user holds).
-    for layer in "${!allowed[@]}"; do
+    for layer in "${!libraryUses[@]}"; do
         library="$dir/lib${build}_${layer}.a"
         if [[ ! -f $library ]]; then
             echo "links: $library is not built"
@@ -37,9 +32,9 @@ for build in kez kez8; do
         nm --defined-only "$library" 2>/dev/null |
             awk -v layer="$layer" '$2 ~ /^[TDBR]$/ { print $3, layer }'
     done | sort -u >"$owners"
-    for layer in "${!allowed[@]}"; do
+    for layer in "${!libraryUses[@]}"; do
         while read -r symbol owner; do
-            [[ $owner == "$layer" || " ${allowed[$layer]} " == *" $owner "* ]] && continue
+            [[ $owner == "$layer" || " ${libraryUses[$layer]} " == *" $owner "* ]] && continue
             echo "links: ${build}_$layer uses $(c++filt "$symbol") of $owner"
             status=1
         done < <(nm --undefined-only "$dir/lib${build}_${layer}.a" 2>/dev/null |
