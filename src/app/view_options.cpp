@@ -1,18 +1,5 @@
 #include "app/view_options.h"
 
-#include <algorithm>
-#include <iterator>
-
-Palette paletteOf(const SettingsBlock& block) {
-    Palette palette;
-    std::copy(std::begin(block.colourWords), std::end(block.colourWords), palette.words);
-    return palette;
-}
-
-void storePalette(SettingsBlock& block, const Palette& palette) {
-    std::copy(std::begin(palette.words), std::end(palette.words), block.colourWords);
-}
-
 ViewOptions viewOptionsOf(const SettingsBlock& block) {
     ViewOptions view;
     view.palette = paletteOf(block);

@@ -5,7 +5,9 @@
 // start: no colours, every option off, tab stops 4 apart.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "settings/settings_block.h"
 
@@ -15,6 +17,17 @@ struct Palette {
     uint16_t words[7] = {};
     uint16_t operator[](int word) const { return words[word]; }
 };
+
+// The palette of a block's colour words, and back (the colour setup edits a
+// palette).
+inline Palette paletteOf(const SettingsBlock& block) {
+    Palette palette;
+    std::copy(std::begin(block.colourWords), std::end(block.colourWords), palette.words);
+    return palette;
+}
+inline void storePalette(SettingsBlock& block, const Palette& palette) {
+    std::copy(std::begin(palette.words), std::end(palette.words), block.colourWords);
+}
 
 struct ViewOptions {
     Palette palette;

@@ -40,7 +40,7 @@ class ColourSetupFileTest : public ColourSetupTest {
         dir.write("kez.ini", colourBytes(kStored));
         compareRun.settingsFiles = files;
         loadSettings(compareRun.settings, compareRun.settingsFiles);
-        palette = paletteOfBlock(compareRun.settings);
+        palette = paletteOf(compareRun.settings);
         ASSERT_EQ(currentColours(), kStored);
     }
 
@@ -51,7 +51,7 @@ class ColourSetupFileTest : public ColourSetupTest {
         compareRun.relayoutPending = false;
         bool quit = dispatchKey(1401, compareRun);
         EXPECT_TRUE(compareRun.relayoutPending);
-        palette = paletteOfBlock(compareRun.settings);
+        palette = paletteOf(compareRun.settings);
         return quit;
     }
 

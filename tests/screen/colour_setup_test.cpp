@@ -159,7 +159,7 @@ TEST_F(ColourSetupTest, RestoreThenEnterSavesTheDefaultsInColourForm) {
     dir.write("kez.ini", colourBytes(kStored) + std::string(74, '\x01'));
     EXPECT_EQ(run({'i', 'r', kKeyEnter}), colourFileWrite);
     SettingsBlock block = startSettings();
-    std::copy(std::begin(palette.words), std::end(palette.words), block.colourWords);
+    storePalette(block, palette);
     storeColourFile(block, files, colourFileWrite);
     Colours expected = kDefaults;
     expected[colourReserved] = kStart[colourReserved];

@@ -7,11 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -38,12 +36,6 @@ inline Colours coloursOf(const Palette& palette) {
         words[k] = palette.words[k];
     }
     return words;
-}
-
-inline Palette paletteOfBlock(const SettingsBlock& block) {
-    Palette palette;
-    std::copy(std::begin(block.colourWords), std::end(block.colourWords), palette.words);
-    return palette;
 }
 
 // The 14 bytes of kez.ini's colour form.
@@ -164,11 +156,11 @@ class ColourSetupTest : public ::testing::Test {
     // set it) and the built-in scheme.
     ColourSources sources() const {
         SettingsBlock saved = startSettings();
-        std::copy(std::begin(palette.words), std::end(palette.words), saved.colourWords);
+        storePalette(saved, palette);
         SettingsBlock builtIn = saved;
         loadColours(saved, files, false);
         loadColours(builtIn, files, true);
-        return ColourSources{paletteOfBlock(saved), paletteOfBlock(builtIn)};
+        return ColourSources{paletteOf(saved), paletteOf(builtIn)};
     }
 
     Colours currentColours() const { return coloursOf(palette); }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -86,8 +85,7 @@ class HelpViewerTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetAllProgramState();
-        SettingsBlock builtIn = builtInSettings();
-        std::copy(std::begin(builtIn.colourWords), std::end(builtIn.colourWords), palette.words);
+        palette = paletteOf(builtInSettings());
         frame = palette[colourFrame];
         text = palette[colourIdentical];
     }

@@ -1,15 +1,12 @@
 #include "support/program_state.h"
 
-#include "app/compare_run.h"
-#include "app/interactive.h"
-#include "app/program_flow.h"
-#include "platform/system/memory.h"
-#include "platform/system/system.h"
 #include "settings/settings_file.h"
+#include "support/layer_state.h"
 
 void resetAllProgramState() {
-    setAllocationFailureCountdown(-1);
-    resetSystemForTest();
+    // A run keeps its state to itself; between runs only the platform's
+    // switches remain.
+    resetPlatformState();
 }
 
 SettingsBlock builtInSettings() {

@@ -6,8 +6,8 @@
 
 #include "settings/settings_block.h"
 
-// No allocation failure pending, output not held, sleeps that sleep, Unicode
-// supported, no main-loop observer, the program's own directory for kez.ini.
+// No allocation failure pending, output not held (a run keeps everything
+// else to itself).
 void resetAllProgramState();
 
 // A fixture whose tests start and end with the whole program at its start
