@@ -344,6 +344,56 @@ const AsciiAgreement& asciiAgreement(ByteFold kind = ByteFold::eachByte) {
     return kind == ByteFold::asciiLetters ? asciiLetters : eachByte;
 }
 
+// A line of ASCII characters whose canonical form is the line itself
+// (folded where `fold` says): under compression it holds no control character
+// (tab and the other white space are all below the blank), no two blanks
+// together, no blank at its end and, in the 8-bit variant, none at its start.
+// Most lines of text are such lines. They are hashed a word at a time with
+// the checks gathered in one value instead of a branch per word, which lets
+// the hashes of consecutive lines overlap; `ownForm` says whether the line
+// was one (the hash is the canonical form's only then). Only for texts whose
+// line test agrees with plain ASCII (`asciiAgreement`) on a little-endian
+// processor.
+template <unsigned Width>
+uint64_t hashAsciiOwnForm(const uint8_t* p, uint32_t m, bool fold, bool compress, bool& ownForm) {
+    using L = Lanes<Width>;
+    const size_t size = size_t{m} * Width;
+    uint64_t h = kHashSeed;
+    uint64_t faults = 0;
+    uint64_t blanksBefore = 0;  // the blank lanes of the word before
+    auto check = [&](uint64_t word) {
+        faults |= word & L::aboveAscii;
+        if (compress) {
+            uint64_t blanks = L::lanesOf(word, ' ');
+            faults |= (word - L::ones * 0x20) & ~word & L::highs;  // a lane below the blank
+            faults |= blanks & ((blanks << L::bits) | (blanksBefore >> (64 - L::bits)));
+            blanksBefore = blanks;
+        }
+    };
+    size_t k = 0;
+    for (; k + 8 <= size; k += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + k, 8);
+        check(word);
+        h = mixWord(h, fold ? L::foldAscii(word) : word);
+    }
+    if (k < size) {
+        size_t rest = size - k;
+        uint64_t word = tailWord(p + k, rest);
+        // The lanes after the line are checked as letters; zero lanes fold
+        // to themselves.
+        check(word | ((~uint64_t{0} << (8 * rest)) & (L::ones * 'a')));
+        h = mixWord(h, fold ? L::foldAscii(word) : word);
+    }
+    if (compress && m != 0) {
+        bool blankAtEnd = p[size - Width] == ' ' && (Width == 1 || p[size - 1] == 0);
+        bool blankAtStart = Width == 1 && p[0] == ' ';
+        faults |= static_cast<uint64_t>(blankAtEnd || blankAtStart);
+    }
+    ownForm = faults == 0;
+    return finishHash(h, size);
+}
+
 // The canonical form of a line as the line test sees it (folded characters;
 // under compression every run of white space as one blank, trailing white
 // space dropped and, in the 8-bit variant, leading white space dropped),
@@ -354,6 +404,13 @@ uint64_t hashForm8(const uint8_t* p, uint32_t m, bool fold, bool compress, ByteF
     const AsciiAgreement& ascii = asciiAgreement(byteFold);
     const char16_t* units = byteFolding(byteFold);
     const bool words = std::endian::native == std::endian::little && ascii.bytes;
+    if (words) {
+        bool ownForm = false;
+        uint64_t hash = hashAsciiOwnForm<1>(p, m, fold, compress, ownForm);
+        if (ownForm) {
+            return hash;
+        }
+    }
     StreamHash hasher;
     uint32_t i = 0;
     if (compress) {
@@ -399,7 +456,14 @@ uint64_t hashForm8(const uint8_t* p, uint32_t m, bool fold, bool compress, ByteF
 // The UTF-16 variant: no leading white space is dropped, units are hashed
 // as their two bytes, four at once where they are ASCII.
 uint64_t hashForm16(const uint8_t* p, uint32_t m, bool fold, bool compress) {
-    const bool words = std::endian::native == std::endian::little && asciiAgreement().units;
+    static const bool words = std::endian::native == std::endian::little && asciiAgreement().units;
+    if (words) {
+        bool ownForm = false;
+        uint64_t hash = hashAsciiOwnForm<2>(p, m, fold, compress, ownForm);
+        if (ownForm) {
+            return hash;
+        }
+    }
     StreamHash hasher;
     bool pendingBlank = false;
     uint32_t i = 0;

@@ -169,6 +169,47 @@ TEST(LineHashTest, EqualLinesHaveEqualHashesUnderEveryOption) {
     }
 }
 
+TEST(LineHashTest, LinesThatAreTheirOwnFormHashAsTheirEqualsDo) {
+    // A line of ASCII with single blanks is hashed a word at a time; its
+    // equals with white-space runs, tabs or blanks at the ends take the
+    // character path, and both must meet. Blanks sit on each side of a word
+    // boundary (8 bytes, or 4 UTF-16 units).
+    struct Case {
+        const char16_t* own;
+        const char16_t* other;
+        bool equal;       // by the line test under compression
+        bool foldNeeded;  // ... and only with case folding
+    };
+    const Case cases[] = {
+        {u"ab cd", u"ab  cd", true, false},
+        {u"ab cd", u"ab\tcd", true, false},
+        {u"abcdefg hij", u"abcdefg  hij", true, false},
+        {u"abc defgh", u"abc  defgh", true, false},
+        {u"abcdefgh ijklmnop q", u"abcdefgh ijklmnop  q", true, false},
+        {u"ab", u"ab ", true, false},
+        {u"abcdefgh", u"abcdefgh\t", true, false},
+        {u"Ab Cd", u"aB  cD", true, true},
+        {u"ab cd", u"abcd", false, false},
+        {u"ab cd", u"ab cd.", false, false},
+    };
+    for (bool wide : {false, true}) {
+        Variant v = textVariant(wide);
+        for (bool fold : {false, true}) {
+            LineTestOptions options{fold, true, wide};
+            for (size_t k = 0; k < std::size(cases); ++k) {
+                const Case& c = cases[k];
+                StoredLine own = store(v, c.own);
+                StoredLine other = store(v, c.other);
+                bool equal = c.equal && (fold || !c.foldNeeded);
+                ASSERT_EQ(linesEqualWith(options, own.record(), other.record()) != 0, equal) << k;
+                EXPECT_EQ(lineHash(options, own.record()) == lineHash(options, other.record()),
+                          equal)
+                    << "case " << k << " wide " << wide << " fold " << fold;
+            }
+        }
+    }
+}
+
 TEST(LineHashTest, HashCoversTheWholeLine) {
     // Lines that differ only late, only in NULs at the end, or only in
     // length must not share a hash (equal hashes would cost a line test
