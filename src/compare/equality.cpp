@@ -401,8 +401,10 @@ uint64_t hashAsciiOwnForm(const uint8_t* p, uint32_t m, bool fold, bool compress
 // forms and so equal hashes. Where a word of the line is its own canonical
 // form (folded), it goes in whole.
 uint64_t hashForm8(const uint8_t* p, uint32_t m, bool fold, bool compress, ByteFold byteFold) {
-    const AsciiAgreement& ascii = asciiAgreement(byteFold);
-    const char16_t* units = byteFolding(byteFold);
+    // Looked up once: the hash runs for every line.
+    static const AsciiAgreement& eachByte = asciiAgreement(ByteFold::eachByte);
+    static const AsciiAgreement& asciiLetters = asciiAgreement(ByteFold::asciiLetters);
+    const AsciiAgreement& ascii = byteFold == ByteFold::asciiLetters ? asciiLetters : eachByte;
     const bool words = std::endian::native == std::endian::little && ascii.bytes;
     if (words) {
         bool ownForm = false;
@@ -411,6 +413,7 @@ uint64_t hashForm8(const uint8_t* p, uint32_t m, bool fold, bool compress, ByteF
             return hash;
         }
     }
+    const char16_t* units = byteFolding(byteFold);
     StreamHash hasher;
     uint32_t i = 0;
     if (compress) {
