@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct FuzzInput {
     const uint8_t* data;
@@ -18,7 +19,19 @@ struct FuzzInput {
         return *data++;
     }
 
-    // The rest up to the next byte 0xFF (exclusive), or all of it.
+    // The rest up to the next byte 0xFF (exclusive), or all of it, in place.
+    std::string_view partView() {
+        size_t n = 0;
+        while (n < size && data[n] != 0xFF) {
+            ++n;
+        }
+        std::string_view text(reinterpret_cast<const char*>(data), n);
+        data += n < size ? n + 1 : n;
+        size -= n < size ? n + 1 : n;
+        return text;
+    }
+
+    // The same as a string of its own.
     std::string part() {
         size_t n = 0;
         while (n < size && data[n] != 0xFF) {

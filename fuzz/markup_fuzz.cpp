@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int rows = 1 + in.byte() % (large ? 60 : 12);
     int row = static_cast<int8_t>(in.byte());
     int column = static_cast<int8_t>(in.byte()) * 2;
-    bool repeat = (in.byte() & 15) == 0;  // long texts past the staging limit, one in sixteen
+    // Long texts past the staging limit, one in 64: such an input costs as
+    // much as a few hundred small ones.
+    bool repeat = (in.byte() & 63) == 0;
     std::vector<Char> markup;
     while (in.size > 0) {
 #ifdef KEZ_NARROW
@@ -49,8 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (repeat && !markup.empty()) {
         size_t original = markup.size();
-        while (markup.size() < 9000) {
-            markup.insert(markup.end(), markup.begin(), markup.begin() + original);
+        size_t copies = (9000 + original - 1) / original;
+        markup.resize(copies * original);
+        for (size_t k = original; k < markup.size(); k += original) {
+            std::memcpy(markup.data() + k, markup.data(), original * sizeof(Char));
         }
     }
     markup.push_back(0);
@@ -59,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Char> characters;
     std::vector<uint16_t> attributes;
     uint16_t colour = palette.words[colourText];
-    for (size_t k = 0; markup[k] != 0; ++k) {
+    // Past the limit only the count matters: the text is refused whole.
+    for (size_t k = 0; markup[k] != 0 && characters.size() <= kMarkupCellLimit; ++k) {
         if (markup[k] == Char('%')) {
             Char c = markup[k + 1];
             if (c == 0) {

@@ -10,8 +10,11 @@
 // consoles are small (up to 80 x 25), so that many inputs run a second;
 // one width value in 64 gives a console of up to 400 x 64 (wider than the
 // widest frame; more rows would only repeat what the first ones show).
+#include <sanitizer/asan_interface.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "app/commands.h"
@@ -63,12 +66,47 @@ struct Cells {
     }
 };
 
-// Texts live in buffers of exactly their size, so that a read past a line's
-// end is caught.
-const uint8_t* keep(std::vector<std::vector<uint8_t>>& store, const std::string& bytes) {
-    store.emplace_back(bytes.begin(), bytes.end());
-    return store.back().empty() ? emptyText : store.back().data();
-}
+// The texts of the rows, all in one buffer: each starts on an 8-byte boundary
+// and is followed by bytes that AddressSanitizer is told are out of bounds,
+// so that a read past a line's end is caught as in a buffer of the line's
+// own size, for one allocation per input instead of one per text.
+class TextStore {
+  public:
+    explicit TextStore(const std::vector<std::string_view>& texts) {
+        std::vector<size_t> offsets;
+        size_t end = 0;
+        for (std::string_view text : texts) {
+            offsets.push_back(end);
+            end = (end + text.size() + 8 + 7) & ~size_t{7};
+        }
+        bytes_.resize(end);
+        for (size_t k = 0; k < texts.size(); ++k) {
+            if (!texts[k].empty()) {
+                std::memcpy(bytes_.data() + offsets[k], texts[k].data(), texts[k].size());
+            }
+            uint8_t* after = bytes_.data() + offsets[k] + texts[k].size();
+            size_t next = k + 1 < texts.size() ? offsets[k + 1] : end;
+            ASAN_POISON_MEMORY_REGION(after, bytes_.data() + next - after);
+            starts_.push_back(texts[k].empty() ? emptyText : bytes_.data() + offsets[k]);
+        }
+    }
+    ~TextStore() { ASAN_UNPOISON_MEMORY_REGION(bytes_.data(), bytes_.size()); }
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+
+    const uint8_t* text(size_t k) const { return starts_[k]; }
+
+  private:
+    std::vector<uint8_t> bytes_;
+    std::vector<const uint8_t*> starts_;
+};
+
+// A row as the input gives it: which sides are present, whether they match,
+// and the two texts (in place in the input).
+struct RowPart {
+    uint8_t kind;
+    std::string_view texts[2];
+};
 
 }  // namespace
 
@@ -112,17 +150,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lineNumberDigits = 1 + in.byte() % 10;
     uint32_t firstNumber = static_cast<uint32_t>(in.byte()) << 24;
 
-    std::vector<std::vector<uint8_t>> store;
-    store.reserve(2 * kMaximumRows);
-    std::vector<AlignedRow> rows;
-    uint32_t numbers[2] = {firstNumber, firstNumber};
-    while (in.size > 0 && rows.size() < kMaximumRows) {
-        std::string part = in.part();
-        uint8_t kind = part.empty() ? 3 : static_cast<uint8_t>(part[0]);
-        std::string body = part.empty() ? part : part.substr(1);
+    std::vector<RowPart> parts;
+    std::vector<std::string_view> texts;
+    while (in.size > 0 && parts.size() < kMaximumRows) {
+        std::string_view part = in.partView();
+        RowPart row{part.empty() ? uint8_t{3} : static_cast<uint8_t>(part[0]), {}};
+        std::string_view body = part.empty() ? part : part.substr(1);
         size_t cut = body.find('\xFE');
-        std::string texts[2] = {body.substr(0, cut),
-                                cut == std::string::npos ? "" : body.substr(cut + 1)};
+        row.texts[0] = body.substr(0, cut);
+        row.texts[1] = cut == std::string_view::npos ? std::string_view() : body.substr(cut + 1);
+        texts.push_back(row.texts[0]);
+        texts.push_back(row.texts[1]);
+        parts.push_back(row);
+    }
+    TextStore store(texts);
+    std::vector<AlignedRow> rows;
+    rows.reserve(parts.size() + 1);
+    uint32_t numbers[2] = {firstNumber, firstNumber};
+    for (size_t p = 0; p < parts.size(); ++p) {
+        uint8_t kind = parts[p].kind;
         AlignedRow row{emptyText, 0, 0, emptyText, 0, 0, 0};
         bool present[2] = {(kind & 1) != 0, (kind & 2) != 0 || (kind & 1) == 0};
         for (int s = 0; s < 2; ++s) {
@@ -131,8 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             unsigned bits = s == 0 ? kLeftEncodingBits : kRightEncodingBits;
             bool utf16 = !settings.hexMode && (encodingFlags & bits) != 0;
-            uint32_t length = static_cast<uint32_t>(texts[s].size() / (utf16 ? 2 : 1));
-            const uint8_t* text = keep(store, texts[s]);
+            uint32_t length = static_cast<uint32_t>(parts[p].texts[s].size() / (utf16 ? 2 : 1));
+            const uint8_t* text = store.text(2 * p + s);
             uint32_t number = ++numbers[s] == 0 ? ++numbers[s] : numbers[s];
             if (s == 0) {
                 row.leftText = text;

@@ -17,6 +17,11 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DKEZ_FUZZ=ON -DKEZ_BENCH=
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$jobs" >/dev/null
 mkdir -p build-fuzz/crashes
+# Every allocation records where it was made; a short record makes the
+# renderer's targets, which allocate for every input, about a third faster.
+# To see a failure's allocation in full, run its input again without it:
+#   build-fuzz/fuzz/<target> build-fuzz/crashes/<input>
+export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=4}
 status=0
 for source in fuzz/*_fuzz.cpp; do
     name=$(basename "$source" .cpp)
