@@ -16,6 +16,11 @@ SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
 
 namespace {
 
+// Whether a split of text made now leaves blank lines out.
+bool splitDropsBlankLines(const CompareRun& run) {
+    return textSplitFor(run, kLeftEncodingBits).suppressBlankLines;
+}
+
 bool sameOptions(const LineTestOptions& a, const LineTestOptions& b) {
     return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide &&
            a.byteFold == b.byteFold;
@@ -145,6 +150,7 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     run.hashOptions = options;
     run.splitAhead = splitNow;
     run.splitRecordLength = splitNow ? recordLengthOfSplit(run) : 0;
+    run.splitDroppedBlankLines = splitNow && splitDropsBlankLines(run);
     return true;
 }
 
@@ -176,6 +182,28 @@ bool splitFiles(CompareRun& run) {
     }
     run.hashOptions = options;
     run.splitRecordLength = recordLengthOfSplit(run);
+    run.splitDroppedBlankLines = !run.settings.hexMode && splitDropsBlankLines(run);
+    return true;
+}
+
+bool blankLinesToDropFromRows(const CompareRun& run) {
+    return run.rows && !run.leftLines && !run.rightLines && !run.settings.hexMode &&
+           run.splitRecordLength == 0 && !run.splitDroppedBlankLines && splitDropsBlankLines(run);
+}
+
+bool dropBlankLinesFromRows(CompareRun& run) {
+    run.hashes[0].reset();
+    run.hashes[1].reset();
+    bool made = linesOfRows(run.rows, run.rowCount, run.leftLines, run.rightLines);
+    run.rowCount = 0;
+    if (!made) {
+        return false;
+    }
+    dropBlankLines(run.leftLines.get(), textSplitFor(run, kLeftEncodingBits).mode);
+    dropBlankLines(run.rightLines.get(), textSplitFor(run, kRightEncodingBits).mode);
+    // The kept marks stay: they fit only tables of the same counts, which
+    // lost no line and so are the tables they were made for.
+    run.splitDroppedBlankLines = true;
     return true;
 }
 

@@ -79,6 +79,8 @@ struct CompareRun {
     // The line tables were made before the main loop began (text mode), so
     // its first split is done already.
     bool splitAhead = false;
+    // The lines of the last split of text left out the blank ones.
+    bool splitDroppedBlankLines = false;
     Table<AlignedRow> rows;
     uint32_t rowCount = 0;
     // The options the rows were aligned under. The line tables are held only
@@ -134,6 +136,14 @@ bool decodeAndSplit(CompareRun& run, bool batch);
 // Splits both files again (text lines or hex records). False when memory
 // runs out.
 bool splitFiles(CompareRun& run);
+
+// Whether the split that suppressing blank lines asks for is that of the
+// rows less their blank lines: text mode, rows of a split that kept them.
+bool blankLinesToDropFromRows(const CompareRun& run);
+
+// The line tables of the rows without their blank lines, in place of a new
+// split. False when memory runs out.
+bool dropBlankLinesFromRows(CompareRun& run);
 
 // 0 when the line tables are similar (text mode only), else 1.
 int compareOutcome(const CompareRun& run);

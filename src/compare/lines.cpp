@@ -295,6 +295,16 @@ void fillLines(const uint8_t* text, uint32_t size, SplitOptions options, LineRec
 
 }  // namespace
 
+void dropBlankLines(LineRecord* table, int32_t splitMode) {
+    uint32_t used = 0;
+    for (uint32_t k = 0; table[k].text != nullptr; ++k) {
+        if (!isBlankLine(table[k].text, table[k].length, splitMode)) {
+            table[used++] = table[k];
+        }
+    }
+    std::memset(&table[used], 0, sizeof(LineRecord));
+}
+
 Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
     uint64_t count = countLines(text, size, options.mode);
     Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);

@@ -39,6 +39,11 @@ struct LineTestOptions;
 Table<LineRecord> splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
                                    const LineTestOptions& lineTest, Table<uint32_t>& keys);
 
+// Leaves out of a table of text lines, in place, the lines of nothing but
+// white space, as a split with suppressBlankLines does; the line numbers of
+// the lines kept stay theirs.
+void dropBlankLines(LineRecord* table, int32_t splitMode);
+
 // Number of records before the terminator.
 uint32_t countRecords(const LineRecord* table);
 

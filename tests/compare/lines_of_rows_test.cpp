@@ -7,10 +7,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "compare/align.h"
 #include "compare/align_support.h"
 #include "compare/equality.h"
+#include "compare/lines.h"
 #include "platform/system/memory.h"
 #include "support/layer_state.h"
 
@@ -101,6 +103,50 @@ TEST_F(LinesOfRowsTest, AligningAgainFromTheRowsGivesTheRowsOfTheSplit) {
         ASSERT_TRUE(again);
         ASSERT_TRUE(expected);
         EXPECT_EQ(describeRows(again.get(), count), describeRows(expected.get(), expectedCount));
+    }
+}
+
+TEST_F(LinesOfRowsTest, RowsLessTheirBlankLinesAreTheSplitThatLeavesThemOut) {
+    // Suppressing blank lines takes the rows' lines and drops the blank ones
+    // instead of splitting again: the tables must be those of the split.
+    struct TextCase {
+        const char* name;
+        std::string left;
+        std::string right;
+        TextKind kind;
+    };
+    const TextCase cases[] = {
+        {"8-bit", "a\n \n\nb\r\n\t\nc\nd\n", "\n\na\nx\n  \nc\nd\n\n", TextKind::bytes},
+        {"UTF-16", "\xE3\x80\x80\na\n \t\nb\n\nc", "a\n\n\xC3\x84\n\r\n", TextKind::utf16},
+        {"no blank line", linesOf("a b c"), linesOf("a x c"), TextKind::bytes},
+        {"only blank lines", "\n \n\n", " \n", TextKind::bytes},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinePair kept(c.left, c.right, c.kind, 1, AlignOptions{}, false);
+        LinePair split(c.left, c.right, c.kind, 1, AlignOptions{}, true);
+        uint32_t rowCount = 0;
+        Table<AlignedRow> rows =
+            alignLines(kept.left(), kept.right(), kept.alignOptions(), rowCount);
+        ASSERT_TRUE(rows);
+        Table<LineRecord> left;
+        Table<LineRecord> right;
+        ASSERT_TRUE(linesOfRows(rows, rowCount, left, right));
+        int32_t mode = c.kind == TextKind::utf16 ? kSplitUtf16 : kSplit8Bit;
+        dropBlankLines(left.get(), mode);
+        dropBlankLines(right.get(), mode);
+        for (auto [made, expected] :
+             {std::pair{left.get(), split.left()}, std::pair{right.get(), split.right()}}) {
+            uint32_t count = countRecords(expected);
+            ASSERT_EQ(countRecords(made), count);
+            size_t unit = mode == kSplitUtf16 ? 2 : 1;
+            for (uint32_t k = 0; k < count; ++k) {
+                EXPECT_EQ(made[k].lineNumber, expected[k].lineNumber) << k;
+                ASSERT_EQ(made[k].length, expected[k].length) << k;
+                EXPECT_EQ(std::memcmp(made[k].text, expected[k].text, made[k].length * unit), 0)
+                    << k;
+            }
+        }
     }
 }
 
