@@ -73,8 +73,8 @@ TEST_F(AlignMemoryTest, BatchRunEndsWithOutOfMemoryAndExitCode3) {
 }
 
 TEST_F(AlignMemoryTest, InteractiveRunEndsWithOutOfMemoryAndExitCode3) {
-    // On the in-memory console, with q as the only key, and with c first,
-    // which aligns again from the line tables that the rows give back. The
+    // On the in-memory console, with q as the only key, and with c or e
+    // first, which align again from the line tables that the rows give back. The
     // countdowns that fail the split or an alignment end the run with code 3
     // and the sentence, printed once the display is given back.
     TempDir dir;
@@ -89,8 +89,9 @@ TEST_F(AlignMemoryTest, InteractiveRunEndsWithOutOfMemoryAndExitCode3) {
         int failures;  // allocations whose failure ends the run with code 3
     };
     // Both line tables, the rows and the marks; then again both tables (made
-    // from the rows), the rows and the marks.
-    const Script scripts[] = {{{'q'}, 4}, {{'c', 'q'}, 8}};
+    // from the rows), the rows and the marks. With e the tables made from the
+    // rows lose their blank lines; the marks may be those kept.
+    const Script scripts[] = {{{'q'}, 4}, {{'c', 'q'}, 8}, {{'e', 'q'}, 7}};
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.keys.size());
         int outOfMemory = 0;
