@@ -31,7 +31,6 @@ void dropLineTables(CompareRun& run) {
     run.rightLines.reset();
     run.hashes[0].reset();
     run.hashes[1].reset();
-    run.keptMarks.marks.reset();
 }
 
 // The record length of line tables split now: that of the hex records, 0 for
@@ -171,6 +170,11 @@ int decimalDigitCount(uint32_t value) {
 }
 
 bool splitFiles(CompareRun& run) {
+    // The kept marks stay: they fit only tables of text of the same counts
+    // and line test, and a split of the same texts that gives the same
+    // counts gives the same tables (blank lines left out or not, there were
+    // none). Hex records neither use nor replace them, so they outlast a
+    // visit to hex mode.
     dropLineTables(run);
     LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool split[2] = {false, false};

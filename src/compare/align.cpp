@@ -641,7 +641,8 @@ namespace {
 // alignLines, giving back the memory of the lines as the rows pass them when
 // `freeingLines` is set.
 bool sameLineTest(const LineTestOptions& a, const LineTestOptions& b) {
-    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide;
+    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide &&
+           a.byteFold == b.byteFold;
 }
 
 // Takes the kept marks into the index when they are of these tables and
@@ -694,8 +695,11 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
     if (made != nullptr) {
         keys = LineKeys{made[0].get(), made[1].get()};
     }
-    bool ready = rows && (pairedByPosition(options, leftCount, rightCount, index) ||
-                          useKeptMarks(kept, options, leftCount, rightCount, index));
+    bool paired = rows && pairedByPosition(options, leftCount, rightCount, index);
+    bool ready = paired || (rows && useKeptMarks(kept, options, leftCount, rightCount, index));
+    if (paired) {
+        kept = nullptr;  // hex records make no marks: those kept are of text
+    }
     if (kept != nullptr) {
         // Marks that do not fit are freed before new ones are made: the
         // index is made at the alignment's peak of memory.

@@ -50,7 +50,8 @@ struct KeptMarks {
 // on return, whatever the outcome. The rows hold every line of both tables in
 // order, so linesOfRows can make the tables again.
 // With `kept`, marks kept there are used when they fit, and the marks of
-// this alignment are kept there for the next.
+// this alignment are kept there for the next; hex records, paired by
+// position, neither use nor replace them.
 Table<AlignedRow> alignAndFreeLines(Table<LineRecord>& left, Table<LineRecord>& right,
                                     const AlignOptions& options, uint32_t& rowCount,
                                     Table<uint32_t>* made = nullptr, KeptMarks* kept = nullptr);

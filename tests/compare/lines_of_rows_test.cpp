@@ -150,6 +150,39 @@ TEST_F(LinesOfRowsTest, RowsLessTheirBlankLinesAreTheSplitThatLeavesThemOut) {
     }
 }
 
+TEST_F(LinesOfRowsTest, KeptMarksOutlastHexRecordsAndServeTheNextTextAlignment) {
+    // h and back: the hex records, paired by position, make no marks and
+    // must leave those of the text for the return, which then gives the
+    // rows of a fresh alignment.
+    const std::string left = linesOf("a b c d e b c");
+    const std::string right = linesOf("a p q b c d e x b");
+    LinePair text(left, right);
+    LinePair hex(left, right, TextKind::hex, 4);
+    KeptMarks kept;
+    uint32_t count = 0;
+    Table<LineRecord> l = copyOf(text.left());
+    Table<LineRecord> r = copyOf(text.right());
+    ASSERT_TRUE(alignAndFreeLines(l, r, text.alignOptions(), count, nullptr, &kept));
+    ASSERT_TRUE(kept.marks);
+    const uint8_t* marks = kept.marks.get();
+
+    l = copyOf(hex.left());
+    r = copyOf(hex.right());
+    ASSERT_TRUE(alignAndFreeLines(l, r, hex.alignOptions(), count, nullptr, &kept));
+    EXPECT_EQ(kept.marks.get(), marks) << "the text's marks, untouched";
+
+    l = copyOf(text.left());
+    r = copyOf(text.right());
+    Table<AlignedRow> again = alignAndFreeLines(l, r, text.alignOptions(), count, nullptr, &kept);
+    uint32_t expectedCount = 0;
+    Table<AlignedRow> expected =
+        alignLines(text.left(), text.right(), text.alignOptions(), expectedCount);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(describeRows(again.get(), count), describeRows(expected.get(), expectedCount));
+    EXPECT_TRUE(kept.marks) << "kept again for the next";
+}
+
 TEST_F(LinesOfRowsTest, FailedAllocationLeavesNoTablesAndNoRows) {
     // The left table, then the right one.
     for (long countdown = 0; countdown < 2; ++countdown) {
