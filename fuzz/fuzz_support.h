@@ -32,16 +32,7 @@ struct FuzzInput {
     }
 
     // The same as a string of its own.
-    std::string part() {
-        size_t n = 0;
-        while (n < size && data[n] != 0xFF) {
-            ++n;
-        }
-        std::string text(reinterpret_cast<const char*>(data), n);
-        data += n < size ? n + 1 : n;
-        size -= n < size ? n + 1 : n;
-        return text;
-    }
+    std::string part() { return std::string(partView()); }
 };
 
 #define FUZZ_CHECK(condition) \

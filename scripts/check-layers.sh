@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks that every include between the folders of src/ follows the layers
 # of scripts/layers.sh. The three folders of platform/ are layers of their
-# own; the folders above platform/ may use all three. A folder may include its own headers and those
-# of the folders it is allowed to use below; anything else (an upward or
-# sideways include) fails the check and is printed with its file and line.
-# Run by scripts/test.sh, so CI fails on a new one. CMake builds each folder as
-# a library linked only to these same folders, and scripts/check-links.sh
-# checks the built libraries against the same table.
+# own; the folders above platform/ may use all three. A folder may include
+# its own headers and those of the folders it is allowed to use below;
+# anything else (an upward or sideways include) fails the check and is
+# printed with its file and line. Run by scripts/test.sh, so CI fails on a
+# new one. CMake builds each folder as a library linked only to these same
+# folders, and scripts/check-links.sh checks the built libraries against the
+# same table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -16,7 +16,7 @@ SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
 
 namespace {
 
-// Whether a split of text made now leaves blank lines out.
+// Whether a split made now leaves blank lines out (only ever of text).
 bool splitDropsBlankLines(const CompareRun& run) {
     return textSplitFor(run, kLeftEncodingBits).suppressBlankLines;
 }
@@ -43,10 +43,10 @@ int32_t recordLengthOfSplit(const CompareRun& run) {
 }
 
 // Splits one file (0 left, 1 right) as the settings and the encoding flags
-// say: the raw bytes into hex records, or the decoded text into lines; every
-// line is hashed as its end is found. False when memory runs out.
-// Splits one file; with `keyed` also makes the keys the alignment looks lines
-// up by (batch mode never aligns, so it does without them).
+// say: the raw bytes into hex records, or the decoded text into lines. With
+// `keyed` every line of text is also hashed as its end is found, into the
+// keys the alignment looks lines up by (batch mode never aligns, so it does
+// without them). False when memory runs out.
 bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool keyed = true) {
     FileText& file = run.files[side];
     Table<LineRecord>& lines = side == 0 ? run.leftLines : run.rightLines;
@@ -66,6 +66,31 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool k
     lines = keyed ? splitAndKeyLines(text, size, split, options, hashes)
                   : splitLines(text, size, split);
     return static_cast<bool>(lines);
+}
+
+// Whether the split that leaving blank lines out asks for is that of the
+// rows less their blank lines: text mode, rows of a split that kept them.
+bool blankLinesToDropFromRows(const CompareRun& run) {
+    return run.rows && !run.leftLines && !run.rightLines && !run.settings.hexMode &&
+           run.splitRecordLength == 0 && !run.splitDroppedBlankLines && splitDropsBlankLines(run);
+}
+
+// The line tables of the rows without their blank lines, in place of a new
+// split. False when memory runs out.
+bool dropBlankLinesFromRows(CompareRun& run) {
+    run.hashes[0].reset();
+    run.hashes[1].reset();
+    bool made = linesOfRows(run.rows, run.rowCount, run.leftLines, run.rightLines);
+    run.rowCount = 0;
+    if (!made) {
+        return false;
+    }
+    dropBlankLines(run.leftLines.get(), textSplitFor(run, kLeftEncodingBits).mode);
+    dropBlankLines(run.rightLines.get(), textSplitFor(run, kRightEncodingBits).mode);
+    // The kept marks stay: they fit only tables of the same counts, which
+    // lost no line and so are the tables they were made for.
+    run.splitDroppedBlankLines = true;
+    return true;
 }
 
 }  // namespace
@@ -170,6 +195,10 @@ int decimalDigitCount(uint32_t value) {
 }
 
 bool splitFiles(CompareRun& run) {
+    // Blank lines left out are left out of the lines the rows hold.
+    if (blankLinesToDropFromRows(run)) {
+        return dropBlankLinesFromRows(run);
+    }
     // The kept marks stay: they fit only tables of text of the same counts
     // and line test, and a split of the same texts that gives the same
     // counts gives the same tables (blank lines left out or not, there were
@@ -186,28 +215,7 @@ bool splitFiles(CompareRun& run) {
     }
     run.hashOptions = options;
     run.splitRecordLength = recordLengthOfSplit(run);
-    run.splitDroppedBlankLines = !run.settings.hexMode && splitDropsBlankLines(run);
-    return true;
-}
-
-bool blankLinesToDropFromRows(const CompareRun& run) {
-    return run.rows && !run.leftLines && !run.rightLines && !run.settings.hexMode &&
-           run.splitRecordLength == 0 && !run.splitDroppedBlankLines && splitDropsBlankLines(run);
-}
-
-bool dropBlankLinesFromRows(CompareRun& run) {
-    run.hashes[0].reset();
-    run.hashes[1].reset();
-    bool made = linesOfRows(run.rows, run.rowCount, run.leftLines, run.rightLines);
-    run.rowCount = 0;
-    if (!made) {
-        return false;
-    }
-    dropBlankLines(run.leftLines.get(), textSplitFor(run, kLeftEncodingBits).mode);
-    dropBlankLines(run.rightLines.get(), textSplitFor(run, kRightEncodingBits).mode);
-    // The kept marks stay: they fit only tables of the same counts, which
-    // lost no line and so are the tables they were made for.
-    run.splitDroppedBlankLines = true;
+    run.splitDroppedBlankLines = splitDropsBlankLines(run);  // never in hex mode
     return true;
 }
 

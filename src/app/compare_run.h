@@ -133,17 +133,10 @@ bool filesIdentical(const CompareRun& run);
 // length), splits them on the same threads. False when memory runs out.
 bool decodeAndSplit(CompareRun& run, bool batch);
 
-// Splits both files again (text lines or hex records). False when memory
-// runs out.
+// Splits both files again (text lines or hex records); when only blank
+// lines are to be left out, takes the lines the rows hold less the blank
+// ones instead. False when memory runs out.
 bool splitFiles(CompareRun& run);
-
-// Whether the split that suppressing blank lines asks for is that of the
-// rows less their blank lines: text mode, rows of a split that kept them.
-bool blankLinesToDropFromRows(const CompareRun& run);
-
-// The line tables of the rows without their blank lines, in place of a new
-// split. False when memory runs out.
-bool dropBlankLinesFromRows(CompareRun& run);
 
 // 0 when the line tables are similar (text mode only), else 1.
 int compareOutcome(const CompareRun& run);

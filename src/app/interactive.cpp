@@ -113,14 +113,10 @@ Recomputed recompute(CompareRun& run) {
             return Recomputed::outOfMemory;
         }
     }
-    // The first split may have been made with the decoding already; blank
-    // lines left out are left out of the lines the rows hold.
-    if ((run.recomputeMask & kRecomputeSplit) && !run.splitAhead) {
-        bool split = blankLinesToDropFromRows(run) ? dropBlankLinesFromRows(run) : splitFiles(run);
-        if (!split) {
-            outOfMemory(run);
-            return Recomputed::outOfMemory;
-        }
+    // The first split may have been made with the decoding already.
+    if ((run.recomputeMask & kRecomputeSplit) && !run.splitAhead && !splitFiles(run)) {
+        outOfMemory(run);
+        return Recomputed::outOfMemory;
     }
     run.splitAhead = false;
     if (rowsStillAligned(run)) {

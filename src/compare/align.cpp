@@ -695,11 +695,11 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
     if (made != nullptr) {
         keys = LineKeys{made[0].get(), made[1].get()};
     }
-    bool paired = rows && pairedByPosition(options, leftCount, rightCount, index);
-    bool ready = paired || (rows && useKeptMarks(kept, options, leftCount, rightCount, index));
-    if (paired) {
+    if (options.hexRecords) {
         kept = nullptr;  // hex records make no marks: those kept are of text
     }
+    bool ready = rows && (pairedByPosition(options, leftCount, rightCount, index) ||
+                          useKeptMarks(kept, options, leftCount, rightCount, index));
     if (kept != nullptr) {
         // Marks that do not fit are freed before new ones are made: the
         // index is made at the alignment's peak of memory.

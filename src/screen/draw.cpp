@@ -53,12 +53,6 @@ uint32_t cellsInRow(uint32_t count, int row, int column) {
 }
 }  // namespace
 
-// Filling runs once for every cell drawn: fuzz builds (clang) leave the loop
-// out of coverage, which tells nothing here and would take much of the
-// renderer targets' time.
-#if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
-#endif
 Char* fillChars(Char* buffer, Char value, uint32_t count) {
     for (uint32_t k = 0; k < count; ++k) {
         buffer[k] = value;

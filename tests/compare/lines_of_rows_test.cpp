@@ -39,6 +39,15 @@ void expectSameTable(const LineRecord* made, const LineRecord* split) {
     }
 }
 
+// The line tables that the rows of the pair's alignment give back.
+void tablesFromRows(const LinePair& pair, Table<LineRecord>& left, Table<LineRecord>& right) {
+    uint32_t rowCount = 0;
+    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), rowCount);
+    ASSERT_TRUE(rows);
+    ASSERT_TRUE(linesOfRows(rows, rowCount, left, right));
+    EXPECT_FALSE(rows) << "used up";
+}
+
 struct PairCase {
     const char* name;
     std::string left;
@@ -64,14 +73,9 @@ TEST_F(LinesOfRowsTest, RowsGiveBackTheTablesTheyWereAlignedFrom) {
         SCOPED_TRACE(c.name);
         LinePair pair(c.left, c.right, c.kind, c.recordLength, AlignOptions{},
                       c.suppressBlankLines);
-        uint32_t rowCount = 0;
-        Table<AlignedRow> rows =
-            alignLines(pair.left(), pair.right(), pair.alignOptions(), rowCount);
-        ASSERT_TRUE(rows);
         Table<LineRecord> left;
         Table<LineRecord> right;
-        ASSERT_TRUE(linesOfRows(rows, rowCount, left, right));
-        EXPECT_FALSE(rows) << "used up";
+        ASSERT_NO_FATAL_FAILURE(tablesFromRows(pair, left, right));
         expectSameTable(left.get(), pair.left());
         expectSameTable(right.get(), pair.right());
     }
@@ -125,13 +129,9 @@ TEST_F(LinesOfRowsTest, RowsLessTheirBlankLinesAreTheSplitThatLeavesThemOut) {
         SCOPED_TRACE(c.name);
         LinePair kept(c.left, c.right, c.kind, 1, AlignOptions{}, false);
         LinePair split(c.left, c.right, c.kind, 1, AlignOptions{}, true);
-        uint32_t rowCount = 0;
-        Table<AlignedRow> rows =
-            alignLines(kept.left(), kept.right(), kept.alignOptions(), rowCount);
-        ASSERT_TRUE(rows);
         Table<LineRecord> left;
         Table<LineRecord> right;
-        ASSERT_TRUE(linesOfRows(rows, rowCount, left, right));
+        ASSERT_NO_FATAL_FAILURE(tablesFromRows(kept, left, right));
         int32_t mode = c.kind == TextKind::utf16 ? kSplitUtf16 : kSplit8Bit;
         dropBlankLines(left.get(), mode);
         dropBlankLines(right.get(), mode);
