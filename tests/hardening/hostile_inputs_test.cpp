@@ -417,10 +417,9 @@ TEST_F(HostileTerminalTest, TinyAndHugeTerminals) {
         }
         session.sendKeys({"Space", "s", "h", "End", "h", "m", "m", "t", "t", "F1", "PageDown",
                           "Escape", "M-F10", "F", "Escape", "F8", "F8", "C-Right"});
-        // The exit status is read from the screen: give it room first. The
-        // keys above take a while to work through at 400 x 200 in a
-        // sanitized build on a busy machine (seen at over 5 s), so the wait
-        // is long; a program that never ends still fails it.
+        // The exit status is read from the screen: give it room first. A
+        // sanitized build draws 400 x 200 slowly, so the wait is long; a
+        // program that never ends still fails it.
         session.resize(80, 25);
         session.sendKeys({"q"});
         EXPECT_EQ(session.waitForExit(30000), 1) << session.screen();

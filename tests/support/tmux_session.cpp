@@ -1,6 +1,8 @@
 #include "support/tmux_session.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -81,7 +83,32 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
     for (const auto& key : keys) {
         tmux("send-keys -t 0 " + shellQuoted(key));
         pause(60);
+        if (key == "Escape") {
+            waitUntilTypedBytesAreRead(30000);
+            pause(100);  // well past the program's pause after a lone Escape
+        }
     }
+}
+
+void TmuxSession::waitUntilTypedBytesAreRead(int milliseconds) {
+    // The bytes typed and not yet read wait in the pane's terminal; the
+    // program reads it in raw mode, so they are counted as they come.
+    std::string tty = tmux("display-message -p -t 0 '#{pane_tty}'");
+    while (!tty.empty() && tty.back() == '\n') {
+        tty.pop_back();
+    }
+    int fd = tty.empty() ? -1 : open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    for (int waited = 0; waited < milliseconds; waited += 20) {
+        int unread = 0;
+        if (ioctl(fd, FIONREAD, &unread) != 0 || unread == 0) {
+            break;
+        }
+        pause(20);
+    }
+    close(fd);
 }
 
 void TmuxSession::sendLiteral(const std::string& text) {

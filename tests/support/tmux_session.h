@@ -38,6 +38,10 @@ class TmuxSession {
     TmuxSession& operator=(const TmuxSession&) = delete;
 
     // Keys in tmux's names: "q", "Space", "F1", "M-F10", "C-Left", "Escape".
+    // After an Escape the next key waits until the program has read it: a
+    // lone Escape is a key only when nothing follows it within the program's
+    // short pause, and bytes typed behind it while the program is still busy
+    // join it into one Alt key, as they would for a user.
     void sendKeys(const std::vector<std::string>& keys);
     // Bytes typed as they are.
     void sendLiteral(const std::string& text);
@@ -57,5 +61,8 @@ class TmuxSession {
 
   private:
     std::string tmux(const std::string& arguments);
+    // Waits until the program has read every byte typed so far, at most
+    // `milliseconds`.
+    void waitUntilTypedBytesAreRead(int milliseconds);
     std::string socket_;
 };
