@@ -68,18 +68,18 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool k
     return static_cast<bool>(lines);
 }
 
-// Whether the split that leaving blank lines out asks for is that of the
-// rows less their blank lines: text mode, rows of a split that kept them.
+// Whether the split that leaving blank lines out asks for (only ever in text
+// mode) is that of the rows less their blank lines: rows of text from a split
+// that kept them.
 bool blankLinesToDropFromRows(const CompareRun& run) {
-    return run.rows && !run.leftLines && !run.rightLines && !run.settings.hexMode &&
-           run.splitRecordLength == 0 && !run.splitDroppedBlankLines && splitDropsBlankLines(run);
+    return run.rows && !run.leftLines && !run.rightLines && run.splitRecordLength == 0 &&
+           !run.splitDroppedBlankLines && splitDropsBlankLines(run);
 }
 
 // The line tables of the rows without their blank lines, in place of a new
 // split. False when memory runs out.
 bool dropBlankLinesFromRows(CompareRun& run) {
-    run.hashes[0].reset();
-    run.hashes[1].reset();
+    dropLineTables(run);
     bool made = linesOfRows(run.rows, run.rowCount, run.leftLines, run.rightLines);
     run.rowCount = 0;
     if (!made) {

@@ -338,10 +338,12 @@ struct AsciiAgreement {
 };
 
 // For the byte folding of each kind (the UTF-16 answer is the same for all).
+// One guarded initialisation for both: the 8-bit hash asks for every line.
 const AsciiAgreement& asciiAgreement(ByteFold kind = ByteFold::eachByte) {
-    static const AsciiAgreement eachByte(byteFolding(ByteFold::eachByte));
-    static const AsciiAgreement asciiLetters(byteFolding(ByteFold::asciiLetters));
-    return kind == ByteFold::asciiLetters ? asciiLetters : eachByte;
+    static const AsciiAgreement agreements[2] = {
+        AsciiAgreement(byteFolding(ByteFold::eachByte)),
+        AsciiAgreement(byteFolding(ByteFold::asciiLetters))};
+    return agreements[kind == ByteFold::asciiLetters ? 1 : 0];
 }
 
 // A line of ASCII characters whose canonical form is the line itself
@@ -401,10 +403,7 @@ uint64_t hashAsciiOwnForm(const uint8_t* p, uint32_t m, bool fold, bool compress
 // forms and so equal hashes. Where a word of the line is its own canonical
 // form (folded), it goes in whole.
 uint64_t hashForm8(const uint8_t* p, uint32_t m, bool fold, bool compress, ByteFold byteFold) {
-    // Looked up once: the hash runs for every line.
-    static const AsciiAgreement& eachByte = asciiAgreement(ByteFold::eachByte);
-    static const AsciiAgreement& asciiLetters = asciiAgreement(ByteFold::asciiLetters);
-    const AsciiAgreement& ascii = byteFold == ByteFold::asciiLetters ? asciiLetters : eachByte;
+    const AsciiAgreement& ascii = asciiAgreement(byteFold);
     const bool words = std::endian::native == std::endian::little && ascii.bytes;
     if (words) {
         bool ownForm = false;
