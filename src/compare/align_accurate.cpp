@@ -1,0 +1,675 @@
+#include "compare/align_accurate.h"
+
+#include <cstring>
+
+#include "platform/system/memory.h"
+
+namespace {
+
+// A diagonal not reached (yet) in the search tables.
+constexpr int32_t kNoPoint = -1;
+
+// The lines of a changed stretch are paired by likeness when the table of
+// the choices has at most this many cells; larger stretches pair from their
+// end.
+constexpr uint32_t kPairCells = 4096;
+
+// How far an ambiguous hunk is slid each way at most, and how far the
+// placement looks for a line with text around a place.
+constexpr uint32_t kSlideReach = 256;
+constexpr uint32_t kShapeReach = 8;
+
+// Which files a class occurs in.
+constexpr uint8_t kInLeft = 1;
+constexpr uint8_t kInRight = 2;
+
+// --- The script ---------------------------------------------------------------
+//
+// The search reports runs of equal, deleted and inserted lines in file order.
+// The script gathers them into hunks (the deleted and inserted lines between
+// two runs of equal lines), slides each hunk that only deletes or only
+// inserts to its best place once the equal lines on both sides of it are
+// known, pairs the lines of the hunks that do both, and reports rows.
+class Script {
+  public:
+    Script(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+           uint64_t* pairScores, uint8_t* pairChoices)
+        : lines_(lines),
+          traits_(traits),
+          steps_(steps),
+          pairScores_(pairScores),
+          pairChoices_(pairChoices) {}
+
+    void equal(uint32_t count) {
+        if (count == 0) {
+            return;
+        }
+        if (deleted_ == 0 && inserted_ == 0) {
+            lead_ += count;
+        } else {
+            trail_ += count;
+        }
+    }
+
+    void deleted(uint32_t count) {
+        if (count != 0) {
+            startChange();
+            deleted_ += count;
+        }
+    }
+
+    void inserted(uint32_t count) {
+        if (count != 0) {
+            startChange();
+            inserted_ += count;
+        }
+    }
+
+    void finish() {
+        if (deleted_ != 0 || inserted_ != 0) {
+            closeHunk(true);
+        }
+        reportEqual(lead_);
+        lead_ = 0;
+    }
+
+  private:
+    // A change after the equal lines that follow a hunk: that hunk is
+    // complete.
+    void startChange() {
+        if (trail_ != 0) {
+            closeHunk(false);
+        }
+    }
+
+    void closeHunk(bool last) {
+        slide(last);
+        reportEqual(lead_);
+        reportStretch(deleted_, inserted_);
+        lead_ = trail_;
+        trail_ = 0;
+        deleted_ = 0;
+        inserted_ = 0;
+        hunkReported_ = true;
+    }
+
+    void reportEqual(uint32_t count) {
+        if (count != 0) {
+            steps_.paired(count, true);
+            left_ += count;
+            right_ += count;
+        }
+    }
+
+    // --- Placing a hunk that only deletes or only inserts
+    //
+    // Such a hunk of lines [p, p + n) of one file may move up by one line
+    // when line p - 1 equals line p + n - 1 (the equal line before it takes
+    // the hunk's last place), and down when line p equals line p + n. A
+    // line of equal lines stays between two hunks so that they stay apart.
+    void slide(bool last) {
+        if ((deleted_ == 0) == (inserted_ == 0)) {
+            return;
+        }
+        bool right = inserted_ != 0;
+        const uint32_t* classes = right ? lines_.right : lines_.left;
+        uint32_t count = right ? inserted_ : deleted_;
+        uint32_t p = (right ? right_ : left_) + lead_;
+        uint32_t keepLead = hunkReported_ ? 1 : 0;
+        uint32_t keepTrail = last ? 0 : 1;
+        uint32_t up = 0;
+        while (up < kSlideReach && lead_ > up + keepLead &&
+               classes[p - up - 1] == classes[p - up + count - 1]) {
+            ++up;
+        }
+        uint32_t down = 0;
+        while (down < kSlideReach && trail_ > down + keepTrail &&
+               classes[p + down] == classes[p + down + count]) {
+            ++down;
+        }
+        int64_t shift = down;  // the lowest place, unless the lines say otherwise
+        if (traits_ != nullptr && up + down != 0) {
+            int64_t bestCost = placeCost(right, p + down, count);
+            for (int64_t s = static_cast<int64_t>(down) - 1; s >= -static_cast<int64_t>(up); --s) {
+                int64_t cost = placeCost(right, static_cast<uint32_t>(p + s), count);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    shift = s;
+                }
+            }
+        }
+        lead_ = static_cast<uint32_t>(lead_ + shift);
+        trail_ = static_cast<uint32_t>(trail_ - shift);
+    }
+
+    // How badly a hunk of lines [p, p + count) of one file is placed: the
+    // cost of its two edges.
+    int64_t placeCost(bool right, uint32_t p, uint32_t count) const {
+        return edgeCost(right, p) + edgeCost(right, p + count);
+    }
+
+    // The cost of a hunk edge just before line `below`: an edge reads best
+    // after a blank line, before a line with text, and not in front of a
+    // line that closes the block above it (a line less indented than the
+    // text above). Beyond the ends of the file there is text at indent 0,
+    // so an edge there is no better than any other.
+    int64_t edgeCost(bool right, uint32_t below) const {
+        uint32_t count = right ? lines_.rightCount : lines_.leftCount;
+        int32_t aboveIndent = below == 0 ? 0 : traits_->indentOf(right, below - 1);
+        int32_t belowIndent = below >= count ? 0 : traits_->indentOf(right, below);
+        int64_t cost = 0;
+        if (belowIndent < 0) {
+            cost += 4;
+        }
+        if (aboveIndent >= 0) {
+            cost += 2;
+        }
+        int32_t textAbove = below == 0 ? 0 : textIndentAbove(right, below - 1);
+        int32_t textBelow = below >= count ? 0 : textIndentBelow(right, below);
+        if (textAbove > textBelow) {
+            cost += 1;
+        }
+        return cost;
+    }
+
+    // The indent of the nearest line with text at or above `line` (at or
+    // below for the other), looking a few lines away; 0 when there is none.
+    // Lines already reported are not read again: their memory may be gone.
+    int32_t textIndentAbove(bool right, uint32_t line) const {
+        uint32_t first = right ? right_ : left_;
+        for (uint32_t k = 0; k < kShapeReach && k <= line && line - k >= first; ++k) {
+            int32_t indent = traits_->indentOf(right, line - k);
+            if (indent >= 0) {
+                return indent;
+            }
+        }
+        return 0;
+    }
+
+    int32_t textIndentBelow(bool right, uint32_t line) const {
+        uint32_t count = right ? lines_.rightCount : lines_.leftCount;
+        for (uint32_t k = 0; k < kShapeReach && line + k < count; ++k) {
+            int32_t indent = traits_->indentOf(right, line + k);
+            if (indent >= 0) {
+                return indent;
+            }
+        }
+        return 0;
+    }
+
+    // --- Pairing a hunk's lines
+    //
+    // A hunk of d deleted and i inserted lines shows min(d, i) changed rows,
+    // each a new line beside an old one, in order; the lines of the longer
+    // side left over stand alone. Which ones pair is chosen for the largest
+    // sum of likeness; on equal sums the lone lines come first, so that the
+    // changed rows sit next to the equal lines that follow.
+    void reportStretch(uint32_t deleted, uint32_t inserted) {
+        if (deleted == 0 || inserted == 0) {
+            reportAlone(false, deleted);
+            reportAlone(true, inserted);
+            return;
+        }
+        uint32_t shorter = deleted < inserted ? deleted : inserted;
+        uint32_t longer = deleted < inserted ? inserted : deleted;
+        bool longerIsRight = inserted > deleted;
+        if (shorter == longer || traits_ == nullptr ||
+            uint64_t{shorter + 1} * (longer + 1) > kPairCells) {
+            reportAlone(longerIsRight, longer - shorter);
+            reportPairs(shorter);
+            return;
+        }
+        choosePairs(shorter, longer, longerIsRight);
+        // pairChoices_ now holds, per line of the longer side, 1 when it is
+        // paired: report the runs.
+        uint32_t k = 0;
+        while (k < longer) {
+            uint32_t run = 1;
+            while (k + run < longer && pairChoices_[k + run] == pairChoices_[k]) {
+                ++run;
+            }
+            if (pairChoices_[k] != 0) {
+                reportPairs(run);
+            } else {
+                reportAlone(longerIsRight, run);
+            }
+            k += run;
+        }
+    }
+
+    uint32_t likeness(uint32_t shortIndex, uint32_t longIndex, bool longerIsRight) const {
+        return longerIsRight ? traits_->likeness(left_ + shortIndex, right_ + longIndex)
+                             : traits_->likeness(left_ + longIndex, right_ + shortIndex);
+    }
+
+    // best(a, b): the largest sum for the first a lines of the shorter side
+    // paired with a of the first b lines of the longer side. Only cells with
+    // a <= b <= a + (longer - shorter) can be part of a choice.
+    void choosePairs(uint32_t shorter, uint32_t longer, bool longerIsRight) {
+        uint32_t width = longer + 1;
+        uint32_t spare = longer - shorter;
+        uint64_t* best = pairScores_;
+        uint8_t* paired = pairChoices_ + longer;  // per cell: 1 when (a, b) pairs
+        for (uint32_t b = 0; b <= spare; ++b) {
+            best[b] = 0;
+        }
+        for (uint32_t a = 1; a <= shorter; ++a) {
+            for (uint32_t b = a; b <= a + spare; ++b) {
+                uint64_t pair =
+                    best[(a - 1) * width + b - 1] + likeness(a - 1, b - 1, longerIsRight);
+                bool canSkip = b > a;
+                uint64_t skip = canSkip ? best[a * width + b - 1] : 0;
+                bool takePair = !canSkip || pair >= skip;
+                best[a * width + b] = takePair ? pair : skip;
+                paired[a * width + b] = takePair ? 1 : 0;
+            }
+        }
+        uint32_t a = shorter;
+        for (uint32_t b = longer; b > 0; --b) {
+            bool take = a > 0 && paired[a * width + b] != 0;
+            pairChoices_[b - 1] = take ? 1 : 0;
+            if (take) {
+                --a;
+            }
+        }
+    }
+
+    void reportAlone(bool right, uint32_t count) {
+        if (count == 0) {
+            return;
+        }
+        if (right) {
+            steps_.rightAlone(count);
+            right_ += count;
+        } else {
+            steps_.leftAlone(count);
+            left_ += count;
+        }
+    }
+
+    // Changed rows; a pair of equal lines among them (which only the greedy
+    // pass can leave in a hunk) is reported as equal.
+    void reportPairs(uint32_t count) {
+        while (count != 0) {
+            bool same = lines_.left[left_] == lines_.right[right_];
+            uint32_t run = 1;
+            while (run < count &&
+                   (lines_.left[left_ + run] == lines_.right[right_ + run]) == same) {
+                ++run;
+            }
+            steps_.paired(run, same);
+            left_ += run;
+            right_ += run;
+            count -= run;
+        }
+    }
+
+    const ClassedLines& lines_;
+    const LineTraits* traits_;
+    AlignSteps& steps_;
+    uint64_t* pairScores_;
+    uint8_t* pairChoices_;
+    uint32_t left_ = 0;  // the first line of each file not reported yet
+    uint32_t right_ = 0;
+    uint32_t lead_ = 0;  // equal lines before the hunk
+    uint32_t deleted_ = 0;
+    uint32_t inserted_ = 0;
+    uint32_t trail_ = 0;  // equal lines after it
+    bool hunkReported_ = false;
+};
+
+// --- The search -------------------------------------------------------------
+
+// A run of equal lines on the shortest path through a stretch, in the
+// stretch's own coordinates.
+struct Snake {
+    int32_t xStart;
+    int32_t yStart;
+    int32_t xEnd;
+    int32_t yEnd;
+};
+
+// The furthest point a path of d edits reaches on diagonal k (x - y = k),
+// from the points d - 1 edits reach on the diagonals beside it; kNoPoint
+// when neither leads into the N x M box. `v` is indexed by diagonal.
+int32_t stepForward(const int32_t* v, int32_t k, int32_t d, int32_t n, int32_t m) {
+    if (d == 0) {
+        return 0;
+    }
+    int32_t best = kNoPoint;
+    if (k + 1 <= d - 1 && k + 1 <= n && v[k + 1] != kNoPoint && v[k + 1] - k <= m) {
+        best = v[k + 1];  // a line of the second file inserted
+    }
+    if (k - 1 >= -(d - 1) && k - 1 >= -m && v[k - 1] != kNoPoint && v[k - 1] + 1 <= n &&
+        v[k - 1] + 1 > best) {
+        best = v[k - 1] + 1;  // a line of the first file deleted
+    }
+    return best;
+}
+
+// The same from the end of the box: the smallest x a path of d edits back
+// from (n, m) reaches on diagonal k, around diagonal delta = n - m.
+int32_t stepBackward(const int32_t* v, int32_t k, int32_t d, int32_t delta, int32_t n, int32_t m) {
+    if (d == 0) {
+        return n;
+    }
+    int32_t best = kNoPoint;
+    if (k + 1 <= delta + d - 1 && k + 1 <= n && v[k + 1] != kNoPoint && v[k + 1] - 1 >= 0) {
+        best = v[k + 1] - 1;
+    }
+    if (k - 1 >= delta - (d - 1) && k - 1 >= -m && v[k - 1] != kNoPoint && v[k - 1] - k >= 0 &&
+        (best == kNoPoint || v[k - 1] < best)) {
+        best = v[k - 1];
+    }
+    return best;
+}
+
+class Search {
+  public:
+    Search(const ClassedLines& lines, const AccurateLimits& limits, const uint8_t* presence,
+           Script& script, int32_t* forward, int32_t* backward, uint32_t tableSize)
+        : left_(lines.left),
+          right_(lines.right),
+          leftCount_(lines.leftCount),
+          rightCount_(lines.rightCount),
+          classCount_(lines.classCount),
+          limits_(limits),
+          presence_(presence),
+          script_(script),
+          forward_(forward),
+          backward_(backward),
+          tableSize_(tableSize) {
+        budget_ = static_cast<int64_t>(limits.workBase +
+                                       limits.workPerLine * (uint64_t{leftCount_} + rightCount_));
+    }
+
+    void run() {
+        uint32_t l = 0;
+        uint32_t r = 0;
+        for (;;) {
+            uint32_t run = equalRun(l, leftCount_, r, rightCount_);
+            script_.equal(run);
+            l += run;
+            r += run;
+            if (l == leftCount_ || r == rightCount_) {
+                script_.deleted(leftCount_ - l);
+                script_.inserted(rightCount_ - r);
+                return;
+            }
+            if (uint64_t{leftCount_ - l} + (rightCount_ - r) <= limits_.wholeLines) {
+                solve(l, leftCount_, r, rightCount_);
+                return;
+            }
+            uint32_t endL = 0;
+            uint32_t endR = 0;
+            if (findStretchEnd(l, r, endL, endR)) {
+                solve(l, endL, r, endR);
+                l = endL;
+                r = endR;
+            } else {
+                greedyStep(l, leftCount_, r, rightCount_);
+            }
+        }
+    }
+
+  private:
+    uint32_t equalRun(uint32_t l, uint32_t l1, uint32_t r, uint32_t r1) const {
+        uint32_t k = 0;
+        while (l + k < l1 && r + k < r1 && left_[l + k] == right_[r + k]) {
+            ++k;
+        }
+        return k;
+    }
+
+    // A minimal script for left lines [l0, l1) against right lines [r0, r1):
+    // the common start and end, then the run of equal lines in the middle
+    // of a shortest path and the two halves on either side of it.
+    void solve(uint32_t l0, uint32_t l1, uint32_t r0, uint32_t r1) {
+        uint32_t start = equalRun(l0, l1, r0, r1);
+        script_.equal(start);
+        l0 += start;
+        r0 += start;
+        uint32_t end = 0;
+        while (l1 - end > l0 && r1 - end > r0 && left_[l1 - end - 1] == right_[r1 - end - 1]) {
+            ++end;
+        }
+        l1 -= end;
+        r1 -= end;
+        budget_ -= int64_t{start} + end;
+        Snake snake;
+        if (l0 == l1 || r0 == r1) {
+            script_.deleted(l1 - l0);
+            script_.inserted(r1 - r0);
+        } else if (uint64_t{l1 - l0} + (r1 - r0) + 3 > tableSize_ ||
+                   !middleSnake(l0, static_cast<int32_t>(l1 - l0), r0,
+                                static_cast<int32_t>(r1 - r0), snake)) {
+            greedy(l0, l1, r0, r1);
+        } else {
+            solve(l0, l0 + snake.xStart, r0, r0 + snake.yStart);
+            script_.equal(static_cast<uint32_t>(snake.xEnd - snake.xStart));
+            solve(l0 + snake.xEnd, l1, r0 + snake.yEnd, r1);
+        }
+        script_.equal(end);
+    }
+
+    // The middle run of a shortest path through the box of n left lines from
+    // l0 and m right lines from r0, searched from both corners at once until
+    // the searches meet; false when the work allowed runs out first.
+    bool middleSnake(uint32_t l0, int32_t n, uint32_t r0, int32_t m, Snake& snake) {
+        const uint32_t* a = left_ + l0;
+        const uint32_t* b = right_ + r0;
+        int32_t* vf = forward_ + m + 1;
+        int32_t* vb = backward_ + m + 1;
+        int32_t delta = n - m;
+        bool odd = (delta & 1) != 0;
+        for (int32_t d = 0; d <= (n + m + 1) / 2; ++d) {
+            budget_ -= 4 * int64_t{d} + 2;
+            if (budget_ < 0) {
+                return false;
+            }
+            for (int32_t k = -d; k <= d; k += 2) {
+                if (k < -m || k > n) {
+                    continue;
+                }
+                int32_t x = stepForward(vf, k, d, n, m);
+                vf[k] = x;
+                if (x == kNoPoint) {
+                    continue;
+                }
+                int32_t from = x;
+                while (x < n && x - k < m && a[x] == b[x - k]) {
+                    ++x;
+                }
+                budget_ -= x - from;
+                vf[k] = x;
+                if (odd && k >= delta - (d - 1) && k <= delta + (d - 1) && vb[k] != kNoPoint &&
+                    x >= vb[k]) {
+                    snake = Snake{from, from - k, x, x - k};
+                    return true;
+                }
+            }
+            for (int32_t k = delta - d; k <= delta + d; k += 2) {
+                if (k < -m || k > n) {
+                    continue;
+                }
+                int32_t x = stepBackward(vb, k, d, delta, n, m);
+                vb[k] = x;
+                if (x == kNoPoint) {
+                    continue;
+                }
+                int32_t to = x;
+                while (x > 0 && x - k > 0 && a[x - 1] == b[x - k - 1]) {
+                    --x;
+                }
+                budget_ -= to - x;
+                vb[k] = x;
+                if (!odd && k >= -d && k <= d && vf[k] != kNoPoint && vf[k] >= x) {
+                    snake = Snake{x, x - k, to, to - k};
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // Where the stretch that starts at the difference at (l, r) ends: the
+    // start of the first run of stretchRun equal lines (or of equal lines up
+    // to the end of a file) that a path of fewest edits reaches, within
+    // stretchEdits edits. False when there is none or the work allowed is
+    // spent.
+    bool findStretchEnd(uint32_t l, uint32_t r, uint32_t& endL, uint32_t& endR) {
+        int32_t reach = static_cast<int32_t>(limits_.stretchEdits);
+        int64_t leftRest = leftCount_ - l;
+        int64_t rightRest = rightCount_ - r;
+        constexpr int64_t kFar = 0x7FFFFFF0;
+        int32_t n = static_cast<int32_t>(leftRest < kFar ? leftRest : kFar);
+        int32_t m = static_cast<int32_t>(rightRest < kFar ? rightRest : kFar);
+        if (uint64_t{2} * reach + 3 > tableSize_) {
+            return false;
+        }
+        // Diagonals stay within [-reach, reach]; x and y count from (l, r).
+        int32_t* v = forward_ + reach + 1;
+        for (int32_t d = 0; d <= reach; ++d) {
+            budget_ -= 2 * int64_t{d} + 1;
+            if (budget_ < 0) {
+                return false;
+            }
+            for (int32_t k = -d; k <= d; k += 2) {
+                int32_t x = stepForward(v, k, d, n, m);
+                v[k] = x;
+                if (x == kNoPoint) {
+                    continue;
+                }
+                int32_t from = x;
+                while (x < n && x - k < m && left_[l + x] == right_[r + x - k]) {
+                    ++x;
+                }
+                budget_ -= x - from;
+                v[k] = x;
+                bool ends =
+                    static_cast<uint32_t>(x - from) >= limits_.stretchRun || x == n || x - k == m;
+                if (ends) {
+                    endL = l + static_cast<uint32_t>(from);
+                    endR = r + static_cast<uint32_t>(from - k);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    bool inOther(uint32_t cls, uint8_t other) const {
+        return cls >= classCount_ || (presence_[cls] & other) != 0;
+    }
+
+    // One decision of the greedy pass at a difference at (l, r): a line
+    // found in one file only stands alone; else the nearer of the two lines'
+    // partners within greedyReach is taken, and without one the lines are
+    // paired as a changed row.
+    void greedyStep(uint32_t& l, uint32_t l1, uint32_t& r, uint32_t r1) {
+        if (!inOther(left_[l], kInRight)) {
+            script_.deleted(1);
+            ++l;
+            return;
+        }
+        if (!inOther(right_[r], kInLeft)) {
+            script_.inserted(1);
+            ++r;
+            return;
+        }
+        for (uint32_t j = 1; j <= limits_.greedyReach; ++j) {
+            if (j < l1 - l && left_[l + j] == right_[r]) {
+                script_.deleted(j);
+                l += j;
+                return;
+            }
+            if (j < r1 - r && right_[r + j] == left_[l]) {
+                script_.inserted(j);
+                r += j;
+                return;
+            }
+        }
+        script_.deleted(1);
+        script_.inserted(1);
+        ++l;
+        ++r;
+    }
+
+    void greedy(uint32_t l, uint32_t l1, uint32_t r, uint32_t r1) {
+        for (;;) {
+            uint32_t run = equalRun(l, l1, r, r1);
+            script_.equal(run);
+            l += run;
+            r += run;
+            if (l == l1 || r == r1) {
+                script_.deleted(l1 - l);
+                script_.inserted(r1 - r);
+                return;
+            }
+            greedyStep(l, l1, r, r1);
+        }
+    }
+
+    const uint32_t* left_;
+    const uint32_t* right_;
+    uint32_t leftCount_;
+    uint32_t rightCount_;
+    uint32_t classCount_;
+    const AccurateLimits& limits_;
+    const uint8_t* presence_;
+    Script& script_;
+    int32_t* forward_;
+    int32_t* backward_;
+    uint32_t tableSize_;
+    int64_t budget_;
+};
+
+// The size of each search table: a stretch of n + m lines needs n + m + 3
+// entries, the search for a stretch's end 2 * stretchEdits + 3.
+uint32_t searchTableSize(const ClassedLines& lines, const AccurateLimits& limits) {
+    uint64_t total = uint64_t{lines.leftCount} + lines.rightCount;
+    uint64_t whole = total < limits.wholeLines ? total : limits.wholeLines;
+    uint64_t stretch = 0;
+    if (total > limits.wholeLines) {
+        // A stretch found within stretchEdits edits has fewer than
+        // stretchRun equal lines between two edits.
+        stretch = uint64_t{2} * limits.stretchEdits * (limits.stretchRun + 1);
+    }
+    uint64_t size = (whole > stretch ? whole : stretch) + 3;
+    uint64_t ends = uint64_t{2} * limits.stretchEdits + 3;
+    if (size < ends) {
+        size = ends;
+    }
+    return size > 0x7FFFFFF0u ? 0x7FFFFFF0u : static_cast<uint32_t>(size);
+}
+
+}  // namespace
+
+bool alignAccurately(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+                     const AccurateLimits& limits) {
+    Table<uint8_t> presence = allocateRecords<uint8_t>(lines.classCount);
+    uint32_t tableSize = searchTableSize(lines, limits);
+    Table<int32_t> forward = allocateRecords<int32_t>(tableSize);
+    Table<int32_t> backward = allocateRecords<int32_t>(tableSize);
+    Table<uint64_t> pairScores = allocateRecords<uint64_t>(kPairCells);
+    Table<uint8_t> pairChoices = allocateRecords<uint8_t>(2 * kPairCells);
+    if (!presence || !forward || !backward || !pairScores || !pairChoices) {
+        return false;
+    }
+    std::memset(presence.get(), 0, lines.classCount);
+    for (uint32_t k = 0; k < lines.leftCount; ++k) {
+        if (lines.left[k] < lines.classCount) {
+            presence[lines.left[k]] |= kInLeft;
+        }
+    }
+    for (uint32_t k = 0; k < lines.rightCount; ++k) {
+        if (lines.right[k] < lines.classCount) {
+            presence[lines.right[k]] |= kInRight;
+        }
+    }
+    Script script(lines, traits, steps, pairScores.get(), pairChoices.get());
+    Search search(lines, limits, presence.get(), script, forward.get(), backward.get(), tableSize);
+    search.run();
+    script.finish();
+    return true;
+}

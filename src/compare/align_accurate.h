@@ -1,0 +1,73 @@
+// The accurate alignment: pairs as many equal lines as possible, as a
+// shortest edit script does, and places ambiguous hunks where a reader
+// expects them.
+//
+// It works on a class number per line (equal numbers exactly for lines equal
+// under the line test) and reports the rows as steps in file order. Pairs of
+// moderate size get a minimal script (a linear-space shortest-path search
+// over the edit graph); larger pairs are cut into stretches at the nearest
+// run of equal lines, each stretch solved the same way. A budget of work in
+// proportion to the lines bounds the whole: once spent, what is left is
+// paired by a greedy pass that looks a fixed distance ahead, so no input makes
+// the alignment quadratic.
+#pragma once
+
+#include <cstdint>
+
+// What the alignment asks about the lines beyond their classes, to place
+// hunks and to pair the lines of a changed stretch. Optional: without it
+// ambiguous hunks go as far down as they can and changed stretches are paired
+// from their end.
+class LineTraits {
+  public:
+    virtual ~LineTraits() = default;
+    // The columns of white space before a line's text; -1 for a blank line.
+    virtual int32_t indentOf(bool right, uint32_t line) const = 0;
+    // How alike a left and a right line are: larger for lines sharing more.
+    virtual uint32_t likeness(uint32_t left, uint32_t right) const = 0;
+};
+
+// Where the rows go, in file order.
+class AlignSteps {
+  public:
+    virtual ~AlignSteps() = default;
+    // The next `count` left lines, each in a row of its own.
+    virtual void leftAlone(uint32_t count) = 0;
+    // The next `count` right lines, each in a row of its own.
+    virtual void rightAlone(uint32_t count) = 0;
+    // `count` rows pairing the next left and right lines; `equal` when they
+    // are equal lines, else they are a changed line beside its old version.
+    virtual void paired(uint32_t count, bool equal) = 0;
+};
+
+// The lines as classes: left[k] == right[j] exactly when the lines are equal.
+// Every class is below classCount.
+struct ClassedLines {
+    const uint32_t* left;
+    uint32_t leftCount;
+    const uint32_t* right;
+    uint32_t rightCount;
+    uint32_t classCount;
+};
+
+// The bounds of the work. The defaults are the program's; tests make them
+// small to reach the fallbacks.
+struct AccurateLimits {
+    // Pairs with at most this many lines in all, past their common start,
+    // are solved whole; larger ones are cut into stretches.
+    uint32_t wholeLines = 65536;
+    // How far (in edits) the search for the end of a stretch goes.
+    uint32_t stretchEdits = 1024;
+    // Equal lines in a row that end a stretch.
+    uint32_t stretchRun = 8;
+    // The work allowed: this much, plus workPerLine for each line.
+    uint64_t workBase = uint64_t{1} << 25;
+    uint64_t workPerLine = 32;
+    // How far the greedy pass looks ahead for a line's partner.
+    uint32_t greedyReach = 64;
+};
+
+// Aligns the lines, reporting every line of both files once, in order.
+// False when memory runs out (some steps may have been reported).
+bool alignAccurately(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+                     const AccurateLimits& limits = AccurateLimits());
