@@ -29,6 +29,7 @@
 #include <cwchar>
 
 #include "platform/console/key_decoder.h"
+#include "platform/console/terminal_signals.h"
 #include "platform/system/system.h"
 #include "platform/text/codepages.h"
 #include "platform/text/utf16.h"
@@ -42,90 +43,6 @@ constexpr int kSequencePauseMs = 250;
 constexpr size_t kLongestSequence = 64;
 // The largest buffer a console accepts, in cells.
 constexpr long kMostCells = 1L << 22;
-
-// --- State shared with the signal handlers ---------------------------------
-// Only one console owns the signals. The handlers use nothing but these and
-// async-signal-safe calls.
-volatile sig_atomic_t signalPending = 0;   // a terminating signal to act on
-volatile sig_atomic_t resizePending = 0;   // SIGWINCH came
-volatile sig_atomic_t redrawPending = 0;   // SIGCONT came: draw everything
-volatile sig_atomic_t blockedInRead = 0;   // the program waits in readInput
-volatile sig_atomic_t displayEntered = 0;  // the alternate screen is up
-volatile sig_atomic_t rawModeValid = 0;
-int signalFd = -1;
-int signalWakeFd = -1;
-struct termios signalOriginal;
-struct termios signalRaw;
-char leaveSequence[512];
-size_t leaveLength = 0;
-char enterSequence[512];
-size_t enterLength = 0;
-TerminalConsole* signalOwner = nullptr;
-
-constexpr int kHandledSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH};
-struct sigaction previousActions[sizeof kHandledSignals / sizeof kHandledSignals[0]];
-
-void wake() {
-    if (signalWakeFd >= 0) {
-        char byte = 0;
-        ssize_t ignored = write(signalWakeFd, &byte, 1);
-        (void)ignored;
-    }
-}
-
-void leaveTerminalFromHandler() {
-    if (displayEntered) {
-        writeAllBytes(signalFd, leaveSequence, leaveLength);
-    }
-    tcsetattr(signalFd, TCSADRAIN, &signalOriginal);
-}
-
-void onTerminatingSignal(int signal) {
-    int savedErrno = errno;
-    if (blockedInRead) {
-        // The program waits for a key: it ends the run itself, cleanly.
-        signalPending = signal;
-        wake();
-        errno = savedErrno;
-        return;
-    }
-    // Busy: give the terminal back from here and end at once.
-    leaveTerminalFromHandler();
-    _exit(128 + signal);
-}
-
-void onStop(int) {
-    int savedErrno = errno;
-    leaveTerminalFromHandler();
-    raise(SIGSTOP);
-    // Continued.
-    if (rawModeValid) {
-        tcsetattr(signalFd, TCSADRAIN, &signalRaw);
-    }
-    if (displayEntered) {
-        writeAllBytes(signalFd, enterSequence, enterLength);
-    }
-    redrawPending = 1;
-    wake();
-    errno = savedErrno;
-}
-
-void onContinue(int) {
-    int savedErrno = errno;
-    if (rawModeValid) {
-        tcsetattr(signalFd, TCSADRAIN, &signalRaw);
-    }
-    redrawPending = 1;
-    wake();
-    errno = savedErrno;
-}
-
-void onResize(int) {
-    int savedErrno = errno;
-    resizePending = 1;
-    wake();
-    errno = savedErrno;
-}
 
 // --- Characters -------------------------------------------------------------
 
@@ -224,24 +141,35 @@ constexpr char kTitlePop[] = "\x1b[23;0t";
 // What a signal handler sends to leave the display and to enter it again,
 // from the terminal's capabilities (curses must be set up).
 void prepareSignalSequences(bool titleCapable) {
-    leaveLength = 0;
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "sgr0");
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "cnorm");
-    appendCapability(leaveSequence, leaveLength, sizeof leaveSequence, "rmcup");
+    char leave[512];
+    size_t leaveLength = 0;
+    appendCapability(leave, leaveLength, sizeof leave, "sgr0");
+    appendCapability(leave, leaveLength, sizeof leave, "cnorm");
+    appendCapability(leave, leaveLength, sizeof leave, "rmcup");
     if (titleCapable) {
-        appendText(leaveSequence, leaveLength, sizeof leaveSequence, kTitlePop);
+        appendText(leave, leaveLength, sizeof leave, kTitlePop);
     }
-    enterLength = 0;
+    char enter[512];
+    size_t enterLength = 0;
     if (titleCapable) {
-        appendText(enterSequence, enterLength, sizeof enterSequence, kTitlePush);
+        appendText(enter, enterLength, sizeof enter, kTitlePush);
     }
-    appendCapability(enterSequence, enterLength, sizeof enterSequence, "smcup");
+    appendCapability(enter, enterLength, sizeof enter, "smcup");
+    setSignalSequences(leave, leaveLength, enter, enterLength);
 }
 
 }  // namespace
 
+// The cells of one row as curses takes them, kept from row to row.
+struct TerminalConsole::RowCells {
+    std::vector<cchar_t> cells;
+};
+
 TerminalConsole::TerminalConsole(int fd, std::string terminalType, const TerminalOptions& options)
-    : fd_(fd), terminalType_(std::move(terminalType)), options_(options) {
+    : fd_(fd),
+      terminalType_(std::move(terminalType)),
+      options_(options),
+      rowCells_(std::make_unique<RowCells>()) {
     tcgetattr(fd_, &original_);
     terminalColumns_ = 80;
     terminalRows_ = 24;
@@ -368,10 +296,15 @@ bool TerminalConsole::activate() {
     if (!startCurses()) {
         return false;
     }
-    prepareSignalSequences(titleCapable_);
-    if (inputModeSet_) {
+    if (options_.handleSignals) {
+        prepareSignalSequences(titleCapable_);
+    }
+    if (inputModeSet_ && options_.handleSignals) {
         // curses changed the output modes; resume in these.
-        tcgetattr(fd_, &signalRaw);
+        struct termios raw {};
+        if (tcgetattr(fd_, &raw) == 0) {
+            setSignalRawMode(raw);
+        }
     }
     if (titleCapable_) {
         // Keep the terminal's title to put it back at the end.
@@ -379,7 +312,7 @@ bool TerminalConsole::activate() {
         titlePushed_ = true;
     }
     if (options_.handleSignals) {
-        displayEntered = 1;
+        setSignalDisplayEntered(true);
     }
     holdStandardOutput(true);
     holdingOutput_ = true;
@@ -479,7 +412,7 @@ bool TerminalConsole::glyphToDraw(size_t index, size_t rowEnd, std::u32string& t
 
 void TerminalConsole::drawRow(int row) {
     int visible = std::min(columns_, terminalColumns_);
-    static std::vector<cchar_t> cells;
+    std::vector<cchar_t>& cells = rowCells_->cells;
     cells.resize(static_cast<size_t>(visible) + 1);
     const Char* characters = characters_.data() + static_cast<size_t>(row) * columns_;
     const uint16_t* attributes = attributes_.data() + static_cast<size_t>(row) * columns_;
@@ -558,63 +491,6 @@ void TerminalConsole::flush() {
 
 // --- Signals ----------------------------------------------------------------
 
-void TerminalConsole::installSignals() {
-    if (signalOwner != nullptr || pipe(wakePipe_) != 0) {
-        options_.handleSignals = false;
-        return;
-    }
-    for (int fd : wakePipe_) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    signalOwner = this;
-    signalFd = fd_;
-    signalWakeFd = wakePipe_[1];
-    signalOriginal = original_;
-    signalPending = 0;
-    resizePending = 0;
-    redrawPending = 0;
-    blockedInRead = 0;
-    displayEntered = 0;
-    rawModeValid = 0;
-    for (size_t k = 0; k < sizeof kHandledSignals / sizeof kHandledSignals[0]; ++k) {
-        struct sigaction action {};
-        sigemptyset(&action.sa_mask);
-        for (int s : kHandledSignals) {
-            sigaddset(&action.sa_mask, s);
-        }
-        action.sa_flags = SA_RESTART;
-        int s = kHandledSignals[k];
-        action.sa_handler = s == SIGTSTP    ? onStop
-                            : s == SIGCONT  ? onContinue
-                            : s == SIGWINCH ? onResize
-                                            : onTerminatingSignal;
-        if (s == SIGTSTP) {
-            // The handler stops the process itself; let SIGCONT in meanwhile.
-            sigdelset(&action.sa_mask, SIGCONT);
-        }
-        sigaction(s, &action, &previousActions[k]);
-    }
-}
-
-void TerminalConsole::removeSignals() {
-    if (signalOwner != this) {
-        return;
-    }
-    for (size_t k = 0; k < sizeof kHandledSignals / sizeof kHandledSignals[0]; ++k) {
-        sigaction(kHandledSignals[k], &previousActions[k], nullptr);
-    }
-    signalOwner = nullptr;
-    signalFd = -1;
-    signalWakeFd = -1;
-    displayEntered = 0;
-    rawModeValid = 0;
-    for (int& fd : wakePipe_) {
-        close(fd);
-        fd = -1;
-    }
-}
-
 bool TerminalConsole::updateTerminalSize() {
     struct winsize size {};
     if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
@@ -636,29 +512,14 @@ bool TerminalConsole::updateTerminalSize() {
     return true;
 }
 
-void TerminalConsole::handleSignalFlags() {
-    if (!options_.handleSignals) {
-        return;
-    }
-    if (signalPending != 0) {
-        endRun(128 + signalPending);
-    }
-    if (resizePending) {
-        resizePending = 0;
-        if (updateTerminalSize()) {
-            resizeToReport_ = true;
-        }
-    }
-    if (redrawPending) {
-        redrawPending = 0;
-        fullRedraw_ = true;
-        titlePending_ = true;
-        if (screen_ != nullptr) {
-            // The terminal forgot the cursor state; make curses send it anew.
-            set_term(screen_);
-            curs_set(1);
-            curs_set(0);
-        }
+void TerminalConsole::redrawAfterContinue() {
+    fullRedraw_ = true;
+    titlePending_ = true;
+    if (screen_ != nullptr) {
+        // The terminal forgot the cursor state; make curses send it anew.
+        set_term(screen_);
+        curs_set(1);
+        curs_set(0);
     }
 }
 
@@ -683,8 +544,7 @@ void TerminalConsole::applyInputMode() {
     tcsetattr(fd_, TCSADRAIN, &raw);
     inputModeSet_ = true;
     if (options_.handleSignals) {
-        signalRaw = raw;
-        rawModeValid = 1;
+        setSignalRawMode(raw);
     }
 }
 
@@ -744,15 +604,13 @@ int TerminalConsole::waitForInput(struct pollfd* fds) {
         wait = waitsForEscapePause(bytes, pending_.size()) ? kEscapePauseMs : kSequencePauseMs;
     }
     nfds_t count = options_.handleSignals ? 2 : 1;
-    if (options_.handleSignals) {
-        blockedInRead = 1;
-        if (signalPending != 0 || resizePending || redrawPending) {
-            blockedInRead = 0;
-            return -1;
-        }
+    if (options_.handleSignals && !beginKeyWait()) {
+        return -1;
     }
     int ready = poll(fds, count, wait);
-    blockedInRead = 0;
+    if (options_.handleSignals) {
+        endKeyWait();
+    }
     if (ready < 0) {
         if (errno == EINTR || errno == EAGAIN) {
             return -1;
@@ -898,7 +756,7 @@ void TerminalConsole::restore() {
     bool wasActive = screen_ != nullptr;
     if (options_.handleSignals) {
         // From here on a signal ends the run at once.
-        displayEntered = 0;
+        setSignalDisplayEntered(false);
     }
     if (wasActive) {
         set_term(screen_);

@@ -14,8 +14,8 @@
 // program with exit code 128 + signal, without anything else of the exit
 // path (the settings are not saved); SIGTSTP restores the terminal and stops,
 // SIGCONT takes it back and redraws the whole screen; SIGWINCH redraws at
-// once and becomes a resize record. End of input or a lost terminal end the
-// program the same way with kTerminalLostExitCode.
+// once and becomes a resize record (the handlers: terminal_signals.h). End of input or a lost
+// terminal end the program the same way with kTerminalLostExitCode.
 #pragma once
 
 #include <termios.h>
@@ -90,9 +90,13 @@ class TerminalConsole : public CellConsole {
 
     bool activate();
     void applyInputMode();
+    // The signal handling (terminal_signals.cpp): taking the process's
+    // signals, giving them back, and acting on what the handlers noted.
     void installSignals();
     void removeSignals();
     void handleSignalFlags();
+    // After a stop: everything is drawn anew, cursor state and title too.
+    void redrawAfterContinue();
     bool updateTerminalSize();
     void drawRow(int row);
     bool glyphToDraw(size_t index, size_t rowEnd, std::u32string& text, int& span) const;
@@ -145,6 +149,9 @@ class TerminalConsole : public CellConsole {
     short pairs_[256];
     short nextPair_ = 1;
     bool holdingOutput_ = false;
+
+    struct RowCells;
+    std::unique_ptr<RowCells> rowCells_;  // drawRow's buffer
 
     std::string pending_;  // key bytes not yet decoded
     bool discarding_ = false;
