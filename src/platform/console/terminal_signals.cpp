@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/console/terminal_console.h"
+#include "platform/system/signal_cleanup.h"
 #include "platform/system/system.h"
 
 namespace {
@@ -61,6 +62,7 @@ void onTerminatingSignal(int signal) {
     }
     // Busy: give the terminal back from here and end at once.
     leaveTerminalFromHandler();
+    removeFileOnSignal();
     _exit(128 + signal);
 }
 
@@ -198,6 +200,7 @@ void TerminalConsole::handleSignalFlags() {
         return;
     }
     if (signalPending != 0) {
+        removeFileOnSignal();
         endRun(128 + signalPending);
     }
     if (resizePending) {

@@ -12,9 +12,11 @@
 // - SIGTSTP: give the terminal back, stop; when continued, take it again and
 //   ask for a full redraw. SIGCONT alone takes it again as well.
 // - SIGWINCH: note the resize and wake the wait.
+// Every way a signal ends the run removes the file named for removal on a
+// signal (platform/system/signal_cleanup.h) first.
 //
 // The rules inside the handlers: only async-signal-safe calls (write,
-// tcsetattr, raise, _exit), only the state of terminal_signals.cpp, which
+// tcsetattr, raise, unlink, _exit), only the state of terminal_signals.cpp, which
 // the console fills before it can be needed (the sequences and modes
 // below), errno kept.
 //

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/console/keyboard.h"
+#include "platform/system/signal_cleanup.h"
 #include "support/pseudo_terminal.h"
 #include "support/test_files.h"
 
@@ -361,6 +362,34 @@ TEST(TerminalConsoleSignalTest, ASignalWhileBusyEndsTheRunAtOnce) {
     kill(child, SIGINT);
     EXPECT_EQ(exitCodeOf(child), 130);
     EXPECT_TRUE(contains(outputUntil(pty, kLeaveAlternate), kLeaveAlternate));
+}
+
+TEST(TerminalConsoleSignalTest, ASignalThatEndsTheRunRemovesTheFileNamedForIt) {
+    struct Case {
+        int signal;
+        bool waitingForKey;  // else busy
+    };
+    for (Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, true}}) {
+        TempDir dir;
+        dir.write("kez.ini.new", "half written");
+        std::string path = dir.file("kez.ini.new");
+        PseudoTerminal pty(40, 10);
+        pid_t child = runChild(pty, [&](TerminalConsole& terminal) {
+            setFileRemovedOnSignal(path.c_str());
+            writeRow(terminal, 0, "saving", 0x1F);
+            if (c.waitingForKey) {
+                readKey();
+            }
+            terminal.flush();
+            for (;;) {
+                pause();
+            }
+        });
+        ASSERT_TRUE(contains(outputUntil(pty, "saving"), "saving"));
+        kill(child, c.signal);
+        EXPECT_EQ(exitCodeOf(child), 128 + c.signal);
+        EXPECT_FALSE(dir.exists("kez.ini.new")) << c.signal;
+    }
 }
 
 TEST(TerminalConsoleSignalTest, SuspendRestoresAndResumeRedrawsEverything) {
