@@ -21,11 +21,6 @@ bool splitDropsBlankLines(const CompareRun& run) {
     return textSplitFor(run, kLeftEncodingBits).suppressBlankLines;
 }
 
-bool sameOptions(const LineTestOptions& a, const LineTestOptions& b) {
-    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide &&
-           a.byteFold == b.byteFold;
-}
-
 void dropLineTables(CompareRun& run) {
     run.leftLines.reset();
     run.rightLines.reset();
@@ -242,7 +237,7 @@ bool alignFiles(CompareRun& run) {
     run.rows.reset();
     run.rowCount = 0;
     AlignOptions options = alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
-    bool hashed = run.hashes[0] && run.hashes[1] && sameOptions(run.hashOptions, options.lineTest);
+    bool hashed = run.hashes[0] && run.hashes[1] && run.hashOptions == options.lineTest;
     run.rows = alignAndFreeLines(run.leftLines, run.rightLines, options, run.rowCount,
                                  hashed ? run.hashes : nullptr, &run.keptMarks);
     // Used up by the alignment, or made under other options.
@@ -260,11 +255,8 @@ bool rowsStillAligned(const CompareRun& run) {
     if (!run.rows || run.leftLines || run.rightLines) {
         return false;
     }
-    const AlignOptions now = alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
-    const AlignOptions& then = run.rowsAlignedWith;
-    return sameOptions(now.lineTest, then.lineTest) && now.matchBlockSize == then.matchBlockSize &&
-           now.wideSyncScan == then.wideSyncScan &&
-           now.unlimitedSyncScan == then.unlimitedSyncScan && now.hexRecords == then.hexRecords;
+    return alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run)) ==
+           run.rowsAlignedWith;
 }
 
 uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount) {

@@ -638,18 +638,11 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOp
 
 namespace {
 
-// alignLines, giving back the memory of the lines as the rows pass them when
-// `freeingLines` is set.
-bool sameLineTest(const LineTestOptions& a, const LineTestOptions& b) {
-    return a.fold == b.fold && a.compress == b.compress && a.wide == b.wide &&
-           a.byteFold == b.byteFold;
-}
-
 // Takes the kept marks into the index when they are of these tables and
 // line test and the window needs no occurrences.
 bool useKeptMarks(KeptMarks* kept, const AlignOptions& options, uint32_t leftCount,
                   uint32_t rightCount, LineIndex& index) {
-    if (kept == nullptr || !kept->marks || !sameLineTest(kept->lineTest, options.lineTest) ||
+    if (kept == nullptr || !kept->marks || kept->lineTest != options.lineTest ||
         kept->leftCount != leftCount || kept->rightCount != rightCount ||
         alignParametersFor(options).followOccurrences) {
         return false;
@@ -674,6 +667,8 @@ bool pairedByPosition(const AlignOptions& options, uint32_t leftCount, uint32_t 
     return true;
 }
 
+// alignLines, giving back the memory of the lines as the rows pass them when
+// `freeingLines` is set.
 Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
                               const AlignOptions& options, uint32_t& rowCount,
                               Table<uint32_t>* made, bool freeingLines, KeptMarks* kept = nullptr) {

@@ -20,6 +20,8 @@ struct AlignOptions {
     bool wideSyncScan = false;
     bool unlimitedSyncScan = false;
     bool hexRecords = false;
+
+    bool operator==(const AlignOptions&) const = default;
 };
 
 // The keys of the lines that the split made (splitAndKeyLines) under the

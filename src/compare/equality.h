@@ -20,6 +20,9 @@ struct LineTestOptions {
     bool compress;  // compressWhiteSpace, never in hex mode
     bool wide;      // the UTF-16 variant
     ByteFold byteFold = ByteFold::eachByte;
+
+    // Whole values: a field added later takes part without further code.
+    bool operator==(const LineTestOptions&) const = default;
 };
 
 bool linesEqual8(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bool fold,

@@ -21,6 +21,8 @@ inline constexpr int32_t kSplitUtf16 = 3;
 struct SplitOptions {
     int32_t mode;
     bool suppressBlankLines = false;
+
+    bool operator==(const SplitOptions&) const = default;
 };
 
 // The records a table of the text needs, without its terminator: of text,

@@ -105,4 +105,34 @@ TEST_F(AlignProgramTest, LineNumberDigitsComeFromTheLastRow) {
     }
 }
 
+// The rows are reused only while every option the alignment takes is what
+// they were aligned under: any one changed asks for an alignment, and set back
+// it does not.
+TEST_F(AlignProgramTest, RowsAreStillAlignedOnlyUnderTheirOwnOptions) {
+    using Change = void (*)(SettingsBlock&);
+    const Change changes[] = {
+        [](SettingsBlock& s) { s.ignoreCase = 1; },
+        [](SettingsBlock& s) { s.compressWhiteSpace = 1; },
+        [](SettingsBlock& s) { s.matchBlockSize = 9; },
+        [](SettingsBlock& s) { s.wideSyncScan = 1; },
+        [](SettingsBlock& s) {
+            s.wideSyncScan = 1;
+            s.unlimitedSyncScan = 1;
+        },
+        [](SettingsBlock& s) { s.hexMode = 1; },
+    };
+    std::string left = numbered("a", 8);
+    std::string right = numbered("a", 6);
+    for (Change change : changes) {
+        CompareRun run;
+        ASSERT_TRUE(align(run, left, right));
+        EXPECT_TRUE(rowsStillAligned(run));
+        SettingsBlock before = run.settings;
+        change(run.settings);
+        EXPECT_FALSE(rowsStillAligned(run));
+        run.settings = before;
+        EXPECT_TRUE(rowsStillAligned(run));
+    }
+}
+
 }  // namespace
