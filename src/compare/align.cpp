@@ -4,6 +4,7 @@
 
 #include "compare/align_index.h"
 #include "compare/equality.h"
+#include "compare/row_writer.h"
 #include "compare/same_bytes.h"
 #include "platform/system/threads.h"
 
@@ -496,50 +497,6 @@ void countMarks(const uint8_t* marks, uint32_t count, uint32_t* counts) {
     }
 }
 
-void setLeft(AlignedRow& row, const LineRecord& line) {
-    row.leftText = line.text;
-    row.leftLength = line.length;
-    row.leftLineNumber = line.lineNumber;
-}
-
-void setRight(AlignedRow& row, const LineRecord& line) {
-    row.rightText = line.text;
-    row.rightLength = line.length;
-    row.rightLineNumber = line.lineNumber;
-}
-
-AlignedRow emptyRow() {
-    return AlignedRow{emptyText, 0, 0, emptyText, 0, 0, 0};
-}
-
-// Gives back the memory of a table that is read once from its start, 2 MiB
-// at a time (a huge page of the large tables) behind the reading.
-class PassedMemory {
-  public:
-    explicit PassedMemory(const void* table) : base_(static_cast<const uint8_t*>(table)) {}
-
-    // Everything before byte `offset` is read for the last time.
-    void passTo(uint64_t offset) {
-        uint64_t upTo = offset & ~(kStep - 1);
-        if (base_ != nullptr && upTo > freed_) {
-            releasePages(base_ + freed_, base_ + upTo);
-            freed_ = upTo;
-        }
-    }
-
-  private:
-    static constexpr uint64_t kStep = uint64_t{2} << 20;
-    const uint8_t* base_;
-    uint64_t freed_ = 0;
-};
-
-// The row table's memory is made present this far ahead of the rows written,
-// on the second core, when the sure part of the table is at least
-// kRowsAheadFrom bytes. The distance keeps the rows from outgrowing the line
-// tables that the alignment gives back as it goes.
-constexpr size_t kRowsAheadFrom = size_t{16} << 20;
-constexpr size_t kRowsAhead = size_t{16} << 20;
-
 // Whether the table holds at least `count` records; reads no more of it.
 bool hasRecords(const LineRecord* table, uint64_t count) {
     for (uint64_t k = 0; k < count; ++k) {
@@ -599,41 +556,24 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOp
         in.occurrences = occurrencesOf(index);
     }
 
-    // The searches read no line before li on the left and ri on the right.
-    PassedMemory leftPassed(freeingLines ? left : nullptr);
-    PassedMemory rightPassed(freeingLines ? right : nullptr);
-    // Every line is in one row, so the rows of the larger file are sure to be
-    // written; small tables are not worth a thread.
-    uint64_t sureRows = in.leftCount > in.rightCount ? in.leftCount : in.rightCount;
-    uint64_t sureBytes = sureRows * sizeof(AlignedRow);
-    PagesAhead rowsAhead(sureBytes >= kRowsAheadFrom ? rows : nullptr, sureBytes, kRowsAhead);
-    uint32_t n = 0;
+    // The searches read no line before li on the left and ri on the right:
+    // the writer may give back the lines it has written.
+    RowWriter writer(left, in.leftCount, right, in.rightCount, rows, freeingLines);
     uint32_t li = 0;
     uint32_t ri = 0;
     while (li < in.leftCount || ri < in.rightCount) {
-        leftPassed.passTo(uint64_t{li} * sizeof(LineRecord));
-        rightPassed.passTo(uint64_t{ri} * sizeof(LineRecord));
-        rowsAhead.reached(size_t{n} * sizeof(AlignedRow));
         uint32_t li0 = li;
         uint32_t ri0 = ri;
         int match = findResync(in, li, ri);
-        for (uint32_t k = li0; k < li; ++k) {
-            rows[n] = emptyRow();
-            setLeft(rows[n++], left[k]);
-        }
-        for (uint32_t k = ri0; k < ri; ++k) {
-            rows[n] = emptyRow();
-            setRight(rows[n++], right[k]);
-        }
+        writer.leftAlone(li - li0);
+        writer.rightAlone(ri - ri0);
         if (li < in.leftCount && ri < in.rightCount) {
-            rows[n] = emptyRow();
-            setLeft(rows[n], left[li++]);
-            setRight(rows[n], right[ri++]);
-            rows[n++].match = match;
+            writer.paired(1, match);
+            ++li;
+            ++ri;
         }
     }
-    std::memset(&rows[n], 0, sizeof(AlignedRow));
-    return n;
+    return writer.finish();
 }
 
 namespace {
