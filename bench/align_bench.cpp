@@ -8,6 +8,7 @@
 #include <string>
 
 #include "compare/align.h"
+#include "compare/align_index.h"
 #include "compare/encoding.h"
 #include "compare/lines.h"
 
@@ -149,6 +150,23 @@ void BM_IndexLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IndexLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The lines of both files numbered into classes confirmed by the line test.
+// Argument: ignoreCase and compressWhiteSpace.
+void BM_NumberLineClasses(benchmark::State& state) {
+    LineTestOptions lineTest{state.range(0) != 0, state.range(0) != 0, false};
+    Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), {kSplit8Bit});
+    Table<LineRecord> right =
+        splitLines(bytes(texts().changed), size(texts().changed), {kSplit8Bit});
+    uint32_t leftCount = countRecords(left.get());
+    uint32_t rightCount = countRecords(right.get());
+    for (auto _ : state) {
+        LineClasses classes;
+        benchmark::DoNotOptimize(
+            numberLineClasses(left.get(), leftCount, right.get(), rightCount, lineTest, classes));
+    }
+}
+BENCHMARK(BM_NumberLineClasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_AlignLines(benchmark::State& state) {
     const Texts& t = texts();
