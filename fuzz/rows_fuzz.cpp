@@ -22,6 +22,7 @@
 #include "app/view_options.h"
 #include "compare/align.h"
 #include "compare/encoding.h"
+#include "compare/row_writer.h"
 #include "fuzz_support.h"
 #include "platform/console/memory_console.h"
 #include "screen/frame.h"
@@ -164,12 +165,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parts.push_back(row);
     }
     TextStore store(texts);
-    std::vector<AlignedRow> rows;
-    rows.reserve(parts.size() + 1);
+    // The lines of each side, then the rows written of them as an alignment
+    // writes them.
+    std::vector<LineRecord> tables[2];
     uint32_t numbers[2] = {firstNumber, firstNumber};
     for (size_t p = 0; p < parts.size(); ++p) {
         uint8_t kind = parts[p].kind;
-        AlignedRow row{emptyText, 0, 0, emptyText, 0, 0, 0};
         bool present[2] = {(kind & 1) != 0, (kind & 2) != 0 || (kind & 1) == 0};
         for (int s = 0; s < 2; ++s) {
             if (!present[s]) {
@@ -178,23 +179,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             unsigned bits = s == 0 ? kLeftEncodingBits : kRightEncodingBits;
             bool utf16 = !settings.hexMode && (encodingFlags & bits) != 0;
             uint32_t length = static_cast<uint32_t>(parts[p].texts[s].size() / (utf16 ? 2 : 1));
-            const uint8_t* text = store.text(2 * p + s);
             uint32_t number = ++numbers[s] == 0 ? ++numbers[s] : numbers[s];
-            if (s == 0) {
-                row.leftText = text;
-                row.leftLength = length;
-                row.leftLineNumber = number;
-            } else {
-                row.rightText = text;
-                row.rightLength = length;
-                row.rightLineNumber = number;
-            }
+            tables[s].push_back(LineRecord{store.text(2 * p + s), length, number});
         }
-        row.match = present[0] && present[1] && (kind & 4) != 0;
-        rows.push_back(row);
     }
-    uint32_t topRow = rows.empty() ? 0 : firstNumber % (rows.size() + 1);
-    rows.push_back(AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0});
+    uint32_t counts[2] = {static_cast<uint32_t>(tables[0].size()),
+                          static_cast<uint32_t>(tables[1].size())};
+    tables[0].push_back(LineRecord{nullptr, 0, 0});
+    tables[1].push_back(LineRecord{nullptr, 0, 0});
+    Table<AlignedRow> rows = allocateRows(counts[0], counts[1]);
+    FUZZ_CHECK(rows);
+    RowWriter writer(tables[0].data(), counts[0], tables[1].data(), counts[1], rows.get(), false);
+    for (const RowPart& part : parts) {
+        bool present[2] = {(part.kind & 1) != 0, (part.kind & 2) != 0 || (part.kind & 1) == 0};
+        if (present[0] && present[1]) {
+            writer.paired(1, (part.kind & 4) != 0 ? 1 : 0);
+        } else if (present[0]) {
+            writer.leftAlone(1);
+        } else {
+            writer.rightAlone(1);
+        }
+    }
+    uint32_t rowCount = writer.finish();
+    uint32_t topRow = rowCount == 0 ? 0 : firstNumber % (rowCount + 1);
 
     ViewOptions view = viewOptionsOf(settings);
     MemoryConsole screen(width, height);
@@ -209,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // kez8 lays out the sides of UTF-8 files as characters; any bytes may
     // reach it (a UTF-8 file's line cut by the offset, a malformed byte).
     unsigned utf8Sides = kWideBuild ? 0u : record & 3u;
-    renderRows(g, rows.data() + topRow, columnOffset, mask,
+    renderRows(g, RowView(rows.get(), rowCount), topRow, columnOffset, mask,
                {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize,
                 utf8Sides, view, layout.status});
     FUZZ_CHECK(screen.outsideWrites() == 0);

@@ -14,10 +14,6 @@ namespace {
 constexpr uint32_t kMaximumColumnOffset = 8192;
 constexpr uint32_t kWideStep = 20;
 
-bool isMatch(const CompareRun& run, uint32_t t) {
-    return t < run.rowCount && run.rows[t].match != 0;
-}
-
 // Moves the top row; the panes are drawn again when it changed.
 void moveTopRow(CompareRun& run, uint32_t row) {
     if (row != run.topRow) {
@@ -36,42 +32,11 @@ void moveColumnOffset(CompareRun& run, uint32_t offset) {
 }
 
 void nextDifference(CompareRun& run) {
-    uint32_t t = run.topRow;
-    uint32_t limit = run.scrollLimit;
-    if (t >= limit) {
-        return;
-    }
-    while (t + 1 < limit && !isMatch(run, t)) {
-        ++t;
-    }
-    for (;;) {
-        ++t;
-        if (t >= limit) {
-            t = limit;
-            break;
-        }
-        if (!isMatch(run, t)) {
-            break;
-        }
-    }
-    moveTopRow(run, t);
+    moveTopRow(run, rowView(run).nextDifference(run.topRow, run.scrollLimit));
 }
 
 void previousDifference(CompareRun& run) {
-    uint32_t t = run.topRow;
-    if (t == 0) {
-        return;
-    }
-    while (t > 1 && !isMatch(run, t)) {
-        --t;
-    }
-    for (;;) {
-        --t;
-        if (t == 0 || !isMatch(run, t)) {
-            break;
-        }
-    }
-    moveTopRow(run, t);
+    moveTopRow(run, rowView(run).previousDifference(run.topRow));
 }
 
 // Rows a page moves: the pane's text rows less one, so one row stays visible.
@@ -83,16 +48,17 @@ uint32_t pageStep(const CompareRun& run) {
 void switchHexMode(CompareRun& run) {
     run.settings.hexMode ^= 1;
     run.recomputeMask = kRecomputeSplit | kRecomputeAlign;
-    if (!run.rows || run.rowCount == 0) {
+    RowView rows = rowView(run);
+    if (rows.empty()) {
         return;
     }
     if (run.settings.hexMode) {
         run.textRowBeforeHex = run.topRow;
-        const AlignedRow& row = run.rows[run.topRow < run.rowCount ? run.topRow : run.rowCount - 1];
+        uint32_t top = run.topRow < rows.count() ? run.topRow : rows.count() - 1;
         // The record that holds the first byte of the top line as the file
         // stores it.
-        uint64_t distance = row.leftLineNumber != 0 ? storedOffset(run.files[0], row.leftText)
-                                                    : storedOffset(run.files[1], row.rightText);
+        int side = rows.has(top, 0) ? 0 : 1;
+        uint64_t distance = storedOffset(run.files[side], rows.line(top, side).text);
         uint32_t recordLength =
             run.hexRecordLength > 0 ? static_cast<uint32_t>(run.hexRecordLength) : 1;
         run.topRow = static_cast<uint32_t>(distance / recordLength);
@@ -368,16 +334,6 @@ void optionCommand(int code, CompareRun& run) {
 }
 
 }  // namespace
-
-int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags) {
-    int base = paneWidth - offsetDigits - 3;
-    base = bothUtf16(encodingFlags) ? base / 3 : base / 4;
-    int step = paneWidth < 80 ? 4 : 8;
-    int length = base - base % step;
-    // Panes too narrow for one group still split into records that are shown
-    // cut; a record length must stay positive.
-    return length > 0 ? length : step;
-}
 
 bool dispatchKey(int code, CompareRun& run) {
     if (code == kKeyEnter || code == kKeyEscape || code == 'Q' || code == 'q') {

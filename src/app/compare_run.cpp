@@ -90,17 +90,17 @@ bool dropBlankLinesFromRows(CompareRun& run) {
 
 }  // namespace
 
+void reportOutOfMemory(CompareRun& run) {
+    printMessage(run.settings, "\nOut of memory\n");
+    run.result = 3;
+}
+
 bool filesIdentical(const CompareRun& run) {
     const FileText& a = run.files[0];
     const FileText& b = run.files[1];
     return a.rawSize == b.rawSize && std::memcmp(a.raw.get(), b.raw.get(), a.rawSize) == 0;
 }
 
-// Loads both files; prints the load error and sets the result on failure.
-// Regular files are read at the same time; anything else (a pipe may block
-// until its writer is ready) one after the other, the second only when the
-// first could be loaded. An error of the first file is reported before one of
-// the second.
 bool loadBothFiles(CompareRun& run) {
     const Char* names[2] = {run.firstName.c_str(), run.secondName.c_str()};
     bool loaded[2] = {false, false};
@@ -130,9 +130,6 @@ bool loadBothFiles(CompareRun& run) {
     return true;
 }
 
-// Decodes both files at the same time and, where the split does not wait for
-// the layout (text mode, and batch mode where hex records have a fixed
-// length), splits them on the same threads. False when memory runs out.
 bool decodeAndSplit(CompareRun& run, bool batch) {
     bool decoded[2] = {false, false};
     unsigned bits[2] = {0, 0};
@@ -259,25 +256,8 @@ bool rowsStillAligned(const CompareRun& run) {
            run.rowsAlignedWith;
 }
 
-uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount) {
-    // Line numbers grow down the rows on each side, so the largest of a side
-    // is its last one; the last row may hold a line of one side only.
-    uint32_t left = 0;
-    uint32_t right = 0;
-    for (uint32_t k = rowCount; k > 0 && (left == 0 || right == 0); --k) {
-        const AlignedRow& row = rows[k - 1];
-        if (left == 0) {
-            left = row.leftLineNumber;
-        }
-        if (right == 0) {
-            right = row.rightLineNumber;
-        }
-    }
-    return left > right ? left : right;
-}
-
 void acceptAlignment(CompareRun& run) {
-    run.lineNumberDigits = decimalDigitCount(largestLineNumber(run.rows.get(), run.rowCount));
+    run.lineNumberDigits = decimalDigitCount(rowView(run).largestLineNumber());
     applyScrollLimit(run);
 }
 
@@ -300,17 +280,19 @@ void applyScrollLimit(CompareRun& run) {
 HexPosition hexPositionToKeep(const CompareRun& run) {
     HexPosition position;
     int32_t next = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
+    RowView rows = rowView(run);
     if (!run.settings.hexMode || run.splitRecordLength <= 0 || run.splitRecordLength == next ||
-        !run.rows || run.rowCount == 0) {
+        rows.empty()) {
         return position;
     }
-    const AlignedRow& top = run.rows[run.topRow < run.rowCount ? run.topRow : run.rowCount - 1];
-    uint32_t record = top.leftLineNumber != 0 ? top.leftLineNumber : top.rightLineNumber;
+    uint32_t top = run.topRow < rows.count() ? run.topRow : rows.count() - 1;
+    int side = rows.has(top, 0) ? 0 : 1;
+    uint32_t record = rows.lineNumber(top, side);
     if (record == 0) {
         return position;
     }
     position.kept = true;
-    position.side = top.leftLineNumber != 0 ? 0 : 1;
+    position.side = side;
     position.offset = uint64_t{record - 1} * static_cast<uint32_t>(run.splitRecordLength);
     return position;
 }
@@ -320,15 +302,7 @@ void returnToHexPosition(CompareRun& run, const HexPosition& position) {
         return;
     }
     uint64_t record = position.offset / static_cast<uint32_t>(run.splitRecordLength) + 1;
-    uint32_t k = 0;
-    while (k < run.rowCount) {
-        const AlignedRow& row = run.rows[k];
-        uint32_t number = position.side == 0 ? row.leftLineNumber : row.rightLineNumber;
-        if (number >= record) {
-            break;
-        }
-        ++k;
-    }
+    uint32_t k = rowView(run).rowOfLine(position.side, record);
     run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
 }
 

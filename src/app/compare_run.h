@@ -10,6 +10,7 @@
 #include "compare/encoding.h"
 #include "compare/equality.h"
 #include "compare/lines.h"
+#include "compare/row_view.h"
 #include "platform/system/memory.h"
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
@@ -111,6 +112,11 @@ struct CompareRun {
     MainLoopObserver observer = nullptr;  // none in the program itself
 };
 
+// What the run's rows show, read through one view (compare/row_view.h).
+inline RowView rowView(const CompareRun& run) {
+    return RowView(run.rows.get(), run.rowCount);
+}
+
 // Bit 0 when the left file is UTF-8 text, bit 1 for the right one.
 inline unsigned utf8SidesOf(const CompareRun& run) {
     return (run.files[0].utf8 ? 1u : 0u) | (run.files[1].utf8 ? 2u : 0u);
@@ -124,6 +130,9 @@ inline unsigned utf8SidesOf(const CompareRun& run) {
 // first could be loaded. An error of the first file is reported before one of
 // the second.
 bool loadBothFiles(CompareRun& run);
+
+// The run ends for want of memory: "Out of memory", exit code 3.
+void reportOutOfMemory(CompareRun& run);
 
 // Both files hold the same bytes.
 bool filesIdentical(const CompareRun& run);
@@ -159,9 +168,6 @@ int decimalDigitCount(uint32_t value);
 void acceptAlignment(CompareRun& run);
 // The scroll limit for the rows and the pane height of the run.
 void applyScrollLimit(CompareRun& run);
-
-// The largest line number of either side among the rows.
-uint32_t largestLineNumber(const AlignedRow* rows, uint32_t rowCount);
 
 // The byte offset the top row shows in hex mode, on the side it was taken
 // from, so that the view can come back to it after a split into records of

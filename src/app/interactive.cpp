@@ -39,11 +39,6 @@ void layOut(CompareRun& run) {
     }
 }
 
-void outOfMemory(CompareRun& run) {
-    printMessage(run.settings, "\nOut of memory\n");
-    run.result = 3;
-}
-
 // Notices go inside a pane of what the terminal shows.
 void showNotice(const CompareRun& run, const Char* markup, int row, int column) {
     ConsoleSize visible = currentWindowSize();
@@ -60,14 +55,12 @@ struct TopLine {
 };
 
 TopLine topLineOf(const CompareRun& run) {
-    if (!run.rows || run.topRow >= run.rowCount) {
+    RowView rows = rowView(run);
+    if (run.topRow >= rows.count()) {
         return {-1, 0};
     }
-    const AlignedRow& row = run.rows[run.topRow];
-    if (row.leftLineNumber != 0) {
-        return {0, row.leftLineNumber};
-    }
-    return {1, row.rightLineNumber};
+    int side = rows.has(run.topRow, 0) ? 0 : 1;
+    return {side, rows.lineNumber(run.topRow, side)};
 }
 
 // Scrolls to the first row that shows the line (or the next one of its side).
@@ -75,12 +68,10 @@ void returnToLine(CompareRun& run, TopLine line) {
     if (line.side < 0) {
         return;
     }
-    for (uint32_t r = 0; r < run.rowCount; ++r) {
-        uint32_t number = line.side == 0 ? run.rows[r].leftLineNumber : run.rows[r].rightLineNumber;
-        if (number >= line.lineNumber) {
-            run.topRow = std::min(r, run.scrollLimit);
-            return;
-        }
+    RowView rows = rowView(run);
+    uint32_t r = rows.rowOfLine(line.side, line.lineNumber);
+    if (r < rows.count()) {
+        run.topRow = std::min(r, run.scrollLimit);
     }
 }
 
@@ -109,13 +100,13 @@ Recomputed recompute(CompareRun& run) {
         run.splitAhead = false;
         if (!redecodeTexts(run.files[0], run.files[1], run.settings.ansiCharset,
                            run.encodingFlags)) {
-            outOfMemory(run);
+            reportOutOfMemory(run);
             return Recomputed::outOfMemory;
         }
     }
     // The first split may have been made with the decoding already.
     if ((run.recomputeMask & kRecomputeSplit) && !run.splitAhead && !splitFiles(run)) {
-        outOfMemory(run);
+        reportOutOfMemory(run);
         return Recomputed::outOfMemory;
     }
     run.splitAhead = false;
@@ -145,7 +136,7 @@ Recomputed recompute(CompareRun& run) {
         console().flush();
     }
     if (!alignFiles(run)) {
-        outOfMemory(run);
+        reportOutOfMemory(run);
         return Recomputed::outOfMemory;
     }
     returnToLine(run, keep);
@@ -157,12 +148,10 @@ Recomputed recompute(CompareRun& run) {
 
 void paint(CompareRun& run) {
     const PaneGeometry& g = run.geometry;
-    const AlignedRow* first =
-        run.rows ? run.rows.get() + std::min(run.topRow, run.rowCount) : nullptr;
     RowFormat format{run.encodingFlags,           run.offsetDigits,    run.lineNumberDigits,
                      run.hexRecordLength,         run.largestFileSize, utf8SidesOf(run),
                      viewOptionsOf(run.settings), run.statusRow};
-    renderRows(g, first, run.columnOffset, run.repaintMask, format);
+    renderRows(g, rowView(run), run.topRow, run.columnOffset, run.repaintMask, format);
     if ((run.repaintMask & kRepaintText) && !run.search.text.empty()) {
         markMatches(g, format, run.search.text.data(), run.search.text.size(),
                     run.settings.ignoreCase != 0);

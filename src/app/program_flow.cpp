@@ -25,16 +25,13 @@ void runBatch(CompareRun& run) {
                          lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run)));
     }
     if (similar < 0) {
-        printMessage(run.settings, "\nOut of memory\n");
-        run.result = 3;
+        reportOutOfMemory(run);
         return;
     }
     run.result = similar == 1 ? 0 : 1;
     printMessage(run.settings, "\n%S and %S are %s \n\n", run.firstTitle.c_str(),
                  run.secondTitle.c_str(), run.result == 0 ? "similar" : "different");
 }
-
-// Everything after the names: loading, the identical-bytes test, decoding and
 
 // Everything after the names: loading, the identical-bytes test, decoding and
 // the main loop. Returns with run.result set.
@@ -62,8 +59,7 @@ void compareFiles(CompareRun& run) {
     }
     run.result = 1;
     if (!decodeAndSplit(run, batch)) {
-        printMessage(run.settings, "\nOut of memory\n");
-        run.result = 3;
+        reportOutOfMemory(run);
         return;
     }
     if (batch) {
@@ -94,15 +90,6 @@ RunEnvironment programEnvironment() {
 }
 
 int runProgram(int argumentCount, Char** arguments, const RunEnvironment& environment) {
-    if (kWideBuild && !systemSupportsUnicode()) {
-        printAlways(
-            "\n\nThis version of Windows does not support Unicode\n\nTry the ANSI version of "
-            "KEZ\n");
-        if (environment.pausesWaited) {
-            sleepMilliseconds(5000);
-        }
-        return 2;
-    }
     // --help and --version answer before anything else is looked at.
     switch (informationRequest(argumentCount, arguments)) {
         case helpRequested:

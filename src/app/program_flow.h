@@ -15,8 +15,8 @@ struct RunEnvironment {
     std::basic_string<Char> programDirectory;
     // Called each time the main loop is about to wait for a key.
     MainLoopObserver observer = nullptr;
-    // The program's pauses (a window settling, a refusal left to be read)
-    // are waited out; scripted runs go on at once.
+    // The program's pauses (a window settling) are waited out; scripted runs
+    // go on at once.
     bool pausesWaited = true;
 };
 

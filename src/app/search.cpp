@@ -19,23 +19,16 @@ constexpr int kContextRows = 3;
 
 // One side of the rows as the search sees it.
 struct SideView {
-    const CompareRun& run;
+    RowView rows;
     int side;
     size_t unit;  // bytes per character of the side's text
 
-    bool has(uint32_t r) const {
-        const AlignedRow& row = run.rows[r];
-        return (side == 0 ? row.leftLineNumber : row.rightLineNumber) != 0;
-    }
-    const uint8_t* start(uint32_t r) const {
-        return side == 0 ? run.rows[r].leftText : run.rows[r].rightText;
-    }
+    uint32_t count() const { return rows.count(); }
+    bool has(uint32_t r) const { return rows.has(r, side); }
+    const uint8_t* start(uint32_t r) const { return rows.line(r, side).text; }
     const uint8_t* end(uint32_t r) const {
-        uint32_t length = side == 0 ? run.rows[r].leftLength : run.rows[r].rightLength;
-        return start(r) + size_t{length} * unit;
-    }
-    uint32_t lineNumber(uint32_t r) const {
-        return side == 0 ? run.rows[r].leftLineNumber : run.rows[r].rightLineNumber;
+        LineRecord line = rows.line(r, side);
+        return line.text + size_t{line.length} * unit;
     }
 };
 
@@ -208,15 +201,15 @@ void prepareSides(const CompareRun& run, const std::basic_string<Char>& text,
         if (!patternForSide(run, s, text, pattern)) {
             continue;
         }
-        SideView view{run, s, unitSizeOf(run)};
+        SideView view{rowView(run), s, unitSizeOf(run)};
         uint32_t r = 0;
-        while (r < run.rowCount && !view.has(r)) {
+        while (r < view.count() && !view.has(r)) {
             ++r;
         }
-        const uint8_t* sample = r < run.rowCount ? view.start(r) : nullptr;
+        const uint8_t* sample = r < view.count() ? view.start(r) : nullptr;
         size_t sampleBytes = 0;
         if (sample != nullptr) {
-            uint32_t last = run.rowCount;
+            uint32_t last = view.count();
             while (last > r && !view.has(last - 1)) {
                 --last;
             }
@@ -329,7 +322,8 @@ void goToLine(CompareRun& run) {
         return;
     }
     LineTarget target = parseLineTarget(text, hex);
-    if (!target.valid || !run.rows || run.rowCount == 0) {
+    RowView rows = rowView(run);
+    if (!target.valid || rows.empty()) {
         return;
     }
     uint64_t line = target.number;
@@ -337,8 +331,8 @@ void goToLine(CompareRun& run) {
         uint32_t length = run.hexRecordLength > 0 ? static_cast<uint32_t>(run.hexRecordLength) : 1;
         line = target.number / length + 1;
     }
-    uint32_t row = rowOfLine(run, target.side, line);
-    if (row >= run.rowCount) {
+    uint32_t row = rows.rowOfLine(target.side, line);
+    if (row >= rows.count()) {
         run.topRow = run.scrollLimit;
         run.repaintMask = kRepaintNumbers | kRepaintText;
         return;
@@ -364,53 +358,25 @@ int digitValue(Char c, bool hex) {
 SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text, bool forward,
                      uint32_t origin) {
     SearchResult none{SearchOutcome::notFound, 0};
-    if (!run.rows || run.rowCount == 0 || text.empty()) {
+    uint32_t count = rowView(run).count();
+    if (count == 0 || text.empty()) {
         return none;
     }
-    origin = std::min(origin, run.rowCount - 1);
+    origin = std::min(origin, count - 1);
     std::optional<SideSearch> sides[2];
     prepareSides(run, text, sides);
-    uint32_t row = forward ? searchRange(sides, true, origin + 1, run.rowCount)
+    uint32_t row = forward ? searchRange(sides, true, origin + 1, count)
                            : searchRange(sides, false, 0, origin);
     if (row != kNoRow) {
         return {SearchOutcome::found, row};
     }
     // Once round the end: the rest of the rows, up to the origin itself.
     row = forward ? searchRange(sides, true, 0, origin + 1)
-                  : searchRange(sides, false, origin, run.rowCount);
+                  : searchRange(sides, false, origin, count);
     if (row != kNoRow) {
         return {SearchOutcome::wrapped, row};
     }
     return none;
-}
-
-uint32_t rowOfLine(const CompareRun& run, int side, uint64_t lineNumber) {
-    if (!run.rows) {
-        return 0;
-    }
-    SideView view{run, side, 1};
-    // The side's line numbers rise from row to row where it has a line; a
-    // probe that meets a row without one looks at the next row that has one.
-    uint32_t low = 0;
-    uint32_t high = run.rowCount;
-    while (low < high) {
-        uint32_t mid = low + (high - low) / 2;
-        uint32_t probe = mid;
-        while (probe < high && !view.has(probe)) {
-            ++probe;
-        }
-        if (probe == high) {
-            high = mid;
-        } else if (view.lineNumber(probe) < lineNumber) {
-            low = probe + 1;
-        } else {
-            high = mid;
-        }
-    }
-    while (low < run.rowCount && !view.has(low)) {
-        ++low;
-    }
-    return low;
 }
 
 LineTarget parseLineTarget(const std::basic_string<Char>& text, bool hex) {

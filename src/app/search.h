@@ -22,10 +22,6 @@ struct SearchResult {
 SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text, bool forward,
                      uint32_t origin);
 
-// The first row that holds line `lineNumber` (1-based) of a side (0 left,
-// 1 right) or a later line of it; rowCount when the side has no such line.
-uint32_t rowOfLine(const CompareRun& run, int side, uint64_t lineNumber);
-
 // What the go-to prompt asks for: a line of the left file, or with a
 // trailing "r" of the right one; in hex mode a hexadecimal byte offset.
 struct LineTarget {

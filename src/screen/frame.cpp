@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "compare/encoding.h"
 #include "platform/console/console.h"
 #include "platform/text/codepages.h"
 #include "screen/cell_text.h"
@@ -255,4 +256,14 @@ void drawStatusToggles(const StatusRow& status, const ViewOptions& view) {
         }
     }
     console().writeAttributes(attributes, static_cast<uint32_t>(width), status.row, status.column);
+}
+
+int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags) {
+    int base = paneWidth - offsetDigits - 3;
+    base = bothUtf16(encodingFlags) ? base / 3 : base / 4;
+    int step = paneWidth < 80 ? 4 : 8;
+    int length = base - base % step;
+    // Panes too narrow for one group still split into records that are shown
+    // cut; a record length must stay positive.
+    return length > 0 ? length : step;
 }

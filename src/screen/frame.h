@@ -27,6 +27,11 @@ struct ScreenLayout {
 };
 ScreenLayout layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
                           const Char* rightTitle, const ViewOptions& view);
+// The hex-record length for a pane width: whole groups of 4 or 8 bytes that
+// fit beside the offset column (of `offsetDigits`); UTF-16 records when both
+// files are UTF-16 (`encodingFlags`).
+int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFlags);
+
 // The toggles of the status row as the options stand: the letters P, S, the
 // block size and A, and the words of the options that are on coloured as
 // differing.

@@ -362,7 +362,7 @@ TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format) {
     return {layout.numberWidth, layout.textWidth};
 }
 
-void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnOffset,
+void renderRows(const PaneGeometry& g, const RowView& rows, uint32_t top, uint32_t columnOffset,
                 unsigned mask, const RowFormat& format) {
     if (mask & kRepaintStatus) {
         drawStatusToggles(format.status, format.view);
@@ -372,34 +372,30 @@ void renderRows(const PaneGeometry& g, const AlignedRow* first, uint32_t columnO
     if (contentRows <= 0 || g.paneWidth <= 2) {
         return;
     }
-    bool pastEnd = first == nullptr;
     for (int i = 0; i < contentRows; ++i) {
-        const AlignedRow* row = pastEnd ? nullptr : first + i;
-        if (row != nullptr && row->leftText == nullptr) {
-            pastEnd = true;
-            row = nullptr;
-        }
+        uint64_t row = uint64_t{top} + static_cast<uint32_t>(i);
         Side sides[2] = {
             {nullptr, 0, 0, g.leftColumn, g.leftRow, (format.encodingFlags & leftUtf16) != 0},
             {nullptr, 0, 0, g.rightColumn, g.rightRow, (format.encodingFlags & rightUtf16) != 0},
         };
-        if (row == nullptr) {
+        if (row >= rows.count()) {
             drawBlankRow(sides, mask, layout, i);
             continue;
         }
-        sides[0].text = row->leftText;
-        sides[0].length = row->leftLength;
-        sides[0].lineNumber = row->leftLineNumber;
-        sides[1].text = row->rightText;
-        sides[1].length = row->rightLength;
-        sides[1].lineNumber = row->rightLineNumber;
+        uint32_t k = static_cast<uint32_t>(row);
+        for (int s = 0; s < 2; ++s) {
+            LineRecord line = rows.line(k, s);
+            sides[s].text = line.text;
+            sides[s].length = line.length;
+            sides[s].lineNumber = line.lineNumber;
+        }
         if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             for (const Side& side : sides) {
                 drawNumber(side, side.row + 1 + i, layout);
             }
         }
         if (mask & kRepaintText) {
-            drawTexts(sides, row->match, columnOffset, layout, i);
+            drawTexts(sides, rows.matches(k) ? 1 : 0, columnOffset, layout, i);
         }
     }
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "compare/align.h"
+#include "compare/row_view.h"
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
 #include "screen/view.h"
@@ -38,9 +38,10 @@ struct TextArea {
 };
 TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format);
 
-// Draws the rows from `first` on, the parts that `mask` names.
-void renderRows(const PaneGeometry& geometry, const AlignedRow* first, uint32_t columnOffset,
-                unsigned mask, const RowFormat& format);
+// Draws the rows from row `top` on, the parts that `mask` names; the pane
+// rows past the last row are blank.
+void renderRows(const PaneGeometry& geometry, const RowView& rows, uint32_t top,
+                uint32_t columnOffset, unsigned mask, const RowFormat& format);
 
 // Exactly `width` characters: tabs expanded to stops counted from the first
 // character shown, under compression a run of blanks and tabs shown as its

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/align_support.h"
 #include "settings/settings_block.h"
 #include "support/program_state.h"
 
@@ -16,18 +17,16 @@ namespace {
 class CommandsTest : public ProgramStateTest {
   protected:
     void makeRows(const std::string& flags) {
-        run.rowCount = static_cast<uint32_t>(flags.size());
-        run.rows = allocateRecords<AlignedRow>(flags.size() + 1);
+        lines.assign(flags.size(), LineRecord{text, 1, 0});
+        std::string notation;
         for (size_t k = 0; k < flags.size(); ++k) {
-            run.rows[k] = AlignedRow{text,
-                                     1,
-                                     static_cast<uint32_t>(k + 1),
-                                     text,
-                                     1,
-                                     static_cast<uint32_t>(k + 1),
-                                     flags[k] == '=' ? 1 : 0};
+            lines[k].lineNumber = static_cast<uint32_t>(k + 1);
+            std::string number = std::to_string(k + 1);
+            notation += (k == 0 ? "P " : ", P ") + number + "/" + number;
+            notation += flags[k] == '=' ? " =" : "";
         }
-        run.rows[flags.size()] = AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0};
+        lines.push_back(LineRecord{nullptr, 0, 0});
+        run.rows = rowsOf(notation, lines.data(), lines.data(), run.rowCount);
         run.scrollLimit = run.rowCount > 5 ? run.rowCount - 5 : 0;
         run.geometry.paneHeight = 23;
         run.repaintMask = 0;
@@ -43,6 +42,7 @@ class CommandsTest : public ProgramStateTest {
     }
 
     const uint8_t text[2] = {'x', 0};
+    std::vector<LineRecord> lines;
     CompareRun run;
 };
 
@@ -240,17 +240,6 @@ TEST_F(CommandsTest, PaneSwitchInHexMode) {
     EXPECT_TRUE(run.relayoutPending);
     dispatchKey('S', run);
     EXPECT_EQ(run.settings.horizontalSplit, 1);
-}
-
-TEST(HexRecordLength, FollowsThePaneWidth) {
-    EXPECT_EQ(hexRecordLengthFor(80, 4, 0), 16);
-    EXPECT_EQ(hexRecordLengthFor(40, 4, 0), 8);
-    EXPECT_EQ(hexRecordLengthFor(160, 4, 0), 32);
-    // Two UTF-16 files show 3 columns a byte, not 4.
-    EXPECT_EQ(hexRecordLengthFor(80, 4, leftUtf16 | rightUtf16), 24);
-    EXPECT_EQ(hexRecordLengthFor(80, 4, leftUtf16 | rightWidened), 16);
-    EXPECT_GT(hexRecordLengthFor(3, 4, 0), 0);
-    EXPECT_GT(hexRecordLengthFor(-5, 4, 0), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/compare_run.h"
 #include "app/interactive.h"
 #include "app/program_flow.h"
+#include "compare/align_support.h"
 #include "platform/console/console.h"
 #include "platform/console/memory_console.h"
 #include "screen/match_marks.h"
@@ -402,19 +403,27 @@ class RowTable {
 
     // The rows for `run`, the texts being complete by now.
     void fill(CompareRun& run) const {
-        run.rows = allocateRecords<AlignedRow>(layout_.size() + 1);
-        for (size_t r = 0; r < layout_.size(); ++r) {
-            const Line* l = layout_[r].sides;
-            run.rows[r] = AlignedRow{l[0].number ? at(0, l[0].start) : emptyText,
-                                     l[0].length,
-                                     l[0].number,
-                                     l[1].number ? at(1, l[1].start) : emptyText,
-                                     l[1].length,
-                                     l[1].number,
-                                     0};
+        std::vector<LineRecord> tables[2];
+        std::string notation;
+        for (const RowLayout& row : layout_) {
+            const Line* l = row.sides;
+            for (int s = 0; s < 2; ++s) {
+                if (l[s].number != 0) {
+                    tables[s].push_back(LineRecord{at(s, l[s].start), l[s].length, l[s].number});
+                }
+            }
+            notation += notation.empty() ? "" : ", ";
+            if (l[0].number != 0 && l[1].number != 0) {
+                notation += "P " + std::to_string(l[0].number) + "/" + std::to_string(l[1].number);
+            } else {
+                notation += l[0].number != 0 ? "L " + std::to_string(l[0].number)
+                                             : "R " + std::to_string(l[1].number);
+            }
         }
-        run.rows[layout_.size()] = AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0};
-        run.rowCount = static_cast<uint32_t>(layout_.size());
+        for (std::vector<LineRecord>& table : tables) {
+            table.push_back(LineRecord{nullptr, 0, 0});
+        }
+        run.rows = rowsOf(notation, tables[0].data(), tables[1].data(), run.rowCount);
     }
 
     // Whether a row's line on either side holds the text (case folded to
@@ -521,7 +530,8 @@ TEST(FindRow, AgreesWithLookingAtEveryRow) {
                        (table.number(r, side) == 0 || table.number(r, side) < line)) {
                     ++r;
                 }
-                ASSERT_EQ(rowOfLine(run, side, line), r) << round << " " << side << " " << line;
+                ASSERT_EQ(rowView(run).rowOfLine(side, line), r)
+                    << round << " " << side << " " << line;
             }
         }
     }

@@ -6,7 +6,8 @@
 
 #include "compare/encoding.h"
 #include "compare/equality.h"
-#include "platform/text/codepages.h"
+#include "compare/row_writer.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -16,25 +17,13 @@ std::vector<uint8_t> bytesOf(const std::string& text) {
 
 }  // namespace
 
-std::vector<uint8_t> utf16Bytes(const std::string& utf8) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-    std::u16string units(utf8ToUtf16(bytes, utf8.size(), nullptr), u'\0');
-    utf8ToUtf16(bytes, utf8.size(), units.data());
-    std::vector<uint8_t> out;
-    for (char16_t unit : units) {
-        out.push_back(static_cast<uint8_t>(unit & 0xFF));
-        out.push_back(static_cast<uint8_t>(unit >> 8));
-    }
-    return out;
-}
-
 LinePair::LinePair(const std::string& left, const std::string& right, TextKind kind,
                    int32_t recordLength, AlignOptions options, bool suppressBlankLines)
     : options_(options) {
     int32_t mode = kSplit8Bit;
     if (kind == TextKind::utf16) {
-        leftBytes_ = utf16Bytes(left);
-        rightBytes_ = utf16Bytes(right);
+        leftBytes_ = bytesOf(utf16Bytes(left));
+        rightBytes_ = bytesOf(utf16Bytes(right));
         encodingFlags_ = leftUtf16 | rightUtf16;
         mode = kSplitUtf16;
     } else {
@@ -80,6 +69,43 @@ std::string describeRows(const AlignedRow* rows, uint32_t count) {
         }
     }
     return out;
+}
+
+Table<AlignedRow> rowsOf(const std::string& notation, const LineRecord* left,
+                         const LineRecord* right, uint32_t& count) {
+    uint32_t leftCount = countRecords(left);
+    uint32_t rightCount = countRecords(right);
+    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
+    RowWriter writer(left, leftCount, right, rightCount, rows.get(), false);
+    std::istringstream in(notation);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        std::istringstream words(item);
+        std::string kind;
+        std::string numbers;
+        std::string equal;
+        words >> kind >> numbers >> equal;
+        uint32_t l = writer.leftWritten();
+        uint32_t r = writer.rightWritten();
+        if (kind == "L" && l < leftCount) {
+            EXPECT_EQ(numbers, std::to_string(left[l].lineNumber)) << item;
+            writer.leftAlone(1);
+        } else if (kind == "R" && r < rightCount) {
+            EXPECT_EQ(numbers, std::to_string(right[r].lineNumber)) << item;
+            writer.rightAlone(1);
+        } else if (kind == "P" && l < leftCount && r < rightCount) {
+            EXPECT_EQ(numbers, std::to_string(left[l].lineNumber) + "/" +
+                                   std::to_string(right[r].lineNumber))
+                << item;
+            writer.paired(1, equal == "=" ? 1 : 0);
+        } else {
+            ADD_FAILURE() << "no row for '" << item << "'";
+        }
+    }
+    EXPECT_EQ(writer.leftWritten(), leftCount) << notation;
+    EXPECT_EQ(writer.rightWritten(), rightCount) << notation;
+    count = writer.finish();
+    return rows;
 }
 
 std::string alignedRows(const LinePair& pair) {

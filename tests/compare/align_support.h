@@ -49,6 +49,15 @@ std::string linesOf(const std::string& words);
 // it matches, L a left-only row, R a right-only row.
 std::string describeRows(const AlignedRow* rows, uint32_t count);
 
+// The rows that the notation describes, written as an alignment writes them
+// (RowWriter): of the lines of the two tables in order (tables ending in a
+// terminator, as a split makes them, or any lines with their numbers). The
+// line numbers in the notation must be those of the tables' next lines, and
+// every line must be in a row; both are checked (EXPECT failures). `count`
+// is the number of rows.
+Table<AlignedRow> rowsOf(const std::string& notation, const LineRecord* left,
+                         const LineRecord* right, uint32_t& count);
+
 // Aligns the pair under its options, or under `options`, and describes the
 // rows; the row-table invariants are checked on the way (EXPECT failures).
 std::string alignedRows(const LinePair& pair);
@@ -59,6 +68,3 @@ std::string alignedRows(const LinePair& pair, const AlignOptions& options);
 // the terminator all zero and the count within the capacity.
 void expectRowInvariants(const LineTestOptions& lineTest, const LineRecord* left,
                          const LineRecord* right, const AlignedRow* rows, uint32_t count);
-
-// UTF-8 to UTF-16LE bytes.
-std::vector<uint8_t> utf16Bytes(const std::string& utf8);

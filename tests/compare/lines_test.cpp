@@ -30,6 +30,8 @@ std::vector<Line> split(const std::string& text, int32_t mode, bool suppressBlan
     return lines;
 }
 
+// Each byte as a UTF-16 unit of its own (0x8A becomes the unit 0x008A):
+// unlike utf16Bytes, which decodes UTF-8, any byte string widens unit for unit.
 std::string u16(const std::string& ascii) {
     std::string bytes;
     for (char c : ascii) {

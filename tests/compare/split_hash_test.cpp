@@ -12,6 +12,7 @@
 #include "compare/equality.h"
 #include "compare/lines.h"
 #include "platform/system/memory.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ uint32_t sizeOf(const std::string& text) {
 }
 
 std::string wide(const std::string& utf8) {
-    std::vector<uint8_t> units = utf16Bytes(utf8);
-    return std::string(units.begin(), units.end());
+    return utf16Bytes(utf8);
 }
 
 TEST_F(SplitHashTest, HashesFollowEveryKeptLine) {

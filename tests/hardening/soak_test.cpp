@@ -489,8 +489,9 @@ void checkRun(const CompareRun& run) {
     const PaneGeometry& g = run.geometry;
     if (!run.settings.hexMode && !run.settings.hideLineNumbers && g.paneHeight >= 3 &&
         g.paneWidth >= run.lineNumberDigits + 3 && run.topRow < run.rowCount) {
-        const AlignedRow& top = run.rows[run.topRow];
-        const uint32_t numbers[2] = {top.leftLineNumber, top.rightLineNumber};
+        RowView rows = rowView(run);
+        const uint32_t numbers[2] = {rows.lineNumber(run.topRow, 0),
+                                     rows.lineNumber(run.topRow, 1)};
         const int at[2][2] = {{g.leftRow, g.leftColumn}, {g.rightRow, g.rightColumn}};
         for (int s = 0; s < 2; ++s) {
             std::string shown =

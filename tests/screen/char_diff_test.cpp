@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/align_support.h"
 #include "compare/encoding.h"
 #include "platform/console/memory_console.h"
 #include "screen/rows.h"
@@ -45,15 +46,16 @@ class AlignedHighlightTest : public ::testing::Test {
         left_ = left;
         right_ = right;
         uint32_t unit = flags != 0 ? 2 : 1;
-        rows_ = {
-            AlignedRow{reinterpret_cast<const uint8_t*>(left_.data()),
-                       static_cast<uint32_t>(left_.size()) / unit, 1,
-                       reinterpret_cast<const uint8_t*>(right_.data()),
-                       static_cast<uint32_t>(right_.size()) / unit, 1, 0},
-            AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0},
-        };
+        const LineRecord leftLines[2] = {{reinterpret_cast<const uint8_t*>(left_.data()),
+                                          static_cast<uint32_t>(left_.size()) / unit, 1},
+                                         {nullptr, 0, 0}};
+        const LineRecord rightLines[2] = {{reinterpret_cast<const uint8_t*>(right_.data()),
+                                           static_cast<uint32_t>(right_.size()) / unit, 1},
+                                          {nullptr, 0, 0}};
+        uint32_t count = 0;
+        rows_ = rowsOf("P 1/1", leftLines, rightLines, count);
         PaneGeometry g{0, 0, 0, 5, 5, console().bufferInfo().size.columns};
-        renderRows(g, rows_.data(), 0, 2,
+        renderRows(g, RowView(rows_.get(), count), 0, 0, 2,
                    RowFormat{flags, 1, 1, 16, 0, utf8Sides, view, StatusRow{0, 0, 0}});
     }
 
@@ -72,7 +74,7 @@ class AlignedHighlightTest : public ::testing::Test {
     ViewOptions view;
     std::string left_;
     std::string right_;
-    std::vector<AlignedRow> rows_;
+    Table<AlignedRow> rows_;
 };
 
 constexpr int kLeftRow = 1;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "compare/encoding.h"
 #include "platform/console/memory_console.h"
 #include "support/layer_state.h"
 #include "support/test_files.h"
@@ -176,6 +177,17 @@ TEST_F(FrameTest, TinyScreensDrawOnlyInsideTheBuffer) {
             }
         }
     }
+}
+
+TEST(HexRecordLength, FollowsThePaneWidth) {
+    EXPECT_EQ(hexRecordLengthFor(80, 4, 0), 16);
+    EXPECT_EQ(hexRecordLengthFor(40, 4, 0), 8);
+    EXPECT_EQ(hexRecordLengthFor(160, 4, 0), 32);
+    // Two UTF-16 files show 3 columns a byte, not 4.
+    EXPECT_EQ(hexRecordLengthFor(80, 4, leftUtf16 | rightUtf16), 24);
+    EXPECT_EQ(hexRecordLengthFor(80, 4, leftUtf16 | rightWidened), 16);
+    EXPECT_GT(hexRecordLengthFor(3, 4, 0), 0);
+    EXPECT_GT(hexRecordLengthFor(-5, 4, 0), 0);
 }
 
 }  // namespace

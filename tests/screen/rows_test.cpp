@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/align_support.h"
 #include "compare/encoding.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/memory_console.h"
@@ -48,20 +49,36 @@ class RowsTest : public ::testing::Test {
 
     void render(const PaneGeometry& g, unsigned mask, uint32_t offset = 0,
                 int32_t recordLength = 16) {
-        rows.clear();
         // Text decoded to UTF-16 counts its lengths in units.
         uint32_t unit = format.encodingFlags != 0 && view.hexMode == 0 ? 2 : 1;
+        std::vector<LineRecord> tables[2];
+        std::string notation;
         for (size_t k = 0; k < specs.size(); ++k) {
-            const std::string& l = texts[2 * k];
-            const std::string& r = texts[2 * k + 1];
-            rows.push_back(AlignedRow{
-                reinterpret_cast<const uint8_t*>(l.data()), static_cast<uint32_t>(l.size()) / unit,
-                specs[k].left, reinterpret_cast<const uint8_t*>(r.data()),
-                static_cast<uint32_t>(r.size()) / unit, specs[k].right, specs[k].match});
+            const uint32_t numbers[2] = {specs[k].left, specs[k].right};
+            for (int s = 0; s < 2; ++s) {
+                const std::string& text = texts[2 * k + s];
+                if (numbers[s] != 0) {
+                    tables[s].push_back(LineRecord{reinterpret_cast<const uint8_t*>(text.data()),
+                                                   static_cast<uint32_t>(text.size()) / unit,
+                                                   numbers[s]});
+                }
+            }
+            notation += notation.empty() ? "" : ", ";
+            if (numbers[0] != 0 && numbers[1] != 0) {
+                notation += "P " + std::to_string(numbers[0]) + "/" + std::to_string(numbers[1]) +
+                            (specs[k].match != 0 ? " =" : "");
+            } else {
+                notation += numbers[0] != 0 ? "L " + std::to_string(numbers[0])
+                                            : "R " + std::to_string(numbers[1]);
+            }
         }
-        rows.push_back(AlignedRow{nullptr, 0, 0, nullptr, 0, 0, 0});
+        for (std::vector<LineRecord>& table : tables) {
+            table.push_back(LineRecord{nullptr, 0, 0});
+        }
+        uint32_t count = 0;
+        rows = rowsOf(notation, tables[0].data(), tables[1].data(), count);
         format.recordLength = recordLength;
-        renderRows(g, rows.data(), offset, mask, format);
+        renderRows(g, RowView(rows.get(), count), 0, offset, mask, format);
     }
 
     struct Spec {
@@ -73,7 +90,7 @@ class RowsTest : public ::testing::Test {
     ViewOptions& view = format.view;
     std::vector<std::string> texts;
     std::vector<Spec> specs;
-    std::vector<AlignedRow> rows;
+    Table<AlignedRow> rows;
 };
 
 const PaneGeometry kSideBySide{0, 0, 40, 0, 11, 40};  // nine content rows

@@ -99,7 +99,7 @@ std::string expandDirectory(const std::string& text, const TempDir& dir);
 // A name or text of the build's character type from UTF-8 bytes.
 std::basic_string<Char> toName(const std::string& bytes);
 // The UTF-16 little-endian bytes of an ASCII or UTF-8 text, for test files.
-std::string utf16Bytes(const std::string& utf8, bool withMark);
+std::string utf16Bytes(const std::string& utf8, bool withMark = false);
 
 // The characters of a UTF-8 text (a screen row read back) from column `from`
 // on, `count` of them, as UTF-8.

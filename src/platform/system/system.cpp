@@ -131,10 +131,6 @@ void sleepMilliseconds(unsigned milliseconds) {
     }
 }
 
-bool systemSupportsUnicode() {
-    return true;
-}
-
 void resetSystemForTest() {
     outputHeld = false;
     heldOutput.clear();

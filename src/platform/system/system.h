@@ -38,9 +38,6 @@ void ignoreBrokenPipe();
 
 void sleepMilliseconds(unsigned milliseconds);
 
-// Whether the system supports the wide build. Always true here.
-bool systemSupportsUnicode();
-
 // Tests: standard output and standard error as at start: not held, and
 // nothing held back.
 void resetSystemForTest();
