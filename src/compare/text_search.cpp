@@ -16,6 +16,10 @@ namespace {
 constexpr size_t kAnchorCandidates = 16;
 constexpr size_t kSampleBytes = 64 * 1024;
 constexpr size_t kMostAnchorUnits = 4;
+// Units of candidate checking a search may spend per unit of its text, and
+// beyond that in all, before it turns to the failure function.
+constexpr size_t kCheckUnitsPerUnit = 2;
+constexpr size_t kCheckUnitsBase = 4096;
 
 // kez folds a byte as U+0000-U+00FF, kez8 as a Windows-1252 character, as the
 // line test does.
@@ -61,6 +65,23 @@ size_t countIn(const uint8_t* sample, size_t units, bool wide, const std::vector
     return count;
 }
 
+// The failure function of a pattern: entry k is the length of the longest
+// proper border of units 0..k.
+std::vector<uint32_t> bordersOf(const std::vector<char16_t>& units) {
+    std::vector<uint32_t> borders(units.size(), 0);
+    uint32_t k = 0;
+    for (size_t i = 1; i < units.size(); ++i) {
+        while (k > 0 && units[i] != units[k]) {
+            k = borders[k - 1];
+        }
+        if (units[i] == units[k]) {
+            ++k;
+        }
+        borders[i] = k;
+    }
+    return borders;
+}
+
 }  // namespace
 
 std::vector<char16_t> unitsFoldingLike(char16_t unit, bool wide, bool fold) {
@@ -75,6 +96,8 @@ TextSearcher::TextSearcher(const SearchPattern& pattern, const uint8_t* sample, 
     if (folded_.empty()) {
         return;
     }
+    forwardBorders_ = bordersOf(folded_);
+    backwardBorders_ = bordersOf(std::vector<char16_t>(folded_.rbegin(), folded_.rend()));
     std::vector<char16_t> candidates(folded_.begin(),
                                      folded_.begin() + std::min(folded_.size(), kAnchorCandidates));
     std::vector<std::vector<char16_t>> sets = rawUnitsOf(candidates, wide_, fold_);
@@ -125,14 +148,58 @@ char16_t TextSearcher::foldUnit(char16_t unit) const {
     return foldAny(unit, wide_, fold_);
 }
 
-bool TextSearcher::matchesAt(const uint8_t* begin, size_t start) const {
-    for (size_t k = 0; k < folded_.size(); ++k) {
-        char16_t u = unitAt(begin, start + k);
-        if (u != folded_[k] && foldUnit(u) != folded_[k]) {
-            return false;
+bool TextSearcher::checkAt(const uint8_t* begin, size_t start, CheckBudget& budget) const {
+    size_t k = 0;
+    while (k < folded_.size() && sameUnit(unitAt(begin, start + k), k)) {
+        ++k;
+    }
+    size_t cost = k + 1;
+    if (cost >= budget.unitsLeft) {
+        budget.unitsLeft = 0;
+        budget.spent = true;
+    } else {
+        budget.unitsLeft -= cost;
+    }
+    return k == folded_.size();
+}
+
+const uint8_t* TextSearcher::failureForward(const uint8_t* begin, size_t n,
+                                            size_t fromStart) const {
+    size_t m = folded_.size();
+    size_t matched = 0;
+    for (size_t i = fromStart; i < n; ++i) {
+        char16_t u = unitAt(begin, i);
+        while (matched > 0 && !sameUnit(u, matched)) {
+            matched = forwardBorders_[matched - 1];
+        }
+        if (sameUnit(u, matched)) {
+            ++matched;
+        }
+        if (matched == m) {
+            return begin + (i + 1 - m) * unitSize();
         }
     }
-    return true;
+    return nullptr;
+}
+
+// The pattern reversed against the text read backward: unit j of the
+// reversed pattern is unit m - 1 - j of the pattern.
+const uint8_t* TextSearcher::failureBackward(const uint8_t* begin, size_t toStart) const {
+    size_t m = folded_.size();
+    size_t matched = 0;
+    for (size_t i = toStart + m; i-- > 0;) {
+        char16_t u = unitAt(begin, i);
+        while (matched > 0 && !sameUnit(u, m - 1 - matched)) {
+            matched = backwardBorders_[matched - 1];
+        }
+        if (sameUnit(u, m - 1 - matched)) {
+            ++matched;
+        }
+        if (matched == m) {
+            return begin + i * unitSize();
+        }
+    }
+    return nullptr;
 }
 
 bool TextSearcher::candidateAt(const uint8_t* begin, size_t q, size_t n) const {
@@ -214,19 +281,25 @@ int comparesFor(int count) {
 
 #if defined(__SSE2__)
 template <bool Wide, int Count1, int Count2>
-const uint8_t* TextSearcher::scanForward(const uint8_t* begin, size_t& q, size_t lastQ) const {
+const uint8_t* TextSearcher::scanForward(const uint8_t* begin, size_t& q, size_t lastQ,
+                                         CheckBudget& budget) const {
     constexpr size_t w = Wide ? 2 : 1;
     constexpr size_t perBlock = 16 / w;
     const AnchorLanes<Wide, Count1, Count2> lanes(
         first_.units, second_.units,
         static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index));
-    // The first match among the places of the block at unit `from`.
+    // The first match among the places of the block at unit `from`; with
+    // the budget spent, q is left at the last place checked.
     auto matchInBlock = [&](size_t from) -> const uint8_t* {
         unsigned mask = lanes.both(begin + from * w);
         while (mask != 0) {
             size_t k = from + static_cast<size_t>(std::countr_zero(mask)) / w;
-            if (matchesAt(begin, k - first_.index)) {
+            if (checkAt(begin, k - first_.index, budget)) {
                 return begin + (k - first_.index) * w;
+            }
+            if (budget.spent) {
+                q = k;
+                return nullptr;
             }
             mask &= mask - 1;
         }
@@ -237,14 +310,17 @@ const uint8_t* TextSearcher::scanForward(const uint8_t* begin, size_t& q, size_t
         if (!lanes.firstInFour(begin + q * w)) {
             continue;
         }
+        size_t group = q;
         for (size_t b = 0; b < 4; ++b) {
-            if (const uint8_t* found = matchInBlock(q + b * perBlock)) {
+            const uint8_t* found = matchInBlock(group + b * perBlock);
+            if (found != nullptr || budget.spent) {
                 return found;
             }
         }
     }
     for (; q + perBlock <= lastQ + 1; q += perBlock) {
-        if (const uint8_t* found = matchInBlock(q)) {
+        const uint8_t* found = matchInBlock(q);
+        if (found != nullptr || budget.spent) {
             return found;
         }
     }
@@ -252,20 +328,26 @@ const uint8_t* TextSearcher::scanForward(const uint8_t* begin, size_t& q, size_t
 }
 
 template <bool Wide, int Count1, int Count2>
-const uint8_t* TextSearcher::scanBackward(const uint8_t* begin, size_t& q, size_t firstQ) const {
+const uint8_t* TextSearcher::scanBackward(const uint8_t* begin, size_t& q, size_t firstQ,
+                                          CheckBudget& budget) const {
     constexpr size_t w = Wide ? 2 : 1;
     constexpr size_t perBlock = 16 / w;
     const AnchorLanes<Wide, Count1, Count2> lanes(
         first_.units, second_.units,
         static_cast<ptrdiff_t>(second_.index) - static_cast<ptrdiff_t>(first_.index));
-    // The last match among the places of the block at unit `from`.
+    // The last match among the places of the block at unit `from`; with
+    // the budget spent, q is left at the last place checked.
     auto matchInBlock = [&](size_t from) -> const uint8_t* {
         unsigned mask = lanes.both(begin + from * w);
         while (mask != 0) {
             int top = 31 - std::countl_zero(mask);
             size_t k = from + static_cast<size_t>(top) / w;
-            if (matchesAt(begin, k - first_.index)) {
+            if (checkAt(begin, k - first_.index, budget)) {
                 return begin + (k - first_.index) * w;
+            }
+            if (budget.spent) {
+                q = k;
+                return nullptr;
             }
             mask &= ~(1u << top);
         }
@@ -277,13 +359,15 @@ const uint8_t* TextSearcher::scanBackward(const uint8_t* begin, size_t& q, size_
             continue;
         }
         for (size_t b = 4; b-- > 0;) {
-            if (const uint8_t* found = matchInBlock(from + b * perBlock)) {
+            const uint8_t* found = matchInBlock(from + b * perBlock);
+            if (found != nullptr || budget.spent) {
                 return found;
             }
         }
     }
     for (; q >= firstQ + perBlock; q -= perBlock) {
-        if (const uint8_t* found = matchInBlock(q - perBlock)) {
+        const uint8_t* found = matchInBlock(q - perBlock);
+        if (found != nullptr || budget.spent) {
             return found;
         }
     }
@@ -291,16 +375,16 @@ const uint8_t* TextSearcher::scanBackward(const uint8_t* begin, size_t& q, size_
 }
 #endif
 
-const uint8_t* TextSearcher::blockScan(const uint8_t* begin, size_t& q, size_t limit,
-                                       bool forward) const {
+const uint8_t* TextSearcher::blockScan(const uint8_t* begin, size_t& q, size_t limit, bool forward,
+                                       CheckBudget& budget) const {
 #if defined(__SSE2__)
     // One instance for each way the anchors are compared, so that the
     // block loop holds no branch of its own.
     int key = (wide_ ? 100 : 0) + 10 * comparesFor(first_.count) + comparesFor(second_.count);
-#define KEZ_SCAN(WIDE, C1, C2)                                      \
+#define KEZ_SCAN(WIDE, C1, C2)                                              \
     case (WIDE ? 100 : 0) + 10 * C1 + C2:                                           \
-        return forward ? scanForward<WIDE, C1, C2>(begin, q, limit)                 \
-                       : scanBackward<WIDE, C1, C2>(begin, q, limit);
+        return forward ? scanForward<WIDE, C1, C2>(begin, q, limit, budget)         \
+                       : scanBackward<WIDE, C1, C2>(begin, q, limit, budget);
 #define KEZ_SCANS(WIDE, C1) KEZ_SCAN(WIDE, C1, 1) KEZ_SCAN(WIDE, C1, 2) KEZ_SCAN(WIDE, C1, 4)
     switch (key) {
         KEZ_SCANS(false, 1)
@@ -319,12 +403,14 @@ const uint8_t* TextSearcher::blockScan(const uint8_t* begin, size_t& q, size_t l
     (void)q;
     (void)limit;
     (void)forward;
+    (void)budget;
     return nullptr;
 }
 
 // The scan: the places where the first anchor lies and the second lies at
 // its distance from it, sixteen bytes at a time; the whole pattern is
-// checked only there.
+// checked only there. Once the checks have cost more than the budget, the
+// rest is searched by the failure function.
 const uint8_t* TextSearcher::findForward(const uint8_t* begin, const uint8_t* end) const {
     size_t w = unitSize();
     size_t m = folded_.size();
@@ -333,24 +419,25 @@ const uint8_t* TextSearcher::findForward(const uint8_t* begin, const uint8_t* en
     }
     size_t n = static_cast<size_t>(end - begin) / w;
     if (anyAnchor_) {
-        for (size_t start = 0; start + m <= n; ++start) {
-            if (matchesAt(begin, start)) {
-                return begin + start * w;
-            }
-        }
-        return nullptr;
+        return failureForward(begin, n, 0);
     }
+    CheckBudget budget{kCheckUnitsPerUnit * n + kCheckUnitsBase};
     size_t q = first_.index;
     size_t lastQ = n - m + first_.index;  // past it no match fits
-    if (const uint8_t* found = blockScan(begin, q, lastQ, true)) {
-        return found;
-    }
-    for (; q <= lastQ; ++q) {
-        if (candidateAt(begin, q, n) && matchesAt(begin, q - first_.index)) {
+    const uint8_t* found = blockScan(begin, q, lastQ, true, budget);
+    for (; found == nullptr && !budget.spent && q <= lastQ; ++q) {
+        if (candidateAt(begin, q, n) && checkAt(begin, q - first_.index, budget)) {
             return begin + (q - first_.index) * w;
         }
+        if (budget.spent) {
+            break;
+        }
     }
-    return nullptr;
+    if (found == nullptr && budget.spent) {
+        // Every start up to the last place checked is ruled out.
+        return failureForward(begin, n, q - first_.index + 1);
+    }
+    return found;
 }
 
 const uint8_t* TextSearcher::findBackward(const uint8_t* begin, const uint8_t* end) const {
@@ -361,23 +448,22 @@ const uint8_t* TextSearcher::findBackward(const uint8_t* begin, const uint8_t* e
     }
     size_t n = static_cast<size_t>(end - begin) / w;
     if (anyAnchor_) {
-        for (size_t start = n - m + 1; start-- > 0;) {
-            if (matchesAt(begin, start)) {
-                return begin + start * w;
-            }
-        }
-        return nullptr;
+        return failureBackward(begin, n - m);
     }
+    CheckBudget budget{kCheckUnitsPerUnit * n + kCheckUnitsBase};
     size_t firstQ = first_.index;
     // Places [firstQ, q) of the first anchor are still to be looked at.
     size_t q = n - m + first_.index + 1;
-    if (const uint8_t* found = blockScan(begin, q, firstQ, false)) {
-        return found;
-    }
-    while (q-- > firstQ) {
-        if (candidateAt(begin, q, n) && matchesAt(begin, q - first_.index)) {
+    const uint8_t* found = blockScan(begin, q, firstQ, false, budget);
+    while (found == nullptr && !budget.spent && q-- > firstQ) {
+        if (candidateAt(begin, q, n) && checkAt(begin, q - first_.index, budget)) {
             return begin + (q - first_.index) * w;
         }
     }
-    return nullptr;
+    if (found == nullptr && budget.spent) {
+        // Every start from the last place checked on is ruled out.
+        size_t start = q - first_.index;
+        return start == 0 ? nullptr : failureBackward(begin, start - 1);
+    }
+    return found;
 }

@@ -2,6 +2,10 @@
 // little-endian UTF-16 units, with or without case folding (folded as the
 // line test folds). Nothing is copied; a search costs one pass over the part
 // of the text it looks at, sixteen bytes at a time where the processor can.
+// Its time is linear in the text whatever the pattern: where checking the
+// places the fast scan finds costs more than a few passes would, the rest
+// of the text is searched with the pattern's failure function (a text of
+// `a`s searched for many `a`s and a `b`).
 #pragma once
 
 #include <cstddef>
@@ -34,18 +38,39 @@ class TextSearcher {
     size_t patternBytes() const { return folded_.size() * unitSize(); }
 
   private:
-    // Whether the pattern lies at unit `start` of [begin, end).
-    bool matchesAt(const uint8_t* begin, size_t start) const;
+    // The work allowed for checking candidate places of one search before
+    // it turns to the failure function, and where the scan gave up.
+    struct CheckBudget {
+        size_t unitsLeft;
+        bool spent = false;
+    };
+    // Whether the pattern lies at unit `start` of the text at `begin`,
+    // charging the units compared to the budget.
+    bool checkAt(const uint8_t* begin, size_t start, CheckBudget& budget) const;
+    // Whether text unit `u` is pattern unit `k` (folded when `fold_`).
+    bool sameUnit(char16_t u, size_t k) const {
+        return u == folded_[k] || foldUnit(u) == folded_[k];
+    }
+    // The first (last) match whose start lies in [fromStart, n - m]
+    // ([0, toStart]) of the n units at `begin`, by the failure function:
+    // at most 2n unit comparisons.
+    const uint8_t* failureForward(const uint8_t* begin, size_t n, size_t fromStart) const;
+    const uint8_t* failureBackward(const uint8_t* begin, size_t toStart) const;
     // Whether unit q of the text could be where the first anchor lies.
     bool candidateAt(const uint8_t* begin, size_t q, size_t n) const;
     // The scan of whole sixteen-byte blocks of anchor places: forward from
     // q up to lastQ, or backward from q (exclusive) down to firstQ; q is
     // left where the blocks end, for the units one at a time.
-    const uint8_t* blockScan(const uint8_t* begin, size_t& q, size_t limit, bool forward) const;
+    // When the budget is spent q is the anchor place of the last candidate
+    // checked (every match nearer the scan's start has been ruled out).
+    const uint8_t* blockScan(const uint8_t* begin, size_t& q, size_t limit, bool forward,
+                             CheckBudget& budget) const;
     template <bool Wide, int Count1, int Count2>
-    const uint8_t* scanForward(const uint8_t* begin, size_t& q, size_t lastQ) const;
+    const uint8_t* scanForward(const uint8_t* begin, size_t& q, size_t lastQ,
+                               CheckBudget& budget) const;
     template <bool Wide, int Count1, int Count2>
-    const uint8_t* scanBackward(const uint8_t* begin, size_t& q, size_t firstQ) const;
+    const uint8_t* scanBackward(const uint8_t* begin, size_t& q, size_t firstQ,
+                                CheckBudget& budget) const;
     char16_t unitAt(const uint8_t* text, size_t index) const;
     char16_t foldUnit(char16_t unit) const;
 
@@ -60,6 +85,11 @@ class TextSearcher {
     bool wide_;
     bool fold_;
     std::vector<char16_t> folded_;  // the pattern, folded when `fold_`
+    // The failure functions of the pattern and of the pattern reversed:
+    // entry k is the length of the longest proper border of its first k + 1
+    // units.
+    std::vector<uint32_t> forwardBorders_;
+    std::vector<uint32_t> backwardBorders_;
     // The two rarest units of the pattern (the same one for a pattern of one
     // unit): only where both lie at their distance is the whole pattern
     // checked.

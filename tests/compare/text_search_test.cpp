@@ -131,6 +131,54 @@ TEST(TextSearch, AgreesWithAPlainSearchOnRandomUtf16) {
     }
 }
 
+// Texts where the scan's candidates are everywhere (a text of `a`s searched
+// for many `a`s and something else): checking them would cost the pattern's
+// length at every place, so the search turns to the failure function part
+// way; where it turns must not change what is found.
+TEST(TextSearch, FindsTheSameWhereCheckingCandidatesCostsTooMuch) {
+    std::mt19937 random(5);
+    for (int round = 0; round < 60; ++round) {
+        size_t n = 20000 + random() % 20000;
+        std::string text(n, 'a');
+        // A few other letters anywhere, and sometimes the pattern itself.
+        for (int k = random() % 6; k > 0; --k) {
+            text[random() % n] = "bcB"[random() % 3];
+        }
+        std::string pattern(50 + random() % 300, 'a');
+        pattern[random() % pattern.size()] = random() % 2 ? 'b' : 'B';
+        if (random() % 2) {
+            text.replace(random() % (n - pattern.size()), pattern.size(), pattern);
+        }
+        bool fold = random() % 2 == 0;
+        std::string foldedText = text;
+        std::string foldedPattern = pattern;
+        if (fold) {
+            for (char& c : foldedText) {
+                c = static_cast<char>(std::tolower(c));
+            }
+            for (char& c : foldedPattern) {
+                c = static_cast<char>(std::tolower(c));
+            }
+        }
+        size_t first = foldedText.find(foldedPattern);
+        size_t last = foldedText.rfind(foldedPattern);
+        EXPECT_EQ(forward(text, bytePattern(pattern, fold)),
+                  first == std::string::npos ? -1 : static_cast<long>(first))
+            << round;
+        EXPECT_EQ(backward(text, bytePattern(pattern, fold)),
+                  last == std::string::npos ? -1 : static_cast<long>(last))
+            << round;
+        // The same in UTF-16 units.
+        SearchPattern wide;
+        wide.wide = true;
+        wide.fold = fold;
+        wide.units.assign(pattern.begin(), pattern.end());
+        std::string bytes = utf16Bytes(text, false);
+        EXPECT_EQ(forward(bytes, wide), first == std::string::npos ? -1 : 2 * long(first)) << round;
+        EXPECT_EQ(backward(bytes, wide), last == std::string::npos ? -1 : 2 * long(last)) << round;
+    }
+}
+
 TEST(TextSearch, FindsUtf16UnitsOnUnitBoundariesOnly) {
     // "\u0100A" as bytes 00 01 41 00: the pattern "\u4100" must not be found
     // across the two units.
