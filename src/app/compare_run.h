@@ -32,6 +32,9 @@ inline constexpr unsigned kRecomputeDecode = 8;
 // outcome of a hex comparison does not depend on it.
 inline constexpr int32_t kBatchHexRecordLength = 16;
 
+// How long a search runs before Esc can cancel it.
+inline constexpr unsigned kSearchWatchMilliseconds = 250;
+
 // The search of a run: the last text looked for (marked wherever it shows),
 // the row its last match was found in, and a notice for the next turn.
 struct SearchState {
@@ -39,6 +42,9 @@ struct SearchState {
     bool haveRow = false;
     uint32_t row = 0;
     const Char* notice = nullptr;  // colour markup, drawn once after the next paint
+    // A search that runs longer than this reads the keys typed meanwhile:
+    // Esc cancels it, the others are dropped.
+    unsigned watchAfterMilliseconds = kSearchWatchMilliseconds;
 };
 
 struct CompareRun;

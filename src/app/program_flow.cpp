@@ -1,10 +1,13 @@
 #include "app/program_flow.h"
 
+#include <new>
+
 #include "app/compare_options.h"
 #include "app/file_names.h"
 #include "app/interactive.h"
 #include "app/messages.h"
 #include "app/options.h"
+#include "platform/console/interactive_console.h"
 #include "platform/system/files.h"
 #include "platform/system/system.h"
 #include "settings/settings_file.h"
@@ -89,7 +92,10 @@ RunEnvironment programEnvironment() {
     return environment;
 }
 
-int runProgram(int argumentCount, Char** arguments, const RunEnvironment& environment) {
+namespace {
+
+int runArguments(int argumentCount, Char** arguments, const RunEnvironment& environment,
+                 bool& quiet) {
     // --help and --version answer before anything else is looked at.
     switch (informationRequest(argumentCount, arguments)) {
         case helpRequested:
@@ -103,8 +109,10 @@ int runProgram(int argumentCount, Char** arguments, const RunEnvironment& enviro
     run.settingsFiles.programDirectory = environment.programDirectory;
     run.observer = environment.observer;
     run.windowSizes.settleWaits = environment.pausesWaited;
+    run.search.watchAfterMilliseconds = environment.searchWatchMilliseconds;
     loadSettings(run.settings, run.settingsFiles);
     applyOptions(run.settings, argumentCount, arguments);
+    quiet = run.settings.recoverNames != 0;
     if (run.settings.badOption) {
         printUsage(run.settings);
         return 2;
@@ -130,4 +138,23 @@ int runProgram(int argumentCount, Char** arguments, const RunEnvironment& enviro
         closeInteractive(run);
     }
     return run.result;
+}
+
+}  // namespace
+
+int runProgram(int argumentCount, Char** arguments, const RunEnvironment& environment) {
+    bool quiet = false;
+    try {
+        return runArguments(argumentCount, arguments, environment, quiet);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out inside a standard container (the run's own tables
+        // take the same path without throwing). The run is gone with its
+        // memory; the terminal goes back before the sentence.
+        closeInteractiveConsole();
+        if (!quiet) {
+            static const char kOutOfMemory[] = "\nOut of memory\n";
+            writeStandardOutput(kOutOfMemory, sizeof kOutOfMemory - 1);
+        }
+        return 3;
+    }
 }

@@ -18,6 +18,9 @@ struct RunEnvironment {
     // The program's pauses (a window settling) are waited out; scripted runs
     // go on at once.
     bool pausesWaited = true;
+    // How long a search runs before the keys typed meanwhile are read
+    // (Esc cancels it); tests that type ahead give 0.
+    unsigned searchWatchMilliseconds = kSearchWatchMilliseconds;
 };
 
 // The program's own surroundings: the executable's directory, no observer,

@@ -6,6 +6,7 @@
 #include "app/view_options.h"
 #include "compare/text_search.h"
 #include "platform/console/keyboard.h"
+#include "platform/system/system.h"
 #include "platform/text/codepages.h"
 #include "screen/prompt.h"
 #include "window/sizing.h"
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr uint32_t kNoRow = UINT32_MAX;
+constexpr uint32_t kCancelled = UINT32_MAX - 1;
+// A search looks at the keys between pieces of this many bytes of text.
+constexpr size_t kPieceBytes = size_t{4} << 20;
 constexpr int kKeyF3 = kVirtualKeyBase + 114;
 // Rows shown above a row that a search or a go-to brings into view.
 constexpr int kContextRows = 3;
@@ -69,6 +73,86 @@ void appendUtf8(std::vector<char16_t>& out, char16_t unit) {
     }
 }
 
+// A search that runs long: once it has run past its time, the keys typed
+// meanwhile are read between the pieces of text it looks at; Esc (or Alt
+// with a key) cancels it, other keys are dropped (never run as commands), a resize is noted for
+// the screen to follow.
+class SearchWatch {
+  public:
+    explicit SearchWatch(unsigned afterMilliseconds)
+        : start_(monotonicMilliseconds()), after_(afterMilliseconds) {}
+
+    bool cancelled() {
+        if (!cancelled_ && (watching_ || monotonicMilliseconds() - start_ >= after_)) {
+            watching_ = true;
+            readTypedKeys();
+        }
+        return cancelled_;
+    }
+    bool resized() const { return resized_; }
+    // The keys typed up to the end of a watched search are dropped too.
+    void finish() {
+        if (watching_) {
+            readTypedKeys();
+        }
+    }
+
+  private:
+    void readTypedKeys() {
+        InputRecord record;
+        while (console().pollInput(record)) {
+            if (record.kind == InputKind::resize) {
+                resized_ = true;
+            } else if (record.kind == InputKind::key && record.key.keyDown) {
+                // Esc and a key typed soon after it, both waiting here, come
+                // as Alt with that key: the bytes cannot tell them apart.
+                int code = keyCodeFor(record.key);
+                cancelled_ = cancelled_ || code == kKeyEscape || (code & kKeyAlt) != 0;
+            }
+        }
+    }
+
+    uint64_t start_;
+    unsigned after_;
+    bool watching_ = false;
+    bool cancelled_ = false;
+    bool resized_ = false;
+};
+
+// The search of [begin, end) piece by piece, pieces overlapping by the
+// pattern's length less one unit; null when not found or cancelled.
+const uint8_t* findForwardWatched(const TextSearcher& searcher, const uint8_t* begin,
+                                  const uint8_t* end, SearchWatch& watch) {
+    size_t piece = std::max(kPieceBytes, 4 * searcher.patternBytes());
+    size_t overlap = searcher.patternBytes() - searcher.unitSize();
+    for (const uint8_t* from = begin;;) {
+        const uint8_t* to = static_cast<size_t>(end - from) > piece ? from + piece : end;
+        if (const uint8_t* found = searcher.findForward(from, to)) {
+            return found;
+        }
+        if (to == end || watch.cancelled()) {
+            return nullptr;
+        }
+        from = to - overlap;
+    }
+}
+
+const uint8_t* findBackwardWatched(const TextSearcher& searcher, const uint8_t* begin,
+                                   const uint8_t* end, SearchWatch& watch) {
+    size_t piece = std::max(kPieceBytes, 4 * searcher.patternBytes());
+    size_t overlap = searcher.patternBytes() - searcher.unitSize();
+    for (const uint8_t* to = end;;) {
+        const uint8_t* from = static_cast<size_t>(to - begin) > piece ? to - piece : begin;
+        if (const uint8_t* found = searcher.findBackward(from, to)) {
+            return found;
+        }
+        if (from == begin || watch.cancelled()) {
+            return nullptr;
+        }
+        to = from + overlap;
+    }
+}
+
 // The text in the units of one side's loaded text: UTF-16 units for decoded
 // text; in hex mode the bytes the file itself holds (UTF-16 or UTF-8 files
 // the encoded text, 8-bit files its code-page bytes). False when the side
@@ -105,7 +189,7 @@ size_t unitSizeOf(const CompareRun& run) {
 
 // The first row of [from, to) whose line on the side holds the text.
 uint32_t firstRowWith(const SideView& view, const TextSearcher& searcher, uint32_t from,
-                      uint32_t to) {
+                      uint32_t to, SearchWatch& watch) {
     uint32_t k = from;
     while (k < to && !view.has(k)) {
         ++k;
@@ -120,9 +204,9 @@ uint32_t firstRowWith(const SideView& view, const TextSearcher& searcher, uint32
     const uint8_t* position = view.start(k);
     const uint8_t* end = view.end(last - 1);
     for (;;) {
-        const uint8_t* found = searcher.findForward(position, end);
+        const uint8_t* found = findForwardWatched(searcher, position, end, watch);
         if (found == nullptr) {
-            return kNoRow;
+            return watch.cancelled() ? kCancelled : kNoRow;
         }
         bool again = false;
         for (; k < last; ++k) {
@@ -147,8 +231,8 @@ uint32_t firstRowWith(const SideView& view, const TextSearcher& searcher, uint32
 }
 
 // The last row of [from, to) whose line on the side holds the text.
-uint32_t lastRowWith(const SideView& view, const TextSearcher& searcher, uint32_t from,
-                     uint32_t to) {
+uint32_t lastRowWith(const SideView& view, const TextSearcher& searcher, uint32_t from, uint32_t to,
+                     SearchWatch& watch) {
     uint32_t first = from;
     while (first < to && !view.has(first)) {
         ++first;
@@ -163,9 +247,9 @@ uint32_t lastRowWith(const SideView& view, const TextSearcher& searcher, uint32_
     const uint8_t* begin = view.start(first);
     const uint8_t* end = view.end(k - 1);
     for (;;) {
-        const uint8_t* found = searcher.findBackward(begin, end);
+        const uint8_t* found = findBackwardWatched(searcher, begin, end, watch);
         if (found == nullptr) {
-            return kNoRow;
+            return watch.cancelled() ? kCancelled : kNoRow;
         }
         bool again = false;
         for (; k > first; --k) {
@@ -221,22 +305,25 @@ void prepareSides(const CompareRun& run, const std::basic_string<Char>& text,
 }
 
 uint32_t searchRange(std::optional<SideSearch> (&sides)[2], bool forward, uint32_t from,
-                     uint32_t to) {
+                     uint32_t to, SearchWatch& watch) {
     uint32_t best = kNoRow;
     for (auto& side : sides) {
         if (!side) {
             continue;
         }
+        uint32_t r;
         if (forward) {
             // The other side need only be searched up to the row found.
-            uint32_t r = firstRowWith(side->view, *side->searcher, from, std::min(to, best));
-            best = std::min(best, r);
+            r = firstRowWith(side->view, *side->searcher, from, std::min(to, best), watch);
         } else {
             uint32_t lower = best == kNoRow ? from : std::max(from, best + 1);
-            uint32_t r = lastRowWith(side->view, *side->searcher, lower, to);
-            if (r != kNoRow && (best == kNoRow || r > best)) {
-                best = r;
-            }
+            r = lastRowWith(side->view, *side->searcher, lower, to, watch);
+        }
+        if (r == kCancelled) {
+            return kCancelled;
+        }
+        if (r != kNoRow && (best == kNoRow || (forward ? r < best : r > best))) {
+            best = r;
         }
     }
     return best;
@@ -267,6 +354,14 @@ void search(CompareRun& run, bool forward) {
         return;
     }
     SearchResult result = findRow(run, run.search.text, forward, searchOrigin(run));
+    if (result.resized) {
+        followTerminalSize(run);
+    }
+    if (result.outcome == SearchOutcome::cancelled) {
+        run.search.notice = KEZ_TEXT("%5Search cancelled");
+        run.repaintMask |= kRepaintText;
+        return;
+    }
     if (result.outcome == SearchOutcome::notFound) {
         run.search.notice = KEZ_TEXT("%5Not found");
         return;
@@ -365,18 +460,27 @@ SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text,
     origin = std::min(origin, count - 1);
     std::optional<SideSearch> sides[2];
     prepareSides(run, text, sides);
-    uint32_t row = forward ? searchRange(sides, true, origin + 1, count)
-                           : searchRange(sides, false, 0, origin);
-    if (row != kNoRow) {
-        return {SearchOutcome::found, row};
+    SearchWatch watch(run.search.watchAfterMilliseconds);
+    SearchResult result = none;
+    uint32_t row = forward ? searchRange(sides, true, origin + 1, count, watch)
+                           : searchRange(sides, false, 0, origin, watch);
+    if (row == kNoRow) {
+        // Once round the end: the rest of the rows, up to the origin itself.
+        row = forward ? searchRange(sides, true, 0, origin + 1, watch)
+                      : searchRange(sides, false, origin, count, watch);
+        result.outcome = SearchOutcome::wrapped;
+    } else {
+        result.outcome = SearchOutcome::found;
     }
-    // Once round the end: the rest of the rows, up to the origin itself.
-    row = forward ? searchRange(sides, true, 0, origin + 1)
-                  : searchRange(sides, false, origin, count);
-    if (row != kNoRow) {
-        return {SearchOutcome::wrapped, row};
+    result.row = row;
+    if (row == kNoRow) {
+        result = none;
+    } else if (row == kCancelled) {
+        result = {SearchOutcome::cancelled, 0};
     }
-    return none;
+    watch.finish();
+    result.resized = watch.resized();
+    return result;
 }
 
 LineTarget parseLineTarget(const std::basic_string<Char>& text, bool hex) {

@@ -8,17 +8,20 @@
 
 #include "app/compare_run.h"
 
-enum class SearchOutcome { found, wrapped, notFound };
+enum class SearchOutcome { found, wrapped, notFound, cancelled };
 
 struct SearchResult {
     SearchOutcome outcome;
-    uint32_t row;  // the row found (not for notFound)
+    uint32_t row;          // the row found (not for notFound or cancelled)
+    bool resized = false;  // the terminal's size changed during the search
 };
 
 // The next row after `origin` (forward) or the last row before it
 // (backward) in which the left or the right line holds `text`, wrapping
 // once round the end of the rows. Case is ignored under ignoreCase. In hex
-// mode the text's bytes are looked for in the records.
+// mode the text's bytes are looked for in the records. A search that runs
+// longer than run.search.watchAfterMilliseconds reads the keys typed
+// meanwhile: Esc cancels it (cancelled), the other keys are dropped.
 SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text, bool forward,
                      uint32_t origin);
 

@@ -126,6 +126,18 @@ void removeLastCharacter(std::basic_string<Char>& text) {
     }
 }
 
+// Drops what came in behind an Enter before the prompt could read on: no
+// one types that fast, but a paste the terminal did not bracket does, and
+// its next lines must not run as commands. True when a resize was among it.
+bool dropTypedAhead() {
+    bool resized = false;
+    InputRecord record;
+    while (console().pollInput(record)) {
+        resized = resized || record.kind == InputKind::resize;
+    }
+    return resized;
+}
+
 }  // namespace
 
 PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text,
@@ -147,12 +159,19 @@ PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_strin
             end = PromptEnd::resized;
             break;
         }
+        if (record.kind == InputKind::paste) {
+            // Pasted text is only ever text: no key of it edits or ends the line.
+            if (typesCharacter(record.key) && text.size() < kPromptTextLimit) {
+                text.push_back(static_cast<Char>(record.key.character));
+            }
+            continue;
+        }
         if (record.kind != InputKind::key || !record.key.keyDown) {
             continue;
         }
         const KeyEvent& key = record.key;
         if (key.virtualKey == kVirtualReturn) {
-            end = PromptEnd::accepted;
+            end = dropTypedAhead() ? PromptEnd::resized : PromptEnd::accepted;
             break;
         }
         if (key.virtualKey == kVirtualEscape) {

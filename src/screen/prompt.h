@@ -1,7 +1,10 @@
 // A one-line prompt drawn over a screen row: a label and the text the user
 // types after it. Printable characters (wide ones too) are added at the end,
 // Backspace takes the last one back, Ctrl+U clears the text, Enter accepts
-// and Esc cancels. The row is given back as it was in every case.
+// and Esc cancels. Pasted text is added as typed text (the terminal gives it
+// up to its first line break); input already there behind the Enter (an
+// unbracketed paste's next lines) is dropped. The row is given back as it
+// was in every case.
 #pragma once
 
 #include <string>

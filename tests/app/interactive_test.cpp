@@ -1,8 +1,13 @@
 // The interactive program on the in-memory console: scripted keys, the
 // screen read back at every key the program waits for.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@
 #include "settings/settings_block.h"
 #include "support/program_runner.h"
 #include "support/program_state.h"
+#include "support/pseudo_terminal.h"
 #include "support/recording_console.h"
 #include "support/test_files.h"
 
@@ -45,6 +51,72 @@ std::string lines(const std::vector<std::string>& items) {
         text += item + "\n";
     }
     return text;
+}
+
+// Stands for an allocation of a standard container failing anywhere in the
+// run (the cell buffers, the character highlight).
+void failAnAllocation(const CompareRun&) {
+    throw std::bad_alloc();
+}
+
+// The same once the first screen is up and a key was read.
+void failAnAllocationLater(const CompareRun&) {
+    static int turns = 0;
+    if (++turns > 1) {
+        throw std::bad_alloc();
+    }
+}
+
+TEST_F(InteractiveTest, AnAllocationFailureInAContainerEndsWithOutOfMemory) {
+    dir.write("left", "a\n");
+    dir.write("right", "b\n");
+    environment.observer = failAnAllocation;
+    ScreenRecordingConsole screen(80, 25);
+    testing::internal::CaptureStdout();
+    int code = run(screen, {"left", "right"});
+    std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(output, "\nOut of memory\n");
+}
+
+// The same on a real terminal: the terminal is given back before the
+// sentence, not left raw on the alternate screen.
+TEST_F(InteractiveTest, AnAllocationFailureGivesTheTerminalBackFirst) {
+    dir.write("left", "a\n");
+    dir.write("right", "b\n");
+    PseudoTerminal pty(80, 25);
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+    std::vector<std::string> arguments = filesIn(dir, {"left", "right"});
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(30);
+        setsid();
+        ioctl(pty.slave(), TIOCSCTTY, 0);
+        dup2(pty.slave(), STDOUT_FILENO);
+        close(pty.master());
+        setenv("TERM", "xterm-256color", 1);
+        environment.observer = failAnAllocationLater;
+        _exit(runProgramInProcess(nullptr, arguments, environment));
+    }
+    std::string shown;
+    for (int k = 0; k < 100 && shown.find("\x1b[?1049h") == std::string::npos; ++k) {
+        shown += pty.output(50);
+    }
+    pty.type("j");
+    for (int k = 0; k < 100 && shown.find("Out of memory") == std::string::npos; ++k) {
+        shown += pty.output(50);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    size_t left = shown.find("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_LT(left, shown.find("Out of memory"));
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
 TEST_F(InteractiveTest, WorkedExampleOnScreenAndQuit) {

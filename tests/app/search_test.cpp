@@ -189,6 +189,62 @@ TEST_F(SearchTest, TextThatIsNowhereSaysNotFoundAndStays) {
     EXPECT_FALSE(showsNotice(taken[1].screen, "Not found"));
 }
 
+// A search of a text that is nowhere, in a line of `a`s, of many `a`s and
+// a `b`, repeated with F3: the keys typed while it runs (here as soon as
+// it starts, read after each piece of text) are read; Esc cancels it, the
+// others are dropped and never run as commands (c would ignore case, and
+// draw again).
+TEST_F(SearchTest, KeysTypedDuringALongSearchCancelItOrAreDropped) {
+    std::string line(6 << 20, 'a');
+    dir.write("left", line + "\n");
+    line[line.size() / 2] = 'c';
+    dir.write("right", line + "\n");
+    std::u16string pattern = std::u16string(200, u'a') + u"b";
+    struct Case {
+        bool escape;
+        const char* notice;
+    };
+    for (Case c : {Case{true, "Search cancelled"}, Case{false, "Not found"}}) {
+        SCOPED_TRACE(c.notice);
+        taken.clear();
+        screen = MemoryConsole(80, 25);
+        environment.searchWatchMilliseconds = 0;
+        find('/', pattern);
+        screen.pushVirtualKey(kF3);
+        screen.typeAhead();
+        if (c.escape) {
+            escape();
+        }
+        screen.pushCharacter('c');
+        EXPECT_EQ(run({"left", "right"}), 1);
+        // The first screen, the first search's, the repeat's; then the Esc
+        // that ends the script quits: the c made no turn of its own.
+        ASSERT_EQ(taken.size(), 3u);
+        EXPECT_TRUE(showsNotice(taken[1].screen, "Not found"));
+        EXPECT_TRUE(showsNotice(taken[2].screen, c.notice));
+        EXPECT_EQ(screen.pendingInput(), 0u);
+    }
+}
+
+// A paste at the prompt is its text; what came in behind the Enter that
+// took it (the next lines of a paste the terminal did not bracket) is
+// dropped: c would ignore case and draw again, Enter would quit.
+TEST_F(SearchTest, PastedTextIsThePromptsLineAndInputBehindItsEnterIsDropped) {
+    dir.write("left", numbered(100));
+    dir.write("right", numbered(100, {{40, "needle forty"}}));
+    screen.pushCharacter('/');
+    for (char16_t c : std::u16string(u"needle")) {
+        screen.pushPasted(c);
+    }
+    enter();
+    screen.typeAhead();
+    screen.pushCharacter('c');
+    enter();
+    EXPECT_EQ(run({"left", "right"}), 1);
+    EXPECT_EQ(tops(), (std::vector<uint32_t>{0, 36}));
+    EXPECT_EQ(screen.pendingInput(), 0u);
+}
+
 TEST_F(SearchTest, CaseCountsUnlessCaseIsIgnored) {
     dir.write("left", numbered(100, {{30, "Mixed Case"}}));
     dir.write("right", numbered(100, {{60, "MIXED CASE"}}));

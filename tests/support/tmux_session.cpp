@@ -116,6 +116,12 @@ void TmuxSession::sendLiteral(const std::string& text) {
     pause(60);
 }
 
+void TmuxSession::paste(const std::string& text, bool bracketed) {
+    tmux("set-buffer -b typed -- " + shellQuoted(text));
+    tmux(std::string("paste-buffer -d -b typed -t 0") + (bracketed ? " -p" : ""));
+    pause(60);
+}
+
 void TmuxSession::resize(int columns, int rows) {
     tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
     pause(150);

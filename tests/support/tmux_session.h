@@ -45,6 +45,10 @@ class TmuxSession {
     void sendKeys(const std::vector<std::string>& keys);
     // Bytes typed as they are.
     void sendLiteral(const std::string& text);
+    // Text pasted as a user pastes it, all at once: bracketed (tmux adds the
+    // paste markers when the program turned bracketed paste on) or not.
+    // Line breaks reach the program as CR, as tmux pastes them.
+    void paste(const std::string& text, bool bracketed);
     void resize(int columns, int rows);
     // Sends a signal to the program.
     void signal(int number);

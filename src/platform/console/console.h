@@ -68,7 +68,11 @@ struct CellGlyph {
     bool wide;                   // base takes this cell and the next
 };
 
-enum class InputKind { key, resize, other };
+// A paste record is one character of text the user pasted (a bracketed
+// paste), in `key` as a typed character's record: text for a prompt, never
+// a key. A paste gives the characters before its first line break; the
+// rest of it is dropped.
+enum class InputKind { key, resize, other, paste };
 
 struct InputRecord {
     InputKind kind;
@@ -111,6 +115,13 @@ class Console {
     // Blocks until the next input record. Never returns without one: when the
     // input ends or the terminal is lost the program ends (terminal restored).
     virtual InputRecord readInput() = 0;
+    // The next input record if one is there already, without waiting for
+    // the user (a sequence under way is waited out: at most a fraction of a
+    // second); false when there is none.
+    virtual bool pollInput(InputRecord& record) {
+        (void)record;
+        return false;
+    }
 
     // Window placement in pixels: the window, its client area, the work area
     // of its monitor and of the primary monitor; moving the window.

@@ -1,5 +1,8 @@
 #include "platform/console/key_decoder.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/text/codepages.h"
 
 namespace {
@@ -331,6 +334,9 @@ DecodeResult interpretCsi(const Parameters& p, uint8_t final, size_t length) {
             return functionKeyResult(rxvtArrowKey(final), kShift, length);
         case '~': {
             long n = parameter(p, 0, 0);
+            if (n == 200 && p.count == 1) {
+                return {DecodeStatus::pasteStart, length, KeyEvent{}};
+            }
             if (n == 27) {
                 // modifyOtherKeys: CSI 27 ; m ; c ~
                 if (p.count != 3) {
@@ -542,6 +548,32 @@ DecodeResult decodeKey(const uint8_t* bytes, size_t count) {
         return incompleteResult();
     }
     return decode(bytes, count, true);
+}
+
+DecodeResult decodePasted(const uint8_t* bytes, size_t count) {
+    static const char kEnd[] = "\x1b[201~";
+    constexpr size_t kEndLength = sizeof kEnd - 1;
+    uint8_t b = bytes[0];
+    if (b == kEsc) {
+        size_t n = std::min(count, kEndLength);
+        if (std::memcmp(bytes, kEnd, n) != 0) {
+            return dropResult(1);  // an escape sequence pasted: no text
+        }
+        if (n < kEndLength) {
+            return incompleteResult();
+        }
+        return {DecodeStatus::pasteEnd, kEndLength, KeyEvent{}};
+    }
+    if (b == '\r' || b == '\n') {
+        return keyResult(keyForVirtualKey(kVkReturn, 0), 1);
+    }
+    if (b == '\t') {
+        return keyResult(keyForCharacter(b, 0), 1);
+    }
+    if (b < 0x20 || b == 0x7F) {
+        return dropResult(1);
+    }
+    return decode(bytes, count, false);
 }
 
 DecodeResult decodeAfterPause(const uint8_t* bytes, size_t count) {

@@ -37,6 +37,8 @@ enum class DecodeStatus {
     key,         // `key` holds the record; `length` bytes were used
     drop,        // the first `length` bytes mean nothing and are skipped
     incomplete,  // more bytes are needed (or a pause, see decodeAfterPause)
+    pasteStart,  // CSI 200 ~: the bytes up to CSI 201 ~ were pasted (decodePasted)
+    pasteEnd,    // CSI 201 ~ (from decodePasted)
 };
 
 struct DecodeResult {
@@ -47,6 +49,13 @@ struct DecodeResult {
 
 // Decodes the key at the start of `bytes` (count > 0).
 DecodeResult decodeKey(const uint8_t* bytes, size_t count);
+
+// Decodes the start of bytes pasted under bracketed paste (count > 0): a
+// character (the key record of a typed character, whose virtual key is
+// kVkReturn for a line break, CR or LF), the end of the paste, or
+// bytes that are no text (other control characters, escape sequences,
+// invalid UTF-8), which are dropped.
+DecodeResult decodePasted(const uint8_t* bytes, size_t count);
 
 // What bytes that decodeKey found incomplete mean when nothing more came
 // within the pause: a lone Esc is the Esc key, Esc with "[" or "O" (or a

@@ -105,6 +105,14 @@ InputRecord MemoryConsole::readInput() {
     return entry.record;
 }
 
+bool MemoryConsole::pollInput(InputRecord& record) {
+    if (script_.empty() || !script_.front().typedAhead) {
+        return false;
+    }
+    record = readInput();
+    return true;
+}
+
 void MemoryConsole::moveWindow(int32_t left, int32_t top) {
     moves_.push_back({left, top});
     int32_t width = windowPixels_.right - windowPixels_.left;
@@ -113,7 +121,13 @@ void MemoryConsole::moveWindow(int32_t left, int32_t top) {
 }
 
 void MemoryConsole::pushRecord(const InputRecord& record) {
-    script_.push_back({record, largest_});
+    script_.push_back({record, largest_, typingAhead_});
+}
+
+void MemoryConsole::pushPasted(char16_t character) {
+    InputRecord record = keyRecord(keyForCharacter(character, 0));
+    record.kind = InputKind::paste;
+    pushRecord(record);
 }
 
 void MemoryConsole::pushKey(const KeyEvent& key) {
@@ -173,7 +187,8 @@ void MemoryConsole::pushOther() {
 void MemoryConsole::pushResize(int columns, int rows) {
     InputRecord record{};
     record.kind = InputKind::resize;
-    script_.push_back({record, {static_cast<int16_t>(columns), static_cast<int16_t>(rows)}});
+    script_.push_back(
+        {record, {static_cast<int16_t>(columns), static_cast<int16_t>(rows)}, typingAhead_});
 }
 
 Char MemoryConsole::characterAt(int row, int column) const {

@@ -30,6 +30,10 @@ class MemoryConsole : public CellConsole {
     // The next scripted record; once the script is used up, Esc key presses
     // (counted by exhaustedReads), so that every loop ends.
     InputRecord readInput() override;
+    // The records pushed after typeAhead(): they are there already, typed
+    // while the program was busy. Others are typed only when the program
+    // waits for them.
+    bool pollInput(InputRecord& record) override;
 
     PixelRect windowRect() override { return windowPixels_; }
     PixelRect clientRect() override { return clientPixels_; }
@@ -65,6 +69,11 @@ class MemoryConsole : public CellConsole {
     void pushKeyRelease(uint16_t virtualKey);
     // A record that is neither a key nor a resize (mouse, focus).
     void pushOther();
+    // One character of a bracketed paste (a character, or '\r' for a line
+    // break; the terminal gives nothing after the first line break).
+    void pushPasted(char16_t character);
+    // The records pushed from now on are typed ahead: pollInput finds them.
+    void typeAhead() { typingAhead_ = true; }
     // A terminal resize: when it is read, the largest window size becomes
     // columns x rows and a resize record is returned.
     void pushResize(int columns, int rows);
@@ -120,8 +129,10 @@ class MemoryConsole : public CellConsole {
     struct ScriptEntry {
         InputRecord record;
         ConsoleSize resizeTo;  // the terminal size of a resize record
+        bool typedAhead;
     };
     std::deque<ScriptEntry> script_;
+    bool typingAhead_ = false;  // entries pushed now are typed ahead
     int exhaustedReads_ = 0;
     long writeCalls_ = 0;
     long outsideWrites_ = 0;

@@ -38,6 +38,9 @@ namespace {
 
 constexpr int kEscapePauseMs = 25;
 constexpr int kSequencePauseMs = 250;
+// A bracketed paste whose end marker has not come after this long of
+// silence is taken to have ended.
+constexpr int kPasteSilenceMs = 5000;
 // Undecoded bytes beyond this are no key: they are dropped with the rest of
 // their sequence.
 constexpr size_t kLongestSequence = 64;
@@ -137,6 +140,10 @@ void appendText(char* buffer, size_t& length, size_t size, const char* text) {
 
 constexpr char kTitlePush[] = "\x1b[22;0t";
 constexpr char kTitlePop[] = "\x1b[23;0t";
+// Bracketed paste: pasted text comes between CSI 200 ~ and CSI 201 ~, so it
+// is never taken for keys. Terminals that lack the mode ignore it.
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
 
 // What a signal handler sends to leave the display and to enter it again,
 // from the terminal's capabilities (curses must be set up).
@@ -146,6 +153,7 @@ void prepareSignalSequences(bool titleCapable) {
     appendCapability(leave, leaveLength, sizeof leave, "sgr0");
     appendCapability(leave, leaveLength, sizeof leave, "cnorm");
     appendCapability(leave, leaveLength, sizeof leave, "rmcup");
+    appendText(leave, leaveLength, sizeof leave, kPasteOff);
     if (titleCapable) {
         appendText(leave, leaveLength, sizeof leave, kTitlePop);
     }
@@ -155,6 +163,7 @@ void prepareSignalSequences(bool titleCapable) {
         appendText(enter, enterLength, sizeof enter, kTitlePush);
     }
     appendCapability(enter, enterLength, sizeof enter, "smcup");
+    appendText(enter, enterLength, sizeof enter, kPasteOn);
     setSignalSequences(leave, leaveLength, enter, enterLength);
 }
 
@@ -283,7 +292,7 @@ void TerminalConsole::sendTitle() {
         } else if (char32_t standIn = directionControlStandIn(c)) {
             c = standIn;  // a name must not reorder the title either
         }
-        appendUtf8(sequence, c);
+        charset_.append(sequence, c);
     }
     sequence += "\x1b\\";
     writeAllBytes(fd_, sequence.data(), sequence.size());
@@ -292,7 +301,7 @@ void TerminalConsole::sendTitle() {
 // --- Display ----------------------------------------------------------------
 
 bool TerminalConsole::activate() {
-    chooseUtf8Locale();
+    chooseLocale();
     if (!startCurses()) {
         return false;
     }
@@ -311,6 +320,7 @@ bool TerminalConsole::activate() {
         writeAllBytes(fd_, kTitlePush, sizeof kTitlePush - 1);
         titlePushed_ = true;
     }
+    writeAllBytes(fd_, kPasteOn, sizeof kPasteOn - 1);
     if (options_.handleSignals) {
         setSignalDisplayEntered(true);
     }
@@ -321,14 +331,47 @@ bool TerminalConsole::activate() {
     return true;
 }
 
-void TerminalConsole::chooseUtf8Locale() {
+namespace {
+
+// The locale name the environment gives for LC_CTYPE.
+const char* environmentLocale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = getenv(name);
+        if (value != nullptr && *value != 0) {
+            return value;
+        }
+    }
+    return "";
+}
+
+// Whether a locale name says UTF-8 (en_US.UTF-8, de_DE.utf8).
+bool namesUtf8(const char* locale) {
+    const char* dot = std::strchr(locale, '.');
+    if (dot == nullptr) {
+        return false;
+    }
+    std::string set(dot + 1, std::strcspn(dot + 1, "@"));
+    for (char& c : set) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return set == "utf-8" || set == "utf8";
+}
+
+}  // namespace
+
+void TerminalConsole::chooseLocale() {
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     savedLocale_ = current != nullptr ? current : "C";
-    // The terminal is taken to speak UTF-8 unless the locale says otherwise.
-    const char* chosen = std::setlocale(LC_CTYPE, "");
-    if (chosen == nullptr || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+    // The terminal speaks the character set of the user's locale. A locale
+    // this system lacks is taken by its name: UTF-8 when it names it, else
+    // ASCII, which every set holds.
+    if (std::setlocale(LC_CTYPE, "") == nullptr) {
+        bool utf8 = namesUtf8(environmentLocale());
+        if (!utf8 || std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+            std::setlocale(LC_CTYPE, "C");
+        }
     }
+    charset_.takeLocale();
 }
 
 bool TerminalConsole::startCurses() {
@@ -340,6 +383,9 @@ bool TerminalConsole::startCurses() {
         }
         return false;
     }
+    // The size is the terminal's own, set below: LINES and COLUMNS are not
+    // read (curses would take values it cannot hold and show nothing).
+    use_env(FALSE);
     screen_ = newterm(terminalType_.c_str(), output_, output_);
     if (screen_ == nullptr) {
         fclose(output_);
@@ -410,6 +456,16 @@ bool TerminalConsole::glyphToDraw(size_t index, size_t rowEnd, std::u32string& t
     return true;
 }
 
+void TerminalConsole::fitToCharset(std::u32string& text, int span, bool& padded) {
+    if (charset_.utf8() || text.empty()) {
+        return;
+    }
+    // Marks go only with UTF-8: a set without them would show them alone.
+    char32_t shown = charset_.shown(text[0]);
+    text.assign(1, shown);
+    padded = span == 2 && characterColumns(shown) != 2;
+}
+
 void TerminalConsole::drawRow(int row) {
     int visible = std::min(columns_, terminalColumns_);
     std::vector<cchar_t>& cells = rowCells_->cells;
@@ -424,14 +480,25 @@ void TerminalConsole::drawRow(int row) {
         int pair = colourPair(attributes[k], extra);
         int span;
         if (glyphToDraw(rowStart + k, rowStart + visible, text, span)) {
+            bool padded = false;
+            fitToCharset(text, span, padded);
             if (!text.empty()) {
                 std::wstring wide(text.begin(), text.end());
                 setcchar(&cells[n++], wide.c_str(), extra, static_cast<short>(pair), nullptr);
+            }
+            if (padded) {
+                wchar_t blank[2] = {L' ', 0};
+                setcchar(&cells[n++], blank, extra, static_cast<short>(pair), nullptr);
             }
             k += span;
             continue;
         }
         Glyph glyph = plainGlyphAt(characters, k, visible);
+        if (!charset_.utf8()) {
+            char32_t shown = charset_.shown(static_cast<char32_t>(glyph.character));
+            glyph.padded = glyph.padded || (glyph.cells == 2 && characterColumns(shown) != 2);
+            glyph.character = static_cast<wchar_t>(shown);
+        }
         wchar_t unit[2] = {glyph.character, 0};
         setcchar(&cells[n++], unit, extra, static_cast<short>(pair), nullptr);
         if (glyph.padded) {
@@ -569,6 +636,25 @@ void drainWakePipe(int fd) {
 bool TerminalConsole::takeDecodedKey(InputRecord& record) {
     while (!pending_.empty()) {
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
+        if (paste_ != Paste::none) {
+            DecodeResult pasted = decodePasted(bytes, pending_.size());
+            if (pasted.status == DecodeStatus::incomplete) {
+                return false;
+            }
+            pending_.erase(0, pasted.length);
+            if (pasted.status == DecodeStatus::pasteEnd) {
+                paste_ = Paste::none;
+            } else if (pasted.status == DecodeStatus::key && paste_ == Paste::text) {
+                if (pasted.key.virtualKey == kVkReturn) {
+                    paste_ = Paste::dropping;  // a line break ends the text
+                    continue;
+                }
+                record = keyRecord(pasted.key);
+                record.kind = InputKind::paste;
+                return true;
+            }
+            continue;
+        }
         DecodeResult decoded = decodeKey(bytes, pending_.size());
         if (decoded.status == DecodeStatus::incomplete) {
             if (pending_.size() > kLongestSequence) {
@@ -578,7 +664,9 @@ bool TerminalConsole::takeDecodedKey(InputRecord& record) {
             return false;
         }
         pending_.erase(0, decoded.length);
-        if (decoded.status == DecodeStatus::key) {
+        if (decoded.status == DecodeStatus::pasteStart) {
+            paste_ = Paste::text;
+        } else if (decoded.status == DecodeStatus::key) {
             record = keyRecord(decoded.key);
             return true;
         }
@@ -587,6 +675,13 @@ bool TerminalConsole::takeDecodedKey(InputRecord& record) {
 }
 
 bool TerminalConsole::takeKeyAfterPause(InputRecord& record) {
+    if (paste_ != Paste::none) {
+        if (pending_.empty()) {
+            paste_ = Paste::none;  // silent too long: the paste is over
+        }
+        pending_.clear();  // the start of an end marker that never came
+        return false;
+    }
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
     DecodeResult decoded = decodeAfterPause(bytes, pending_.size());
     pending_.erase(0, decoded.length);
@@ -602,6 +697,8 @@ int TerminalConsole::waitForInput(struct pollfd* fds) {
     if (!pending_.empty()) {
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
         wait = waitsForEscapePause(bytes, pending_.size()) ? kEscapePauseMs : kSequencePauseMs;
+    } else if (paste_ != Paste::none) {
+        wait = kPasteSilenceMs;
     }
     nfds_t count = options_.handleSignals ? 2 : 1;
     if (options_.handleSignals && !beginKeyWait()) {
@@ -693,6 +790,54 @@ InputRecord TerminalConsole::readInput() {
     }
 }
 
+bool TerminalConsole::pollInput(InputRecord& record) {
+    if (restored_) {
+        return false;
+    }
+    for (;;) {
+        handleSignalFlags();
+        if (resizeToReport_) {
+            resizeToReport_ = false;
+            flush();
+            record = InputRecord{};
+            record.kind = InputKind::resize;
+            return true;
+        }
+        if (takeDecodedKey(record)) {
+            return true;
+        }
+        struct pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        int ready;
+        if (pending_.empty()) {
+            // Nothing under way: only what is there now.
+            ready = poll(fds, options_.handleSignals ? 2 : 1, 0);
+            if (ready <= 0) {
+                return false;
+            }
+        } else {
+            ready = waitForInput(fds);
+            if (ready < 0) {
+                continue;
+            }
+            if (ready == 0) {
+                if (takeKeyAfterPause(record)) {
+                    return true;
+                }
+                continue;
+            }
+        }
+        if (options_.handleSignals && (fds[1].revents & POLLIN)) {
+            drainWakePipe(wakePipe_[0]);
+        }
+        if (fds[0].revents & POLLIN) {
+            readTerminalBytes();
+        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            endRun(kTerminalLostExitCode);
+        }
+        // Only a wake-up: the loop looks at the flags again.
+    }
+}
+
 // --- Giving the terminal back -----------------------------------------------
 
 void TerminalConsole::printLastScreen() {
@@ -730,15 +875,21 @@ void TerminalConsole::printLastScreen() {
             }
             int span;
             if (glyphToDraw(start + c, start + visibleColumns, cellText, span)) {
+                bool padded = false;
+                fitToCharset(cellText, span, padded);
                 for (char32_t character : cellText) {
-                    appendUtf8(text, character);
+                    charset_.append(text, character);
+                }
+                if (padded) {
+                    text += ' ';
                 }
                 c += span;
                 continue;
             }
             Glyph glyph = plainGlyphAt(characters_.data() + start, c, end);
-            appendUtf8(text, static_cast<char32_t>(glyph.character));
-            if (glyph.padded) {
+            char32_t shown = charset_.shown(static_cast<char32_t>(glyph.character));
+            charset_.append(text, shown);
+            if (glyph.padded || (glyph.cells == 2 && characterColumns(shown) != 2)) {
                 text += ' ';
             }
             c += glyph.cells;
@@ -765,6 +916,7 @@ void TerminalConsole::restore() {
         screen_ = nullptr;
         fclose(output_);
         output_ = nullptr;
+        writeAllBytes(fd_, kPasteOff, sizeof kPasteOff - 1);
         if (titlePushed_) {
             writeAllBytes(fd_, kTitlePop, sizeof kTitlePop - 1);
         }

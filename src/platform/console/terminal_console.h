@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/console/cell_console.h"
+#include "platform/console/terminal_charset.h"
 
 // The exit code of a run whose terminal went away (128 + SIGHUP).
 inline constexpr int kTerminalLostExitCode = 129;
@@ -57,6 +58,7 @@ class TerminalConsole : public CellConsole {
     void setTitle(const Char* title) override;
 
     InputRecord readInput() override;
+    bool pollInput(InputRecord& record) override;
 
     // A window that always lies inside its work area, in pixels of the
     // terminal's cells; moving it does nothing.
@@ -105,9 +107,9 @@ class TerminalConsole : public CellConsole {
     void printLastScreen();
     [[noreturn]] void endRun(int exitCode);
 
-    // The steps of activate: the UTF-8 locale for the terminal (the
+    // The steps of activate: the user's locale for the terminal (the
     // program's is kept to put back), and curses on the terminal.
-    void chooseUtf8Locale();
+    void chooseLocale();
     bool startCurses();
     // The steps of readInput. A key decoded from the pending bytes, if they
     // hold a whole one; an overlong sequence is dropped.
@@ -120,6 +122,9 @@ class TerminalConsole : public CellConsole {
     int waitForInput(struct pollfd* fds);
     // Reads the bytes the terminal sent into the pending bytes.
     void readTerminalBytes();
+    // Fits what a cell sends to the terminal's character set: `text` (a
+    // character and its marks) over `span` cells.
+    void fitToCharset(std::u32string& text, int span, bool& padded);
 
     int fd_;
     std::string terminalType_;
@@ -153,8 +158,14 @@ class TerminalConsole : public CellConsole {
     struct RowCells;
     std::unique_ptr<RowCells> rowCells_;  // drawRow's buffer
 
+    TerminalCharset charset_;
+
     std::string pending_;  // key bytes not yet decoded
     bool discarding_ = false;
+    // Within a bracketed paste: its text is taken up to the first line
+    // break, the rest dropped.
+    enum class Paste { none, text, dropping };
+    Paste paste_ = Paste::none;
     int wakePipe_[2] = {-1, -1};
 };
 

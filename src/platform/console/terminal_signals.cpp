@@ -31,7 +31,8 @@ char enterSequence[512];
 size_t enterLength = 0;
 TerminalConsole* signalOwner = nullptr;
 
-constexpr int kHandledSignals[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kHandledSignals[] = {SIGINT,  SIGQUIT, SIGHUP,  SIGTERM,
+                                   SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction previousActions[sizeof kHandledSignals / sizeof kHandledSignals[0]];
 
 // --- The handlers --------------------------------------------------------------
@@ -64,6 +65,18 @@ void onTerminatingSignal(int signal) {
     leaveTerminalFromHandler();
     removeFileOnSignal();
     _exit(128 + signal);
+}
+
+// abort(): the terminal back, then the signal's own end (a core dump where
+// the system keeps them), which the handler's return lets through.
+void onAbort(int) {
+    leaveTerminalFromHandler();
+    removeFileOnSignal();
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGABRT, &standard, nullptr);
+    raise(SIGABRT);  // held until the handler returns
 }
 
 void onStop(int) {
@@ -168,6 +181,7 @@ void TerminalConsole::installSignals() {
         action.sa_handler = s == SIGTSTP    ? onStop
                             : s == SIGCONT  ? onContinue
                             : s == SIGWINCH ? onResize
+                            : s == SIGABRT  ? onAbort
                                             : onTerminatingSignal;
         if (s == SIGTSTP) {
             // The handler stops the process itself; let SIGCONT in meanwhile.

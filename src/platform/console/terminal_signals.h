@@ -9,6 +9,7 @@
 //   the signal and wake the wait (the program ends the run itself on its own
 //   path, handleSignalFlags); while it is busy, give the terminal back from
 //   the handler and end at once with 128 + signal.
+// - SIGABRT: give the terminal back and end by the signal, as abort does.
 // - SIGTSTP: give the terminal back, stop; when continued, take it again and
 //   ask for a full redraw. SIGCONT alone takes it again as well.
 // - SIGWINCH: note the resize and wake the wait.
@@ -16,7 +17,7 @@
 // signal (platform/system/signal_cleanup.h) first.
 //
 // The rules inside the handlers: only async-signal-safe calls (write,
-// tcsetattr, raise, unlink, _exit), only the state of terminal_signals.cpp, which
+// tcsetattr, raise, unlink, sigaction, _exit), only the state of terminal_signals.cpp, which
 // the console fills before it can be needed (the sequences and modes
 // below), errno kept.
 //

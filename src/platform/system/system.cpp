@@ -131,6 +131,12 @@ void sleepMilliseconds(unsigned milliseconds) {
     }
 }
 
+uint64_t monotonicMilliseconds() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+}
+
 void resetSystemForTest() {
     outputHeld = false;
     heldOutput.clear();

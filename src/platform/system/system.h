@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/text/chars.h"
@@ -37,6 +38,8 @@ std::string systemErrorText(int error);
 void ignoreBrokenPipe();
 
 void sleepMilliseconds(unsigned milliseconds);
+// Milliseconds of a clock that only goes forward, from an arbitrary start.
+uint64_t monotonicMilliseconds();
 
 // Tests: standard output and standard error as at start: not held, and
 // nothing held back.

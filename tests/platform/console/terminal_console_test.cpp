@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -236,6 +238,77 @@ TEST(TerminalConsoleTest, TheTitleIsCleanedAndTheOldOneComesBack) {
     EXPECT_TRUE(contains(pty.output(), "\x1b[23;0t"));
 }
 
+// The environment variable set for one test, put back as it was after it.
+class EnvironmentValue {
+  public:
+    EnvironmentValue(const char* name, const char* value) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        old_ = had_ ? old : "";
+        setenv(name, value, 1);
+    }
+    ~EnvironmentValue() {
+        if (had_) {
+            setenv(name_, old_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    bool had_;
+    std::string old_;
+};
+
+// A terminal that reads 8-bit controls takes a byte in 0x80-0x9F anywhere
+// as one (0x9B starts a control sequence): under a locale whose character
+// set is not UTF-8 only what the set holds is sent, under C only ASCII.
+TEST(TerminalConsoleTest, TheCLocaleGetsNoByteOutsideAscii) {
+    EnvironmentValue locale("LC_ALL", "C");
+    for (bool keepLastScreen : {false, true}) {
+        PseudoTerminal pty(40, 10);
+        auto terminal = open(pty, "xterm-256color", keepLastScreen);
+        ASSERT_NE(terminal, nullptr);
+        // Characters whose UTF-8 holds 0x82, 0x94, 0x9B: a euro sign, a
+        // box-drawing line, U+07DB; a wide character, a combining mark.
+        auto title = toName("kez \xe2\x82\xac");
+        terminal->setTitle(title.c_str());
+        writeRow(*terminal, 0, "a\xe2\x82\xac b\xe2\x94\x80 c\xdf\x9b d\xe4\xb8\xad e\xcc\x81", 7);
+        const char bytes[] = {'x', '\xC4', '\xCD', '\x01',
+                              'y'};  // code page 437: a line, a double line
+        terminal->writeCharacters8(bytes, 5, 1, 0);
+        terminal->flush();
+        terminal->restore();
+        std::string shown = pty.output();
+        for (unsigned char c : shown) {
+            ASSERT_LT(c, 0x80) << visible(shown);
+        }
+        EXPECT_TRUE(contains(shown, "x-=?y")) << visible(shown);
+        if (kWideBuild) {
+            EXPECT_TRUE(contains(shown, "a? b- c? d? e?")) << visible(shown);
+            EXPECT_TRUE(contains(shown, "\x1b]2;kez ?\x1b\\")) << visible(shown);
+        }
+    }
+}
+
+// LINES and COLUMNS say nothing about the terminal the console draws on
+// (its size comes from the terminal): values the console cannot hold left
+// the screen blank.
+TEST(TerminalConsoleTest, SizesInTheEnvironmentDoNotStopTheDrawing) {
+    for (const char* value : {"32768", "65616", "99999999999", "-5", "0", "many"}) {
+        EnvironmentValue columns("COLUMNS", value);
+        EnvironmentValue lines("LINES", value);
+        PseudoTerminal pty(40, 10);
+        auto terminal = open(pty);
+        ASSERT_NE(terminal, nullptr);
+        writeRow(*terminal, 2, "drawn", 7);
+        terminal->flush();
+        EXPECT_TRUE(contains(pty.output(), "drawn")) << value;
+        EXPECT_EQ(terminal->largestWindowSize().columns, 40) << value;
+    }
+}
+
 TEST(TerminalConsoleTest, ALargerBufferShowsItsTopLeftPart) {
     PseudoTerminal pty(20, 5);
     auto terminal = open(pty);
@@ -390,6 +463,28 @@ TEST(TerminalConsoleSignalTest, ASignalThatEndsTheRunRemovesTheFileNamedForIt) {
         EXPECT_EQ(exitCodeOf(child), 128 + c.signal);
         EXPECT_FALSE(dir.exists("kez.ini.new")) << c.signal;
     }
+}
+
+// abort() (a failed assertion, an exception that nothing caught) gives the
+// terminal back before the program ends by the signal.
+TEST(TerminalConsoleSignalTest, AnAbortRestoresTheTerminal) {
+    PseudoTerminal pty(40, 10);
+    termios before{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &before), 0);
+    pid_t child = runChild(pty, [](TerminalConsole& terminal) {
+        struct rlimit noCore {};
+        setrlimit(RLIMIT_CORE, &noCore);
+        writeRow(terminal, 0, "aborting", 0x1F);
+        terminal.flush();
+        std::abort();
+    });
+    std::string shown = outputUntil(pty, kLeaveAlternate);
+    EXPECT_TRUE(contains(shown, kLeaveAlternate)) << visible(shown);
+    EXPECT_TRUE(contains(shown, "\x1b[?2004l")) << visible(shown);
+    EXPECT_EQ(exitCodeOf(child), 1000 + SIGABRT);
+    termios after{};
+    ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+    EXPECT_TRUE(sameModes(before, after));
 }
 
 TEST(TerminalConsoleSignalTest, SuspendRestoresAndResumeRedrawsEverything) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -145,7 +146,6 @@ TEST_F(TerminalKeysTest, UnknownAndMalformedSequencesAreDroppedWhole) {
         "\x1b[1;5X",                 // unknown final
         "\x1b[?1;2c",                // a device attribute answer
         "\x1b[<0;10;5M",             // a mouse report
-        "\x1b[200~",                 // start of a paste
         "\x1b[1;2;3;4;5;6A",         // too many parameters
         "\x1b[1 q",                  // intermediates
         "\x1b[27;5~",                // modifyOtherKeys without its character
@@ -159,6 +159,56 @@ TEST_F(TerminalKeysTest, UnknownAndMalformedSequencesAreDroppedWhole) {
         pty.type(std::string(sequence) + "z");
         EXPECT_EQ(readKey(), 'z') << testing::PrintToString(std::string(sequence));
     }
+}
+
+// The records a typed text gives, up to the key z (which ends every case):
+// pasted characters in lower case letters, keys in capitals ("hiZ": two
+// pasted characters, then z as a key).
+std::string recordsUpToZ() {
+    std::string seen;
+    for (int k = 0; k < 100; ++k) {
+        InputRecord record = console().readInput();
+        char c = static_cast<char>(record.key.character);
+        if (record.kind == InputKind::paste) {
+            seen += c == '\t' ? 't' : c;
+        } else if (record.kind == InputKind::key) {
+            seen += static_cast<char>(std::toupper(c));
+            if (c == 'z') {
+                break;
+            }
+        }
+    }
+    return seen;
+}
+
+TEST_F(TerminalKeysTest, ABracketedPasteIsTextUpToItsFirstLineBreakAndNeverKeys) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* later;  // typed a little later, or null
+        const char* records;
+    };
+    const Case cases[] = {
+        {"lines", "\x1b[200~hello\ncdwp\n\x1b[201~z", nullptr, "helloZ"},
+        {"CR line breaks", "\x1b[200~ab\rq\r\x1b[201~z", nullptr, "abZ"},
+        {"controls and sequences inside",
+         "\x1b[200~a\x1b[Ab\tc\x01"
+         "d\x1b[201~z",
+         nullptr, "a[AbtcdZ"},
+        {"keys before and after", "x\x1b[200~y\x1b[201~z", nullptr, "XyZ"},
+        {"the end marker split", "\x1b[200~ab\x1b[20", "1~z", "abZ"},
+        {"the start marker split", "\x1b[20", "0~ab\x1b[201~z", "abZ"},
+    };
+    for (const Case& c : cases) {
+        pty.type(c.typed);
+        if (c.later != nullptr) {
+            pty.typeLater(c.later, 10);
+        }
+        EXPECT_EQ(recordsUpToZ(), c.records) << c.name;
+    }
+    // Keys read as keys never see a pasted character.
+    pty.type("\x1b[200~q\x1b[201~z");
+    EXPECT_EQ(readKey(), 'z');
 }
 
 TEST_F(TerminalKeysTest, ASequenceCutByAnotherIsDroppedAndTheOtherKept) {
