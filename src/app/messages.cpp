@@ -17,7 +17,8 @@ std::string formatList(const char* format, va_list args) {
         }
         ++p;
         if (*p == 'S') {
-            out += systemName(va_arg(args, const Char*));
+            // Names, labels and options come from outside.
+            out += shownName(va_arg(args, const Char*));
         } else if (*p == 's') {
             out += va_arg(args, const char*);
         } else if (*p == 'i') {

@@ -1,5 +1,6 @@
 // Sentences for standard output. "%S" takes a name of the build's character
-// type, "%s" an 8-bit string, "%i" an int.
+// type (shown with its control characters replaced, as shownName does), "%s"
+// an 8-bit string, "%i" an int.
 #pragma once
 
 #include <string>
@@ -7,7 +8,7 @@
 #include "platform/text/chars.h"
 #include "settings/settings_block.h"
 
-// Formats into a string; names are written as the system's bytes.
+// Formats into a string.
 std::string formatMessage(const char* format, ...);
 
 // Prints to standard output unless the run's recoverNames is set.

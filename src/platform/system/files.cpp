@@ -162,6 +162,15 @@ std::basic_string<Char> nameOfSystemBytes(const char* bytes, size_t count) {
 #endif
 }
 
+std::string shownName(const Char* name) {
+#ifdef KEZ_NARROW
+    std::u16string wide = bytesToName(name, textLength(name));
+    return printableName(wide.data(), wide.size());
+#else
+    return printableName(name, textLength(name));
+#endif
+}
+
 bool isStandardInputName(const Char* name) {
     return name[0] == '-' && name[1] == 0;
 }

@@ -14,6 +14,9 @@ std::string systemName(const Char* name);
 // The name of the build that the system's bytes stand for: the reverse of
 // systemName.
 std::basic_string<Char> nameOfSystemBytes(const char* bytes, size_t count);
+// A name (or a label, an option) as a sentence of the program shows it:
+// UTF-8 with its control characters replaced (printableName).
+std::string shownName(const Char* name);
 
 // Largest file that can be loaded: sizes are 32-bit byte counts.
 inline constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;

@@ -464,3 +464,28 @@ std::string nameToBytes(const char16_t* name, size_t count) {
     }
     return out;
 }
+
+std::string printableName(const char16_t* name, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) {
+        char32_t c = name[i];
+        if (isHighSurrogate(name[i]) && i + 1 < count && isLowSurrogate(name[i + 1])) {
+            c = joinSurrogates(name[i], name[i + 1]);
+            ++i;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            // A byte that was not UTF-8.
+            uint8_t byte = static_cast<uint8_t>(c - 0xDC00);
+            out += byte < 0xA0 ? '?' : static_cast<char>(byte);
+            continue;
+        } else if (isSurrogate(c)) {
+            c = 0xFFFD;
+        }
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            c = '?';
+        } else if (char32_t standIn = directionControlStandIn(c)) {
+            c = standIn;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}

@@ -78,3 +78,11 @@ size_t utf8ToUtf16(const uint8_t* bytes, size_t count, char16_t* destination);
 // every name the system accepts round-trips exactly.
 std::u16string bytesToName(const char* bytes, size_t count);
 std::string nameToBytes(const char16_t* name, size_t count);
+
+// A name (or any text from outside: a label, an option) as the program's
+// sentences show it: its UTF-8 with each control character (C0, DEL, C1)
+// as '?' and each direction control as its stand-in, so that no name can
+// steer or reorder the terminal a sentence reaches. Bytes that are not UTF-8
+// stay as they are, except 0x80-0x9F, which a terminal reading 8-bit
+// controls would take as one: they show as '?' too.
+std::string printableName(const char16_t* name, size_t count);
