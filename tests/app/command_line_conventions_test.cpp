@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/test_files.h"
@@ -151,9 +153,37 @@ TEST_F(CommandLineConventionsTest, HelpEndsWithTheLongOptionsAndReportsWriteErro
     }
 }
 
+// The documentation's line that starts with `start` (after blanks), as the
+// shell reads it: the manual page's escapes undone. Empty when there is none.
+std::string documentedLine(const std::string& file, const std::string& start) {
+    std::ifstream in(std::string(KEZ_SOURCE_DIR) + "/" + file);
+    for (std::string line; std::getline(in, line);) {
+        for (const auto& [escape, text] : std::vector<std::pair<std::string, std::string>>{
+                 {"\\-", "-"}, {"\\(aq", "'"}, {"\\e", "\\"}}) {
+            for (size_t at = line.find(escape); at != std::string::npos;
+                 at = line.find(escape, at + text.size())) {
+                line.replace(at, escape.size(), text);
+            }
+        }
+        size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line.compare(first, start.size(), start) == 0) {
+            return line.substr(first);
+        }
+    }
+    return std::string();
+}
+
+// The command a documented line runs, in batch mode: "kez" at its start
+// becomes the program under test with -b.
+std::string inBatchMode(const std::string& command) {
+    EXPECT_EQ(command.substr(0, 4), "kez ");
+    return "\"$KEZ\" -b " + command.substr(4);
+}
+
 // git hands kez temporary copies of the two versions; the labels show the
 // path in the repository instead. An added file has /dev/null on the left, a
-// deleted one on the right.
+// deleted one on the right. The difftool and wrapper commands are the ones
+// the README and the manual page give.
 class GitTest : public CommandLineConventionsTest {
   protected:
     void SetUp() override {
@@ -161,6 +191,14 @@ class GitTest : public CommandLineConventionsTest {
         if (std::system("git --version >/dev/null 2>&1") != 0) {
             GTEST_SKIP() << "git is not installed";
         }
+        const std::string prefix = "git config --global difftool.kez.cmd '";
+        std::string line = documentedLine("README.md", prefix);
+        ASSERT_FALSE(line.empty());
+        std::string difftool = line.substr(prefix.size(), line.size() - prefix.size() - 1);
+        // The manual page gives the same command.
+        EXPECT_EQ(documentedLine("docs/kez.1", "'kez "), "'" + difftool + "'");
+        wrapperCommand = documentedLine("docs/kez.1", "kez --label=");
+        ASSERT_FALSE(wrapperCommand.empty());
         options.environment = {"GIT_CONFIG_NOSYSTEM=1", "GIT_AUTHOR_NAME=t",
                                "GIT_AUTHOR_EMAIL=t@example.org", "GIT_COMMITTER_NAME=t",
                                "GIT_COMMITTER_EMAIL=t@example.org"};
@@ -170,10 +208,20 @@ class GitTest : public CommandLineConventionsTest {
             "printf 'same\\n' > src/same.txt && git add . && git commit -qm first && "
             "printf 'one\\nTWO\\n' > src/kept.txt && git rm -q src/old.txt && "
             "printf 'new\\n' > src/new.txt && git add . && "
-            "git config difftool.kez.cmd "
-            "'\"$KEZ\" -b --label=\"a/$MERGED\" --label=\"b/$MERGED\" \"$LOCAL\" \"$REMOTE\"'");
+            "git config difftool.kez.cmd " +
+            shellQuoted(inBatchMode(difftool)));
         ASSERT_EQ(made.exitCode, 0) << made.errors;
+        dir.write("git-kez", "#!/bin/sh\n" + inBatchMode(wrapperCommand) + "\n[ $? -le 1 ]\n");
+        ASSERT_EQ(shell("chmod +x git-kez").exitCode, 0);
     }
+
+    // git diff through the manual page's wrapper.
+    ProgramResult externalDiff(const std::string& arguments) {
+        return shell("cd repo && git -c diff.external=" + shellQuoted(dir.file("git-kez")) +
+                     " diff " + arguments);
+    }
+
+    std::string wrapperCommand;
 };
 
 TEST_F(GitTest, DifftoolShowsThePathsAndSeesAddedAndDeletedFiles) {
@@ -197,18 +245,41 @@ TEST_F(GitTest, ExternalDiffProgramThroughAWrapper) {
     // git diff calls its external program with seven arguments (path, old
     // file, hex, mode, new file, hex, mode) and stops at any exit code but 0,
     // so the wrapper passes the files and the labels and keeps 0 and 1.
-    dir.write("git-kez",
-              "#!/bin/sh\n"
-              "\"$KEZ\" -b --label=\"a/$1\" --label=\"b/$1\" \"$2\" \"$5\"\n"
-              "[ $? -le 1 ]\n");
-    ProgramResult result = shell("chmod +x git-kez && cd repo && git -c diff.external=" +
-                                 shellQuoted(dir.file("git-kez")) + " diff --cached");
+    ProgramResult result = externalDiff("--cached");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_NE(result.output.find("\na/src/kept.txt and b/src/kept.txt are different \n"),
               std::string::npos)
         << result.output;
     EXPECT_NE(result.output.find("\na/src/new.txt and b/src/new.txt are different \n"),
               std::string::npos);
+}
+
+// A file of the working tree is passed under its path in the repository,
+// which may look like an option: the documented lines end the options first.
+TEST_F(GitTest, FilesNamedLikeOptions) {
+    const std::vector<std::string> names = {"-b", "-p", "--label=x", "--help"};
+    std::string commands = "cd repo";
+    for (const std::string& name : names) {
+        commands += " && printf 'old\\n' > " + shellQuoted(name);
+    }
+    commands += " && git add -A && git commit -qm options";
+    for (const std::string& name : names) {
+        commands += " && printf 'new\\n' > " + shellQuoted(name);
+    }
+    ASSERT_EQ(shell(commands).exitCode, 0);
+    for (const char* how : {"difftool", "wrapper"}) {
+        ProgramResult result = std::string(how) == "difftool"
+                                   ? shell("cd repo && git difftool -y -t kez")
+                                   : externalDiff("");
+        EXPECT_EQ(result.exitCode, 0) << how << result.errors;
+        for (const std::string& name : names) {
+            EXPECT_NE(result.output.find("\na/" + name + " and b/" + name + " are different \n"),
+                      std::string::npos)
+                << how << " " << name << ":" << result.output;
+        }
+        EXPECT_EQ(result.output.find("Can't load"), std::string::npos) << how << result.output;
+        EXPECT_EQ(result.output.find("Invalid option"), std::string::npos) << how;
+    }
 }
 
 }  // namespace
