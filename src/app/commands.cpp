@@ -263,10 +263,14 @@ void runColourSetup(CompareRun& run) {
     SettingsBlock builtIn = run.settings;
     loadColours(builtIn, run.settingsFiles, true);
     Palette palette = paletteOf(run.settings);
-    int action =
-        colourSetup(palette, ColourSources{paletteOf(saved), paletteOf(builtIn)}, run.windowSizes);
+    int action = colourSetup(
+        palette,
+        ColourSources{paletteOf(saved), paletteOf(builtIn), settingsWritePath(run.settingsFiles)},
+        run.windowSizes);
     storePalette(run.settings, palette);
-    if (action != colourFileNothing) {
+    if (action == colourFileWrite) {
+        saveColours(run.settings, run.settingsFiles);
+    } else if (action != colourFileNothing) {
         storeColourFile(run.settings, run.settingsFiles, action);
     }
     run.relayoutPending = true;

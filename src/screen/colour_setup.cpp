@@ -13,6 +13,9 @@ namespace {
 // console's size.
 constexpr int kSetupWidth = 80;
 constexpr int kSetupHeight = 25;
+// The row of the help's first page that names the settings file.
+constexpr int kSettingsFileRow = 5;
+const Char* const kNoSettingsFile = KEZ_TEXT("(none: this run saves no settings)");
 constexpr int kFirstFillerRow = 6;
 constexpr int kLastFillerRow = 20;
 constexpr int kFirstMenuRow = 22;
@@ -120,7 +123,10 @@ int colourSetup(Palette& palette, const ColourSources& sources, WindowSizeState&
                 palette = sources.saved;
                 break;
             case kKeyF1:
-                showHelp(colourHelpPages, kSetupHeight, palette, sizes);
+                showHelp(colourHelpPages, kSetupHeight, palette, sizes, false,
+                         HelpName{0, kSettingsFileRow,
+                                  sources.settingsFile.empty() ? kNoSettingsFile
+                                                               : sources.settingsFile.c_str()});
                 break;
             case kResizeEvent:
                 // Drawn again on the terminal's new size, whole once it holds

@@ -6,14 +6,20 @@
 // deletion that k requested).
 #pragma once
 
+#include <string>
+
+#include "platform/text/chars.h"
 #include "screen/view.h"
 #include "window/window_size.h"
 
 // The colours the setup can go back to: those of the settings files (Esc,
 // and k) and the built-in scheme (R).
+// With them, the kez.ini that Enter writes (empty when the run has none),
+// which the help names.
 struct ColourSources {
     Palette saved;
     Palette builtIn;
+    std::basic_string<Char> settingsFile;
 };
 
 // The window sizes are the run's: a resize follows the terminal through them.

@@ -117,20 +117,6 @@ bool isEmpty(const CellArea& area) {
     return area.top > area.bottom || area.left > area.right;
 }
 
-// Titles are file names, shown as a listing in the terminal shows them: kez8
-// names are bytes, and on this system names are UTF-8, not OEM text.
-void drawTitle(const Char* title, int row, int column, int paneWidth, uint16_t attribute) {
-    int limit = std::min(paneWidth - 1, 132);
-#ifdef KEZ_NARROW
-    std::u16string name = bytesToName(title, textLength(title));
-#else
-    std::u16string name(title);
-#endif
-    CellGlyph cells[133];
-    int used = layoutName(name.data(), name.size(), limit, cells);
-    writeGlyphTextInRow(cells, static_cast<uint32_t>(used), row, column, attribute);
-}
-
 bool findWord(const Char* row, int width, const char* word, int& at) {
     int length = static_cast<int>(std::strlen(word));
     for (int k = 0; k + length <= width; ++k) {
@@ -174,8 +160,8 @@ PaneGeometry drawPaneFrame(int width, int height, bool stacked, bool menuHidden,
     if (stacked && !menuHidden && h / 2 > 0 && h / 2 < h - 1) {
         drawFrameLine(h / 2, w, kDividerLeft, kHorizontal, kDividerRight, -1, 0, palette);
     }
-    drawTitle(leftTitle, 0, 1, g.paneWidth, frame);
-    drawTitle(rightTitle, g.rightRow, g.rightColumn + 1, g.paneWidth, frame);
+    writeNameInRow(leftTitle, 0, 1, g.paneWidth - 1, frame);
+    writeNameInRow(rightTitle, g.rightRow, g.rightColumn + 1, g.paneWidth - 1, frame);
     return g;
 }
 
@@ -266,4 +252,18 @@ int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFla
     // Panes too narrow for one group still split into records that are shown
     // cut; a record length must stay positive.
     return length > 0 ? length : step;
+}
+
+// Names are shown as a listing in the terminal shows them: kez8 names are
+// bytes, and on this system names are UTF-8, not OEM text.
+void writeNameInRow(const Char* name, int row, int column, int limit, uint16_t attribute) {
+    limit = std::min(limit, kLongestShownName);
+#ifdef KEZ_NARROW
+    std::u16string text = bytesToName(name, textLength(name));
+#else
+    std::u16string text(name);
+#endif
+    CellGlyph cells[kLongestShownName];
+    int used = layoutName(text.data(), text.size(), limit, cells);
+    writeGlyphTextInRow(cells, static_cast<uint32_t>(used), row, column, attribute);
 }

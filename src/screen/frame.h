@@ -44,3 +44,12 @@ void drawStatusToggles(const StatusRow& status, const ViewOptions& view);
 // no pane shows a content cell.
 void writeNotice(const Char* markup, int row, int column, const PaneGeometry& geometry,
                  ConsoleSize visible, const Palette& palette);
+
+// Names are shortened to fit this many columns at most.
+inline constexpr int kLongestShownName = 132;
+
+// A name from outside (a file name, a path) in at most `limit` - 1 cells of
+// one row, as the pane titles show names: its characters, control
+// characters and bytes that are not UTF-8 as stand-ins, a long one
+// shortened in the middle.
+void writeNameInRow(const Char* name, int row, int column, int limit, uint16_t attribute);

@@ -6,11 +6,13 @@
 
 #include "platform/console/keyboard.h"
 #include "screen/draw.h"
+#include "screen/frame.h"
 #include "window/sizing.h"
 
 namespace {
 
 constexpr Char kSeparator = oemOrUnicode(196, u'\u2500');
+constexpr int kNameColumn = 4;
 
 const Char* const kKeyLine = KEZ_TEXT(
     "%1   %2PAGEUP%1  previous page      %2PAGEDOWN%1  next page              "
@@ -71,11 +73,15 @@ void drawPage(const char* page, int number, int screenHeight, const Palette& pal
 }  // namespace
 
 void showHelp(const char* const* pages, int screenHeight, const Palette& palette,
-              WindowSizeState& sizes, bool heightFollowsTerminal) {
+              WindowSizeState& sizes, bool heightFollowsTerminal, const HelpName& name) {
     int count = pageCount(pages);
     int page = 0;
     for (;;) {
         drawPage(count > 0 ? pages[page] : "", page, screenHeight, palette);
+        if (page == name.page && name.name != nullptr) {
+            writeNameInRow(name.name, name.row, kNameColumn, kHelpRowWidth - kNameColumn,
+                           palette[colourIdentical]);
+        }
         int key = readKeyOrResize();
         switch (key) {
             case kKeyEnter:

@@ -2,6 +2,7 @@
 // keyboard until Esc.
 #pragma once
 
+#include "platform/text/chars.h"
 #include "screen/view.h"
 #include "window/window_size.h"
 
@@ -17,5 +18,14 @@ inline constexpr int kHelpRowWidth = 80;
 // A terminal resize makes the screen the terminal's size, and with
 // `heightFollowsTerminal` the help takes the terminal's new height.
 // The window sizes are the run's: a resize follows the terminal through them.
+// A name from outside (a path) that one row of one page shows from column
+// 4 on, as names are shown (writeNameInRow); the page leaves that row blank.
+struct HelpName {
+    int page = -1;  // none
+    int row = 0;    // screen row
+    const Char* name = nullptr;
+};
+
 void showHelp(const char* const* pages, int screenHeight, const Palette& palette,
-              WindowSizeState& sizes, bool heightFollowsTerminal = false);
+              WindowSizeState& sizes, bool heightFollowsTerminal = false,
+              const HelpName& name = HelpName{});

@@ -64,15 +64,15 @@ std::basic_string<Char> readPathOf(const SettingsFiles& files, const char* fileN
 }
 
 // Writes kez.ini, creating the user's settings directory the first time.
-void writeSettingsFile(const SettingsBlock& block, const SettingsFiles& files, size_t size) {
+bool writeSettingsFile(const void* image, const SettingsFiles& files, size_t size) {
     std::basic_string<Char> path = settingsWritePath(files);
     if (path.empty()) {
-        return;
+        return false;
     }
     if (path != besideProgram(files, "kez.ini")) {
         makeDirectories(userSettingsDirectory().c_str());
     }
-    replaceFile(path.c_str(), &block, size);
+    return replaceFile(path.c_str(), image, size);
 }
 
 // Reads up to `capacity` bytes of a settings file; -1 when there is no such
@@ -213,12 +213,12 @@ void saveSettingsIfChanged(const SettingsBlock& block, const SettingsFiles& file
     if (settingsChecksum(&block, kSettingsBlockSize) == files.loadedChecksum) {
         return;
     }
-    writeSettingsFile(block, files, kSettingsBlockSize);
+    writeSettingsFile(&block, files, kSettingsBlockSize);
 }
 
 void storeColourFile(const SettingsBlock& block, const SettingsFiles& files, int action) {
     if (action == colourFileWrite) {
-        writeSettingsFile(block, files, kColourBytes);
+        writeSettingsFile(&block, files, kColourBytes);
     } else if (action != colourFileNothing) {
         // Only the file this user writes goes; an administrator's defaults
         // stay and are read again.
@@ -226,5 +226,22 @@ void storeColourFile(const SettingsBlock& block, const SettingsFiles& files, int
         if (!path.empty()) {
             deleteFile(path.c_str());
         }
+    }
+}
+
+void saveColours(const SettingsBlock& block, const SettingsFiles& files) {
+    if (block.persistentMode) {
+        // The run's whole state is what the next run starts with anyway.
+        writeSettingsFile(&block, files, kSettingsBlockSize);
+        return;
+    }
+    // A stored whole block keeps its options; only its colours change.
+    uint8_t image[kSettingsBlockSize];
+    long n = readSettingsPrefix(settingsFilePath(files), image, sizeof image);
+    if (n == static_cast<long>(kSettingsBlockSize)) {
+        std::memcpy(image, &block, kColourBytes);
+        writeSettingsFile(image, files, kSettingsBlockSize);
+    } else {
+        writeSettingsFile(&block, files, kColourBytes);
     }
 }

@@ -49,3 +49,7 @@ void saveSettingsIfChanged(const SettingsBlock& block, const SettingsFiles& file
 // Carries out a ColourFileAction: the block's colour words written as a
 // 14-byte kez.ini, or the user's kez.ini deleted.
 void storeColourFile(const SettingsBlock& block, const SettingsFiles& files, int action);
+// The colour setup's save: in persistent mode the whole block; otherwise the
+// colour words, over those of a stored whole block, whose options stay, or
+// as a 14-byte kez.ini.
+void saveColours(const SettingsBlock& block, const SettingsFiles& files);

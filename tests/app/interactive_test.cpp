@@ -379,6 +379,46 @@ TEST_F(InteractiveTest, PersistentModeEndToEnd) {
     EXPECT_EQ(dir.read("kez.ini").size(), 14u);
 }
 
+// Saving the colours keeps what a stored whole block holds besides them:
+// persistent mode and the options it stored, or (without persistent mode)
+// the options of a stored block.
+TEST_F(InteractiveTest, ColourSetupSaveKeepsTheStoredOptions) {
+    dir.write("kez.ini", "");  // a portable copy beside the program
+    dir.write("left", "Abc\nx\n");
+    dir.write("right", "abc\ny\n");
+    auto runWith = [&](const std::vector<int>& keys, const std::vector<std::string>& words) {
+        ScreenRecordingConsole screen(80, 25);
+        for (int key : keys) {
+            screen.pushKeyCode(key);
+        }
+        run(screen, words);
+    };
+    constexpr int kAltF10 = 1401;
+    runWith({'q'}, {"-p", "-c", "-w", "left", "right"});
+    std::string stored = dir.read("kez.ini");
+    ASSERT_EQ(stored.size(), 88u);
+
+    // Enter without a change, and with one: the whole block stays.
+    runWith({kAltF10, 13, 'q'}, {"left", "right"});
+    EXPECT_EQ(dir.read("kez.ini"), stored);
+    runWith({kAltF10, 'F', 13, 'q'}, {"left", "right"});
+    std::string saved = dir.read("kez.ini");
+    ASSERT_EQ(saved.size(), 88u);
+    EXPECT_NE(saved[2], stored[2]);                  // the frame colour
+    EXPECT_EQ(saved.substr(14), stored.substr(14));  // persistent mode, c and w
+
+    // Without persistent mode a stored block keeps its options as well; the
+    // options of this run are not stored.
+    std::string options = saved;
+    options[14] = 0;  // persistentMode
+    dir.write("kez.ini", options);
+    runWith({kAltF10, 'F', 13, 'q'}, {"-e", "left", "right"});
+    saved = dir.read("kez.ini");
+    ASSERT_EQ(saved.size(), 88u);
+    EXPECT_NE(saved[2], options[2]);
+    EXPECT_EQ(saved.substr(14), options.substr(14));
+}
+
 TEST_F(InteractiveTest, TerminalResizeLaysTheScreenOutAgain) {
     dir.write("left", lines({"a", "b", "c"}));
     dir.write("right", lines({"a", "x", "c"}));

@@ -392,8 +392,15 @@ void followEntry(Observation& o, const Entry& e) {
             if (e.key == 'k') {
                 o.killRequested = true;
             } else if (e.key == 13) {
+                // The other settings stay: the whole block in persistent
+                // mode, else the options of a stored whole block.
+                std::string options = o.fileExists && o.fileBytes.size() == kSettingsBlockSize
+                                          ? o.fileBytes.substr(kColourBytes)
+                                          : std::string();
                 o.fileExists = true;
-                o.fileBytes = colourBytes(o.settings);
+                o.fileBytes = o.persistent ? std::string(reinterpret_cast<const char*>(&o.settings),
+                                                         kSettingsBlockSize)
+                                           : colourBytes(o.settings) + options;
             } else if (e.key == 27 && o.killRequested) {
                 o.fileExists = false;
             }

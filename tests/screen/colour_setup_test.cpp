@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/console/keyboard.h"
+#include "platform/system/files.h"
 #include "screen/colour_setup_test.h"
 #include "screen/help.h"
 #include "screen/help_viewer_test.h"
@@ -155,18 +156,24 @@ TEST_F(ColourSetupTest, RestoreThenEscReloadsFromTheSource) {
     }
 }
 
-TEST_F(ColourSetupTest, RestoreThenEnterSavesTheDefaultsInColourForm) {
-    dir.write("kez.ini", colourBytes(kStored) + std::string(74, '\x01'));
-    EXPECT_EQ(run({'i', 'r', kKeyEnter}), colourFileWrite);
-    SettingsBlock block = startSettings();
-    storePalette(block, palette);
-    storeColourFile(block, files, colourFileWrite);
-    Colours expected = kDefaults;
-    expected[colourReserved] = kStart[colourReserved];
-    EXPECT_EQ(currentColours(), expected);
-    EXPECT_EQ(dir.read("kez.ini"), colourBytes(expected));
+// Saved over a stored whole block, the defaults replace its colours only.
+TEST_F(ColourSetupTest, RestoreThenEnterSavesTheDefaults) {
+    const std::string rest(74, '\x01');
+    for (const std::string& stored : {colourBytes(kStored), colourBytes(kStored) + rest}) {
+        dir.write("kez.ini", stored);
+        setColours(kStart);
+        EXPECT_EQ(run({'i', 'r', kKeyEnter}), colourFileWrite);
+        SettingsBlock block = startSettings();
+        storePalette(block, palette);
+        saveColours(block, files);
+        Colours expected = kDefaults;
+        expected[colourReserved] = kStart[colourReserved];
+        EXPECT_EQ(currentColours(), expected);
+        EXPECT_EQ(dir.read("kez.ini"), colourBytes(expected) + stored.substr(14));
+    }
 }
 
+// The first page names the kez.ini that Enter writes.
 TEST_F(ColourSetupTest, F1ShowsTheColourHelpOnRows23And24) {
     open(80, 50);
     EXPECT_EQ(run({kKeyF1, kKeyPageDown, kKeyEscape, kKeyEscape}), colourFileNothing);
@@ -174,7 +181,9 @@ TEST_F(ColourSetupTest, F1ShowsTheColourHelpOnRows23And24) {
     expectSetupScreen(screen->copies[0], kStart);
     uint16_t frame = kStart[colourFrame];
     uint16_t text = kStart[colourIdentical];
-    expectHelpPage(screen->copies[1], colourHelpPages, 0, 25, frame, text);
+    const std::string settingsFile = shownName(settingsWritePath(files).c_str());
+    EXPECT_NE(settingsFile.find("/kez/kez.ini"), std::string::npos);
+    expectHelpPage(screen->copies[1], colourHelpPages, 0, 25, frame, text, 5, settingsFile);
     expectHelpPage(screen->copies[2], colourHelpPages, 1, 25, frame, text);
     expectSetupScreen(screen->copies[3], kStart);
 }

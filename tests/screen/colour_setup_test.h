@@ -160,7 +160,7 @@ class ColourSetupTest : public ::testing::Test {
         SettingsBlock builtIn = saved;
         loadColours(saved, files, false);
         loadColours(builtIn, files, true);
-        return ColourSources{paletteOf(saved), paletteOf(builtIn)};
+        return ColourSources{paletteOf(saved), paletteOf(builtIn), settingsWritePath(files)};
     }
 
     Colours currentColours() const { return coloursOf(palette); }

@@ -49,7 +49,7 @@ const HelpList kHelpLists[] = {
      {"", "Specifying file names on the command line", "Command line examples", "Interactive usage",
       "Interactive usage II", "Interactive usage III", "Interactive usage IV"},
      {3, 4, 5}},
-    {"colour", colourHelpPages, {19, 14}, {"Colour Setup", "Colour Setup II"}, {0}},
+    {"colour", colourHelpPages, {20, 14}, {"Colour Setup", "Colour Setup II"}, {0}},
 };
 
 TEST(HelpPages, EveryPageHasItsRowsOfPrintableText) {

@@ -46,9 +46,11 @@ inline const char* const kHelpKeyLine =
 
 // The whole screen as the help viewer draws page `page` of `pages` for a
 // screen `screenHeight` rows high: header, body, separator, key line, and
-// blanks in the frame colour everywhere else.
+// blanks in the frame colour everywhere else; a name shown in row `nameRow`
+// from column 4.
 inline void expectHelpPage(const ScreenCopy& copy, const char* const* pages, int page,
-                           int screenHeight, uint16_t frame, uint16_t text) {
+                           int screenHeight, uint16_t frame, uint16_t text, int nameRow = -1,
+                           const std::string& name = "") {
     const char* body = pages[page];
     int bodyRows = helpPageRows(body);
     for (int r = 0; r < copy.rows(); ++r) {
@@ -56,6 +58,9 @@ inline void expectHelpPage(const ScreenCopy& copy, const char* const* pages, int
         uint16_t colour = frame;
         if (r == 0) {
             expected = padded("  Page " + std::to_string(page), kHelpRowWidth);
+        } else if (r == nameRow) {
+            expected = padded("    " + name, kHelpRowWidth);
+            colour = text;
         } else if (r <= bodyRows) {
             expected = helpPageRow(body, r - 1);
             colour = text;
