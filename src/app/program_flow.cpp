@@ -36,12 +36,40 @@ void runBatch(CompareRun& run) {
                  run.secondTitle.c_str(), run.result == 0 ? "similar" : "different");
 }
 
+// A terminal named as a file (standard input left at the terminal, /dev/tty)
+// would be read from the terminal that the display reads its keys from:
+// neither would get what the user types. The run ends as with a file that
+// cannot be loaded, with the reason on standard error. True when it ended.
+bool refusedTerminalFile(CompareRun& run) {
+    const Name* names[2] = {&run.firstName, &run.secondName};
+    const Name* titles[2] = {&run.firstTitle, &run.secondTitle};
+    for (int side = 0; side < 2; ++side) {
+        if (!isTerminalName(names[side]->c_str())) {
+            continue;
+        }
+        printMessage(run.settings, "\nCan't load file %i (%S)\n", side + 1, titles[side]->c_str());
+        if (!run.settings.recoverNames) {
+            std::string text = formatMessage(
+                "%s: %S: is a terminal, and the display reads its keys there: give the text "
+                "through a pipe or a file\n",
+                programName(), names[side]->c_str());
+            writeStandardError(text.data(), text.size());
+        }
+        run.result = 2;
+        return true;
+    }
+    return false;
+}
+
 // Everything after the names: loading, the identical-bytes test, decoding and
 // the main loop. Returns with run.result set.
 void compareFiles(CompareRun& run) {
     bool batch = run.settings.batchMode != 0;
     if (!batch) {
         announceNames(run);
+        if (refusedTerminalFile(run)) {
+            return;
+        }
     }
     // Two regular files of the same bytes are recognised without loading
     // them; everything else is loaded and tested below.
@@ -86,6 +114,23 @@ int reportWriteError() {
 
 }  // namespace
 
+namespace {
+
+// Settings in a place that another user controls are left alone: said once,
+// on standard error, unless the run is silent.
+void reportUnsafeSettings(const CompareRun& run) {
+    if (run.settings.recoverNames) {
+        return;
+    }
+    for (const UnsafeSettingsPlace& place : unsafeSettingsPlaces(run.settingsFiles)) {
+        std::string text = formatMessage("%s: not using the settings in %S: %S %s\n", programName(),
+                                         place.directory.c_str(), place.at.c_str(), place.reason);
+        writeStandardError(text.data(), text.size());
+    }
+}
+
+}  // namespace
+
 RunEnvironment programEnvironment() {
     RunEnvironment environment;
     environment.programDirectory = executableDirectory();
@@ -113,6 +158,7 @@ int runArguments(int argumentCount, Char** arguments, const RunEnvironment& envi
     loadSettings(run.settings, run.settingsFiles);
     applyOptions(run.settings, argumentCount, arguments);
     quiet = run.settings.recoverNames != 0;
+    reportUnsafeSettings(run);
     if (run.settings.badOption) {
         printUsage(run.settings);
         return 2;

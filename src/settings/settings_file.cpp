@@ -41,6 +41,12 @@ bool existsAt(const std::basic_string<Char>& path) {
     return !path.empty() && pathExists(path.c_str());
 }
 
+// The path when it is a safe place for settings files (unsafePlace), else
+// empty: settings in an unsafe place are neither read nor written.
+std::basic_string<Char> ifSafe(const std::basic_string<Char>& path) {
+    return path.empty() || unsafePlace(path.c_str()).at.empty() ? path : std::basic_string<Char>();
+}
+
 // A settings file beside the program that this user may write: a portable
 // copy the user made there (a build directory, a copy on a stick).
 bool isPortableCopy(const std::basic_string<Char>& path) {
@@ -52,11 +58,11 @@ bool isPortableCopy(const std::basic_string<Char>& path) {
 // beside the program (an administrator's defaults). Empty or missing when
 // there is none.
 std::basic_string<Char> readPathOf(const SettingsFiles& files, const char* fileName) {
-    std::basic_string<Char> program = besideProgram(files, fileName);
+    std::basic_string<Char> program = ifSafe(besideProgram(files, fileName));
     if (isPortableCopy(program)) {
         return program;
     }
-    std::basic_string<Char> user = inUserDirectory(fileName);
+    std::basic_string<Char> user = ifSafe(inUserDirectory(fileName));
     if (existsAt(user) || !existsAt(program)) {
         return user;
     }
@@ -153,8 +159,30 @@ std::basic_string<Char> settingsFilePath(const SettingsFiles& files) {
 // A file beside the program is never created, so one user's settings
 // (root's above all) never stand in for another's.
 std::basic_string<Char> settingsWritePath(const SettingsFiles& files) {
+    std::basic_string<Char> program = ifSafe(besideProgram(files, "kez.ini"));
+    return isPortableCopy(program) ? program : ifSafe(inUserDirectory("kez.ini"));
+}
+
+std::vector<UnsafeSettingsPlace> unsafeSettingsPlaces(const SettingsFiles& files) {
+    std::vector<UnsafeSettingsPlace> places;
+    auto note = [&](const std::basic_string<Char>& path, const std::basic_string<Char>& directory) {
+        PlaceProblem problem = unsafePlace(path.c_str());
+        if (!problem.at.empty()) {
+            places.push_back(UnsafeSettingsPlace{directory, problem.at, problem.reason});
+        }
+    };
+    // A file beside the program matters only where there is one.
     std::basic_string<Char> program = besideProgram(files, "kez.ini");
-    return isPortableCopy(program) ? program : inUserDirectory("kez.ini");
+    if (existsAt(program)) {
+        note(program, files.programDirectory);
+    }
+    if (!isPortableCopy(ifSafe(program))) {
+        std::basic_string<Char> user = inUserDirectory("kez.ini");
+        if (!user.empty()) {
+            note(user, userSettingsDirectory());
+        }
+    }
+    return places;
 }
 
 std::basic_string<Char> hostColourFilePath(const SettingsFiles& files) {

@@ -3,12 +3,15 @@
 // colours can be inherited. Each is read from the first that exists of: a
 // copy beside the program that the user may write (a portable copy), the
 // user's own file in $XDG_CONFIG_HOME/kez/ (by default ~/.config/kez/), a
-// read-only copy beside the program (an administrator's defaults).
+// read-only copy beside the program (an administrator's defaults). A place
+// that is not safe (owned by another user, say) counts as holding nothing
+// and is never written.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/text/chars.h"
 #include "settings/settings_block.h"
@@ -33,6 +36,19 @@ std::basic_string<Char> settingsFilePath(const SettingsFiles& files);
 std::basic_string<Char> settingsWritePath(const SettingsFiles& files);
 // The crv.ini that is read, found in the same order as kez.ini.
 std::basic_string<Char> hostColourFilePath(const SettingsFiles& files);
+
+// A place of settings files that is not used because it is not safe
+// (unsafePlace): the directory that holds the files, and the directory or
+// link at fault with the reason ("is owned by another user").
+struct UnsafeSettingsPlace {
+    std::basic_string<Char> directory;
+    std::basic_string<Char> at;
+    const char* reason;
+};
+// The places the run would read or write settings in but leaves alone: a
+// kez.ini beside the program, the user's own directory unless a portable
+// copy stands in for it.
+std::vector<UnsafeSettingsPlace> unsafeSettingsPlaces(const SettingsFiles& files);
 
 // CRC-16/XMODEM.
 uint16_t settingsChecksum(const void* bytes, size_t length);

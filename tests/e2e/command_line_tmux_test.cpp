@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/test_files.h"
 #include "support/tmux_session.h"
@@ -37,6 +38,33 @@ TEST_F(CommandLineTmuxTest, LabelledStandardInputInThePaneTitles) {
     session.sendKeys({"q"});
     EXPECT_EQ(session.waitForExit(), 1);
     EXPECT_NE(session.terminalModes().find("alternate=0"), std::string::npos);
+}
+
+// Standard input left at the terminal (a repository file named "-" reaches
+// kez so through git difftool), or a terminal named as a file, cannot be read
+// while the display takes its keys from the same terminal: the run ends at
+// once as with a file that cannot be loaded, instead of waiting for input
+// that only Ctrl+C could end.
+TEST_F(CommandLineTmuxTest, TerminalAsAFileIsRefusedAtOnce) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string sentence;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {{"old.txt", "-"}, "Can't load file 2 (-)", ": -: is a terminal"},
+        {{"/dev/tty", "new.txt"}, "Can't load file 1 (/dev/tty)", ": /dev/tty: is a terminal"},
+    };
+    for (const Case& c : cases) {
+        TmuxStart start;
+        start.arguments = c.arguments;
+        TmuxSession session(dir, start, 80, 25);
+        EXPECT_EQ(session.waitForExit(), 2) << c.sentence << session.screen();
+        std::string screen = session.screen();
+        EXPECT_NE(screen.find(c.sentence), std::string::npos) << screen;
+        EXPECT_NE(screen.find(programName() + c.reason), std::string::npos) << screen;
+        EXPECT_NE(session.terminalModes().find("alternate=0"), std::string::npos);
+    }
 }
 
 TEST_F(CommandLineTmuxTest, UnknownTerminalTypeFallsBack) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "settings/settings_block.h"
 #include "support/layer_state.h"
@@ -255,6 +258,73 @@ TEST_F(SettingsFileTest, ColourFileActions) {
     EXPECT_FALSE(dir.exists("kez.ini"));
     storeColourFile(settings, files, colourFileDelete);  // a missing file is no error
     EXPECT_FALSE(dir.exists("kez.ini"));
+}
+
+// Settings under a directory of another user, or behind a link of another
+// user, are neither read, written nor deleted, and their directories are
+// not created.
+TEST_F(SettingsFileTest, AnotherUsersPlaceIsLeftAlone) {
+    if (!canRunAsOtherUser()) {
+        GTEST_SKIP() << "needs root to own files as another user";
+    }
+    const std::string target = dir.file("root-owned");
+    const std::string stored = colours({1, 2, 3, 4, 5, 6, 7});
+    struct Case {
+        const char* what;
+        std::string directoryOwner;  // made and given to the other user
+        std::string linkDirectory;   // holds kez.ini, a link to `target`
+        bool linkOfOtherUser;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"foreign home", "home", "home/.config/kez", false, "home is owned by another user"},
+        {"foreign link", "", "home/.config/kez", true,
+         "home/.config/kez/kez.ini is a symbolic link of another user"},
+        {"open directory", "", "home/.config/kez", false, "home is writable by every user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(dir.file("home"));
+        std::filesystem::create_directories(dir.file(c.linkDirectory));
+        dir.write("root-owned", stored);
+        ASSERT_EQ(symlink(target.c_str(), dir.file(c.linkDirectory + "/kez.ini").c_str()), 0);
+        if (c.linkOfOtherUser) {
+            ASSERT_EQ(
+                lchown(dir.file(c.linkDirectory + "/kez.ini").c_str(), kOtherUserId, kOtherUserId),
+                0);
+        }
+        if (!c.directoryOwner.empty()) {
+            ASSERT_EQ(chown(dir.file(c.directoryOwner).c_str(), kOtherUserId, kOtherUserId), 0);
+        }
+        if (c.reason.find("every user") != std::string::npos) {
+            chmod(dir.file("home").c_str(), 0777);
+        }
+        setenv("XDG_CONFIG_HOME", dir.file("home/.config").c_str(), 1);
+        std::vector<UnsafeSettingsPlace> places = unsafeSettingsPlaces(files);
+        ASSERT_EQ(places.size(), 1u);
+        EXPECT_EQ(places[0].directory, toName(dir.file("home/.config/kez/")));
+        EXPECT_EQ(places[0].at, toName(dir.file(c.reason.substr(0, c.reason.find(' ')))));
+        EXPECT_EQ(places[0].reason, c.reason.substr(c.reason.find(' ') + 1));
+        EXPECT_TRUE(settingsWritePath(files).empty());
+
+        loadSettings(settings, files);
+        EXPECT_EQ(settings.colourWords[1], 27);  // the built-in scheme, not the file's
+        settings.ignoreCase = 1;
+        saveSettingsIfChanged(settings, files);
+        saveColours(settings, files);
+        storeColourFile(settings, files, colourFileWrite);
+        EXPECT_EQ(dir.read("root-owned"), stored);
+        storeColourFile(settings, files, colourFileDelete);
+        EXPECT_EQ(dir.read("root-owned"), stored);
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file(c.linkDirectory + "/kez.ini")));
+    }
+    // Nothing is made in a directory of another user.
+    std::filesystem::remove_all(dir.file("home"));
+    std::filesystem::create_directories(dir.file("home"));
+    ASSERT_EQ(chown(dir.file("home").c_str(), kOtherUserId, kOtherUserId), 0);
+    settings.ignoreCase = 0;
+    saveSettingsIfChanged(settings, files);
+    EXPECT_FALSE(dir.exists("home/.config"));
 }
 
 TEST_F(SettingsFileTest, LoadColoursDefaultsOnlyReadsNoFile) {

@@ -303,6 +303,91 @@ TEST_F(SettingsLocationTest, StoredSizeRequestsLoadBack) {
     }
 }
 
+// Root running with another user's home (as sudo -E does) takes nothing
+// from it and changes nothing in it: not through a link of that user's to a
+// file of root's, and not by making its settings directory, which would then
+// be root's and shut the user out. The user's own runs are unaffected.
+TEST_F(SettingsLocationTest, RootLeavesAnotherUsersHomeAlone) {
+    if (!canRunAsOtherUser()) {
+        GTEST_SKIP() << "needs root to run with another user's home";
+    }
+    chmod(dir.path().c_str(), 0755);
+    ASSERT_EQ(chown(dir.file("home").c_str(), kOtherUserId, kOtherUserId), 0);
+    const std::string said = programName() + ": not using the settings in " +
+                             dir.file("home/.config/kez/") + ": " + dir.file("home") +
+                             " is owned by another user\n";
+    ProgramResult first = persistentRun({"-p", "-c"});
+    EXPECT_EQ(first.exitCode, 2);
+    EXPECT_FALSE(fs::exists(dir.file("home/.config")));
+    EXPECT_EQ(first.errors.find(said), 0u) << first.errors;
+    EXPECT_EQ(first.errors.find(said), first.errors.rfind(said));
+
+    // The user's link to a file of root's is neither read nor followed.
+    dir.write("root-owned", persistentImage(true));
+    fs::create_directories(dir.file("home/.config/kez"));
+    fs::create_symlink(dir.file("root-owned"), userIni());
+    for (const char* owned : {"home/.config", "home/.config/kez", "home/.config/kez/kez.ini"}) {
+        ASSERT_EQ(lchown(dir.file(owned).c_str(), kOtherUserId, kOtherUserId), 0);
+    }
+    EXPECT_EQ(batchCaseRun(), 1);
+    persistentRun({"-p", "-w"});
+    EXPECT_EQ(dir.read("root-owned"), persistentImage(true));
+    EXPECT_TRUE(fs::is_symlink(userIni()));
+
+    // The user's own runs keep their settings.
+    fs::remove(userIni());
+    options.userId = kOtherUserId;
+    ProgramResult own = persistentRun({"-p", "-c"});
+    EXPECT_EQ(own.errors.find("not using"), std::string::npos) << own.errors;
+    EXPECT_EQ(fs::file_size(userIni()), 88u);
+    EXPECT_EQ(batchCaseRun(), 0);
+}
+
+// A signal that arrives while kez.ini is being saved (strace delivers it as
+// the replacement is flushed, between its making and its renaming) leaves
+// the old file whole and no temporary file beside it: the signals the
+// program catches remove it, and the one it cannot catch (SIGKILL) leaves
+// one that the next save removes.
+TEST_F(SettingsLocationTest, SignalDuringASaveLeavesNoTemporaryFile) {
+    if (std::system(
+            "/usr/bin/strace -qq -o /dev/null -e trace=fsync -e inject=fsync:signal=TERM true "
+            ">/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "needs strace that can deliver a signal at a system call";
+    }
+    const std::string programFile = fs::path(program).filename().string();
+    std::vector<std::string> alone = {programFile, "kez.ini"};
+    std::sort(alone.begin(), alone.end());
+    dir.write("bin/kez.ini", persistentImage(false));  // a portable copy
+    auto signalAtFlush = [](const std::string& signal) {
+        return std::vector<std::string>{"/usr/bin/strace",
+                                        "-f",
+                                        "-qq",
+                                        "-o",
+                                        "/dev/null",
+                                        "-e",
+                                        "trace=fsync",
+                                        "-e",
+                                        "inject=fsync:signal=" + signal};
+    };
+    struct Case {
+        const char* signal;
+        int exitCode;
+    };
+    for (const Case& c : {Case{"TERM", 143}, Case{"HUP", 129}, Case{"INT", 130}}) {
+        EXPECT_EQ(persistentRun({"-p", "-c"}, signalAtFlush(c.signal)).exitCode, c.exitCode)
+            << c.signal;
+        EXPECT_EQ(entriesOf(dir.file("bin")), alone) << c.signal;
+        EXPECT_EQ(dir.read("bin/kez.ini"), persistentImage(false)) << c.signal;
+    }
+    EXPECT_EQ(persistentRun({"-p", "-c"}, signalAtFlush("KILL")).exitCode, 128 + 9);
+    EXPECT_EQ(entriesOf(dir.file("bin")).size(), 3u);
+    EXPECT_EQ(dir.read("bin/kez.ini"), persistentImage(false));
+    // The next save removes what the killed run left.
+    persistentRun({"-p", "-c"});
+    EXPECT_EQ(entriesOf(dir.file("bin")), alone);
+    EXPECT_EQ(dir.read("bin/kez.ini"), persistentImage(true));
+}
+
 // The same rule for an ordinary user, who may not write a directory of root's.
 TEST_F(SettingsLocationTest, OrdinaryUserOfAnInstalledProgram) {
     if (!canRunAsOtherUser()) {

@@ -1,6 +1,8 @@
 #include "platform/system/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +11,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "platform/system/signal_cleanup.h"
 #include "platform/system/threads.h"
 #include "platform/text/codepages.h"
 
@@ -173,6 +177,19 @@ std::string shownName(const Char* name) {
 
 bool isStandardInputName(const Char* name) {
     return name[0] == '-' && name[1] == 0;
+}
+
+bool isTerminalName(const Char* name) {
+    if (isStandardInputName(name)) {
+        return isatty(STDIN_FILENO) != 0;
+    }
+    struct stat info;
+    std::string path = systemName(name);
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) {
+        return false;
+    }
+    FileDescriptor device(open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    return device.get() >= 0 && isatty(device.get()) != 0;
 }
 
 void setLoadLimit(uint64_t bytes) {
@@ -407,6 +424,53 @@ int createTemporaryBeside(const std::string& path, mode_t mode, std::string& tem
     return -1;
 }
 
+// Whether `name` is the name of a temporary file beside `base` (as
+// createTemporaryBeside makes them: BASE.newPID-N) of a process that no
+// longer runs.
+bool staleTemporaryName(const std::string& name, const std::string& base) {
+    std::string prefix = base + ".new";
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const char* p = name.c_str() + prefix.size();
+    char* end = nullptr;
+    errno = 0;
+    long pid = digit(*p) ? std::strtol(p, &end, 10) : 0;
+    if (pid <= 0 || errno != 0 || *end != '-' || pid == getpid() || !digit(end[1])) {
+        return false;
+    }
+    for (const char* attempt = end + 1; *attempt != 0; ++attempt) {
+        if (!digit(*attempt)) {
+            return false;
+        }
+    }
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files a run left beside `path` when a signal it
+// could not catch (SIGKILL) ended it during a save: regular files of this
+// user, named as createTemporaryBeside names them, of processes that are
+// gone.
+void removeStaleTemporaries(const std::string& path) {
+    std::string directory = directoryOf(path);
+    std::string base = path.substr(directory.size());
+    std::unique_ptr<DIR, int (*)(DIR*)> entries(
+        opendir(directory.empty() ? "." : directory.c_str()), closedir);
+    if (!entries) {
+        return;
+    }
+    while (const struct dirent* entry = readdir(entries.get())) {
+        std::string name = entry->d_name;
+        struct stat info;
+        std::string full = directory + name;
+        if (staleTemporaryName(name, base) && lstat(full.c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
+            unlink(full.c_str());
+        }
+    }
+}
+
 bool writeAll(int fd, const uint8_t* bytes, size_t size) {
     size_t done = 0;
     while (done < size) {
@@ -422,7 +486,113 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size) {
     return true;
 }
 
+bool trustedOwner(uid_t owner) {
+    return owner == 0 || owner == geteuid();
+}
+
+// The components of a path, the first one last (so that back() is the next
+// one to walk), without empty ones and ".".
+void pushComponents(const std::string& path, std::vector<std::string>& pending) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        size_t end = slash == std::string::npos ? path.size() : slash;
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+std::string parentOf(const std::string& directory) {
+    size_t slash = directory.rfind('/');
+    return slash == std::string::npos ? std::string() : directory.substr(0, slash);
+}
+
+// What is wrong with a directory on the way to a settings file; null when
+// nothing is.
+const char* directoryProblem(const struct stat& info) {
+    if (!trustedOwner(info.st_uid)) {
+        return "is owned by another user";
+    }
+    if ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0) {
+        return "is writable by every user";
+    }
+    return nullptr;
+}
+
+// Walks the path from the root a component at a time, following symbolic
+// links as the system would, so that every directory and link the system
+// would pass through is looked at. `at` is "" for the root.
+const char* placeProblemOf(const std::string& path, std::string& at) {
+    at = "/";
+    struct stat info;
+    if (path.empty() || path[0] != '/') {
+        at = path;
+        return "is not an absolute path";
+    }
+    if (lstat("/", &info) != 0) {
+        return "cannot be read";
+    }
+    if (const char* problem = directoryProblem(info)) {
+        return problem;
+    }
+    std::vector<std::string> pending;
+    pushComponents(path, pending);
+    std::string current;  // the directory reached so far, "" for the root
+    for (int links = 0; !pending.empty();) {
+        std::string part = pending.back();
+        pending.pop_back();
+        if (part == "..") {
+            current = parentOf(current);
+            continue;
+        }
+        at = current + "/" + part;
+        if (lstat(at.c_str(), &info) != 0) {
+            return nullptr;  // what is missing would be made in `current`
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!trustedOwner(info.st_uid)) {
+                return "is a symbolic link of another user";
+            }
+            std::string target(4096, '\0');
+            ssize_t n = readlink(at.c_str(), target.data(), target.size());
+            if (++links > 40 || n <= 0 || static_cast<size_t>(n) >= target.size()) {
+                return "leads through too many symbolic links";
+            }
+            target.resize(static_cast<size_t>(n));
+            if (target[0] == '/') {
+                current.clear();
+            }
+            pushComponents(target, pending);
+            continue;
+        }
+        if (pending.empty() || !S_ISDIR(info.st_mode)) {
+            return nullptr;  // the file itself, or nothing can lie below it
+        }
+        if (const char* problem = directoryProblem(info)) {
+            return problem;
+        }
+        current = at;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+PlaceProblem unsafePlace(const Char* name) {
+    std::string at;
+    const char* reason = placeProblemOf(systemName(name), at);
+    PlaceProblem problem;
+    if (reason != nullptr) {
+        problem.at = nameOfSystemBytes(at.data(), at.size());
+        problem.reason = reason;
+    }
+    return problem;
+}
 
 bool pathExists(const Char* name) {
     struct stat info;
@@ -475,11 +645,14 @@ bool replaceFile(const Char* name, const void* data, size_t size) {
     if (exists && (!S_ISREG(info.st_mode) || !userMayWrite(path, info))) {
         return false;
     }
+    removeStaleTemporaries(path);
     std::string temporary;
     int fd = createTemporaryBeside(path, exists ? (info.st_mode & 07777) : 0666, temporary);
     if (fd < 0) {
         return false;
     }
+    // A signal that ends the run before the rename takes the file with it.
+    setFileRemovedOnSignal(temporary.c_str());
     bool ok = writeAll(fd, static_cast<const uint8_t*>(data), size);
     if (exists) {
         // The replacement keeps what the old file had: its permissions and,
@@ -495,8 +668,10 @@ bool replaceFile(const Char* name, const void* data, size_t size) {
     }
     if (!ok || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
+        clearFileRemovedOnSignal();
         return false;
     }
+    clearFileRemovedOnSignal();
     return true;
 }
 

@@ -32,6 +32,10 @@ int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
 // Whether the name is "-", which names standard input, not a file.
 bool isStandardInputName(const Char* name);
 
+// Whether the name is a terminal: "-" while standard input is one, or a
+// terminal device such as /dev/tty. Opens nothing that could block.
+bool isTerminalName(const Char* name);
+
 // Tests: the largest file loadWholeFile takes (kMaximumFileSize unless
 // changed), so that the stop at the limit shows on small inputs.
 void setLoadLimit(uint64_t bytes);
@@ -75,6 +79,20 @@ bool fileWritable(const Char* name);
 // Whether the user may create files in the directory. A directory without any
 // write permission bit counts as read-only also for root.
 bool directoryWritable(const Char* directory);
+
+// Why a name is no safe place for the program's own files (its settings),
+// which it reads and writes also for root and under another user's home: a
+// directory on the way, or on the way to where a symbolic link leads, that
+// is owned by a user other than the effective one and root, or that every
+// user may write (unless sticky, as /tmp is); or a symbolic link on the way
+// owned by such a user. `at` names the directory or link at fault and is
+// empty when the place is safe. Parts that do not exist yet are safe: they
+// would be made inside a safe directory.
+struct PlaceProblem {
+    std::basic_string<Char> at;
+    const char* reason = "";
+};
+PlaceProblem unsafePlace(const Char* name);
 
 // Creates the directory and any missing parent, for the user alone (0700),
 // never inside a directory without write permission bits; true when it exists
