@@ -1,6 +1,7 @@
 // Loads two files as the program does, splits, hashes (indexes) and aligns
-// them, and prints the row count, the number of matching rows and the time of
-// each stage. Options are the program's own (-c, -w, -e, -h, -1 ... -9, -s, -s+).
+// them, and prints the row count, the number of matching rows, the lines left
+// unmatched and the time of each stage. Options are the program's own (-c, -w,
+// -e, -h, -1 ... -9, -s, -s+, --align=accurate or windowed).
 // With --again the rows are then aligned once more with the case test
 // switched, as the c key does: from the line tables that the rows give back.
 //
@@ -131,43 +132,62 @@ int main(int argc, char** argv) {
     stage = Clock::now();
     uint32_t leftCount = countRecords(run.leftLines.get());
     uint32_t rightCount = countRecords(run.rightLines.get());
-    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
-    LineIndex index;
     AlignOptions alignOptions = alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     LineKeys made{run.hashes[0].get(), run.hashes[1].get()};
-    if (!rows || !indexLines(run.leftLines.get(), leftCount, run.rightLines.get(), rightCount,
-                             alignOptions, rows.get(), index, made)) {
-        std::printf("\nOut of memory\n");
-        return 3;
-    }
-    run.hashes[0].reset();  // used up, and not needed by the rows
-    run.hashes[1].reset();
-    double hashTime = secondsSince(stage);
-    memory.push_back({"index", residentMemory()});
+    Table<AlignedRow> rows;
+    uint32_t rowCount = 0;
+    double hashTime = 0;
+    if (alignOptions.accurate && !alignOptions.hexRecords) {
+        // The accurate method numbers the lines into classes as part of its
+        // alignment: both count as the alignment here.
+        rows = alignAndFreeLines(run.leftLines, run.rightLines, alignOptions, rowCount, run.hashes);
+        if (!rows) {
+            std::printf("\nOut of memory\n");
+            return 3;
+        }
+    } else {
+        rows = allocateRows(leftCount, rightCount);
+        LineIndex index;
+        if (!rows || !indexLines(run.leftLines.get(), leftCount, run.rightLines.get(), rightCount,
+                                 alignOptions, rows.get(), index, made)) {
+            std::printf("\nOut of memory\n");
+            return 3;
+        }
+        run.hashes[0].reset();  // used up, and not needed by the rows
+        run.hashes[1].reset();
+        hashTime = secondsSince(stage);
+        memory.push_back({"index", residentMemory()});
 
-    stage = Clock::now();
-    // As the program does: the line tables are given back as the rows pass
-    // them, and freed.
-    uint32_t rowCount =
-        fillRows(run.leftLines.get(), run.rightLines.get(), alignOptions, index, rows.get(), true);
-    run.leftLines.reset();
-    run.rightLines.reset();
+        stage = Clock::now();
+        // As the program does: the line tables are given back as the rows
+        // pass them, and freed.
+        rowCount = fillRows(run.leftLines.get(), run.rightLines.get(), alignOptions, index,
+                            rows.get(), true);
+        run.leftLines.reset();
+        run.rightLines.reset();
+    }
     double alignTime = secondsSince(stage);
     memory.push_back({"align", residentMemory()});
     double totalTime = secondsSince(start);
 
     uint32_t matching = 0;
+    uint64_t unmatched = 0;  // lines shown as changed, inserted or deleted
     for (uint32_t k = 0; k < rowCount; ++k) {
-        matching += rows[k].match != 0 ? 1 : 0;
+        const AlignedRow& row = rows[k];
+        matching += row.match != 0 ? 1 : 0;
+        unmatched += row.match != 0 ? 0 : (row.leftLineNumber != 0) + (row.rightLineNumber != 0);
     }
     std::printf("lines     %u / %u\n", leftCount, rightCount);
     std::printf("rows      %u\n", rowCount);
     std::printf("matching  %u\n", matching);
+    std::printf("unmatched %llu\n", static_cast<unsigned long long>(unmatched));
+    std::printf("method    %s\n",
+                alignOptions.accurate && !alignOptions.hexRecords ? "accurate" : "windowed");
     std::printf("load      %.3f s\n", loadTime);
     std::printf("decode    %.3f s\n", decodeTime);
     std::printf("split     %.3f s (hashing the lines too)\n", splitTime);
     std::printf("index     %.3f s\n", hashTime);
-    std::printf("align     %.3f s\n", alignTime);
+    std::printf("align     %.3f s (the accurate method: classes and alignment)\n", alignTime);
     std::printf("total     %.3f s\n", totalTime);
     if (again) {
         stage = Clock::now();

@@ -93,6 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     alignOptions.wideSyncScan = (options >> 4) & 1;
     alignOptions.unlimitedSyncScan = (options >> 5) & 1;
     alignOptions.hexRecords = hex;
+    // Either method: the accurate one's cost cap keeps every input within
+    // the fuzzer's time limit per input (-timeout), which reports it as a
+    // fault when exceeded.
+    alignOptions.accurate = (options >> 6) & 1;
     alignOptions.matchBlockSize = in.byte() % 10;
     SplitOptions splitOptions{hex ? -3 : kSplit8Bit, ((options >> 2) & 1) != 0 && !hex};
     std::string left = textOf(in.part());

@@ -79,6 +79,17 @@ void switchPaneArrangement(CompareRun& run) {
     run.relayoutPending = true;
 }
 
+// Hex records are paired by position under either method: only the status
+// row changes there.
+void switchAlignmentMethod(CompareRun& run) {
+    setAccurateAlignment(run.settings, !accurateAlignment(run.settings));
+    if (run.settings.hexMode) {
+        run.repaintMask = kRepaintStatus;
+    } else {
+        run.recomputeMask = kRecomputeAlign | kRecomputeStatus;
+    }
+}
+
 void switchPersistentMode(CompareRun& run) {
     if (run.settings.persistentMode) {
         storeColourFile(run.settings, run.settingsFiles, colourFileWrite);
@@ -298,6 +309,10 @@ void optionCommand(int code, CompareRun& run) {
         case 'S':
         case 's':
             switchPaneArrangement(run);
+            break;
+        case 'X':
+        case 'x':
+            switchAlignmentMethod(run);
             break;
         case 'T':
         case 't':

@@ -49,5 +49,6 @@ AlignOptions alignOptionsFor(const SettingsBlock& settings, unsigned encodingFla
     options.wideSyncScan = settings.wideSyncScan != 0;
     options.unlimitedSyncScan = settings.unlimitedSyncScan != 0;
     options.hexRecords = settings.hexMode == 1;
+    options.accurate = accurateAlignment(settings);
     return options;
 }

@@ -40,12 +40,14 @@ const char* const kLongOptionsNote =
     "    -            standard input as one of the two files\n"
     "    --           ends the options: the names that follow may start with -\n"
     "    --label=TEXT shows TEXT in place of the first name (twice: the second)\n"
+    "    --align=accurate, --align=windowed  the alignment method (key X)\n"
     "    --help, --version\n"
     "\n"
     "  keys beside those of the help pages (F1):\n"
     "    / ?  search forward/backward (F3, Shift+F3 repeat)   j k  scroll one row\n"
     "    g :  go to a line of file1 (120r: of file2; hex mode: an offset)\n"
     "    a    differing characters aligned instead of position by position\n"
+    "    x    alignment: accurate (fewest lines unmatched) or windowed (sync scan)\n"
     "\n";
 
 // Reads an integer the way the C library's atoi does: leading blanks, a sign,
@@ -176,6 +178,20 @@ bool sameText(const Char* text, const char* ascii) {
     return *text == 0;
 }
 
+// --align=accurate and --align=windowed choose the alignment method; false
+// for any other argument.
+bool applyAlignOption(SettingsBlock& settings, const Char* argument) {
+    if (sameText(argument, "--align=accurate")) {
+        setAccurateAlignment(settings, true);
+        return true;
+    }
+    if (sameText(argument, "--align=windowed")) {
+        setAccurateAlignment(settings, false);
+        return true;
+    }
+    return false;
+}
+
 const char kLabelPrefix[] = "--label=";
 
 // The text after "--label=", or nullptr when the argument is no label.
@@ -252,7 +268,7 @@ void applyOptions(SettingsBlock& settings, int argumentCount, const Char* const*
         if (kind == labelArgument) {
             valid = ++labels <= 2;
         } else if (kind == optionArgument) {
-            valid = applyOption(settings, argument);
+            valid = applyAlignOption(settings, argument) || applyOption(settings, argument);
         }
         if (!valid) {
             printAlways("\n  Invalid option %S found on the command line\n", argument);

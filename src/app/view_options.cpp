@@ -17,5 +17,6 @@ ViewOptions viewOptionsOf(const SettingsBlock& block) {
     view.wideSyncScan = block.wideSyncScan != 0;
     view.suppressEmptyLines = block.suppressEmptyLines != 0;
     view.matchBlockSize = block.matchBlockSize;
+    view.accurateAlignment = accurateAlignment(block);
     return view;
 }

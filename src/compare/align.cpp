@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "compare/align_accurate.h"
 #include "compare/align_index.h"
 #include "compare/equality.h"
+#include "compare/record_traits.h"
 #include "compare/row_writer.h"
 #include "compare/same_bytes.h"
 #include "platform/system/threads.h"
@@ -609,6 +611,40 @@ bool pairedByPosition(const AlignOptions& options, uint32_t leftCount, uint32_t 
 
 // alignLines, giving back the memory of the lines as the rows pass them when
 // `freeingLines` is set.
+// The accurate method's steps, written as rows.
+class WriterSteps : public AlignSteps {
+  public:
+    explicit WriterSteps(RowWriter& writer) : writer_(writer) {}
+    void leftAlone(uint32_t count) override { writer_.leftAlone(count); }
+    void rightAlone(uint32_t count) override { writer_.rightAlone(count); }
+    void paired(uint32_t count, bool equal) override { writer_.paired(count, equal ? 1 : 0); }
+
+  private:
+    RowWriter& writer_;
+};
+
+// The rows of the accurate method: the lines numbered into classes, aligned
+// and written. False when memory runs out.
+bool alignAccurateRows(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
+                       uint32_t rightCount, const AlignOptions& options, LineKeys keys,
+                       AlignedRow* rows, bool freeingLines, uint32_t& rowCount) {
+    LineClasses classes;
+    if (!numberLineClasses(left, leftCount, right, rightCount, options.lineTest, classes, keys)) {
+        return false;
+    }
+    ClassedLines lines{classes.left(), leftCount, classes.right(), rightCount, classes.classCount};
+    RecordTraits traits(left, right, options.lineTest.wide);
+    RowWriter writer(left, leftCount, right, rightCount, rows, freeingLines);
+    WriterSteps steps(writer);
+    // The alignment allocates all it needs before its first step: a failure
+    // leaves no row written.
+    if (!alignAccurately(lines, &traits, steps)) {
+        return false;
+    }
+    rowCount = writer.finish();
+    return true;
+}
+
 Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
                               const AlignOptions& options, uint32_t& rowCount,
                               Table<uint32_t>* made, bool freeingLines, KeptMarks* kept = nullptr) {
@@ -632,6 +668,17 @@ Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
     }
     if (options.hexRecords) {
         kept = nullptr;  // hex records make no marks: those kept are of text
+    } else if (options.accurate) {
+        if (kept != nullptr) {
+            kept->marks.reset();  // the windowed method's, made under other tables
+        }
+        bool aligned = rows && alignAccurateRows(left, leftCount, right, rightCount, options, keys,
+                                                 rows.get(), freeingLines, rowCount);
+        if (made != nullptr) {
+            made[0].reset();
+            made[1].reset();
+        }
+        return aligned ? std::move(rows) : Table<AlignedRow>();
     }
     bool ready = rows && (pairedByPosition(options, leftCount, rightCount, index) ||
                           useKeptMarks(kept, options, leftCount, rightCount, index));

@@ -9,7 +9,7 @@
 #include "compare/equality.h"
 #include "platform/system/memory.h"
 
-// What the alignment is asked to do: the line test, the block of lines that
+// What the alignment is asked to do: the method, the line test, the block of lines that
 // must agree where the files meet again (4 when 0 or less), how far it looks
 // ahead (200 lines; 2400 with wideSyncScan; without limit with both
 // wideSyncScan and unlimitedSyncScan), and whether the lines are hex records,
@@ -20,6 +20,9 @@ struct AlignOptions {
     bool wideSyncScan = false;
     bool unlimitedSyncScan = false;
     bool hexRecords = false;
+    // The accurate method (compare/align_accurate.h) rather than the
+    // windowed one; hex records are paired by position under either.
+    bool accurate = false;
 
     bool operator==(const AlignOptions&) const = default;
 };

@@ -225,6 +225,9 @@ void drawStatusToggles(const StatusRow& status, const ViewOptions& view) {
     if (width > 6) {
         row[6] = view.alignedHighlight ? 'A' : ' ';
     }
+    if (width > 8) {
+        row[8] = view.accurateAlignment ? 'X' : ' ';
+    }
     console().writeCharacters(row, static_cast<uint32_t>(width), status.row, status.column);
     console().readAttributes(attributes, static_cast<uint32_t>(width), status.row, status.column);
     const struct {

@@ -136,9 +136,11 @@ const char kMainPage6[] =
     "  m             menu on and off; without it the panes take its three rows       "
     "  p             persistent mode: at exit all settings are saved in kez.ini      "
     "                (see FILES in \"man kez\"), and the next run starts with them     "
-    "  Alt-1..Alt-9  how many lines the compare matches as one block when it looks   "
+    "  x             alignment: accurate (as few lines unmatched as can be; the      "
+    "                default) or windowed (looks ahead for where files agree)        "
+    "  Alt-1..Alt-9  windowed: how many lines it matches as one block when it looks  "
     "                for the place where the files agree again (default 4)           "
-    "  Alt-s         sync scan: look 200 or 2400 lines ahead for that place          "
+    "  Alt-s         windowed: look 200 or 2400 lines ahead for that place           "
     "  Alt-F7        the largest size (the size of the terminal) and back            "
     "  Alt-F8        width: 80, 100, 120 ... columns, up to the terminal's width     "
     "  Alt-F9        height: 25, 50, 60, 70 ... rows, up to the terminal's height    "
@@ -148,7 +150,8 @@ const char kMainPage6[] =
     "  ESC ENTER q   leave kez                                                       "
     "                                                                                "
     "  The left end of the menu's middle row shows P in persistent mode, S for the   "
-    "  2400-line sync scan and the block size when Alt-1..Alt-9 set one.             ";
+    "  2400-line sync scan, the block size when Alt-1..Alt-9 set one and X for the   "
+    "  accurate alignment, which looks at the whole files and ignores both.          ";
 
 const char kColourPage0[] =
     "                   Colour Setup                                                 "

@@ -45,6 +45,7 @@ struct ViewOptions {
     bool wideSyncScan = false;
     bool suppressEmptyLines = false;
     int matchBlockSize = 0;  // a digit from 1 to 9, else nothing shown
+    bool accurateAlignment = false;
 };
 
 // The status row of the menu, where the last layout placed it; a width of 0

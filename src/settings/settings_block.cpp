@@ -6,6 +6,7 @@ void resetSettingsBlock(SettingsBlock& block) {
     std::memset(&block, 0, sizeof block);
     block.tabWidth = 4;
     block.horizontalSplit = 1;
+    block.optionBits = kAccurateAlignmentBit;
 }
 
 SettingsBlock startSettings() {

@@ -10,7 +10,10 @@ struct SettingsBlock {
     uint16_t colourWords[7];  // 0 text, 1 frame, 2 identical, 3 reserved, 4 match chars,
                               // 5 differing, 6 line numbers
     uint8_t persistentMode;
-    uint8_t padding15;
+    // Byte 15: option bits, one per option, in a byte that older files
+    // leave 0. Bit 0 (kAccurateAlignmentBit): the accurate alignment
+    // method; clear, the windowed one. Bits 1-7 are free.
+    uint8_t optionBits;
     int32_t batchMode;
     int32_t ignoreCase;
     int32_t tabWidth;
@@ -37,6 +40,7 @@ struct SettingsBlock {
 
 static_assert(sizeof(SettingsBlock) == 88, "kez.ini holds the 88-byte image of the block");
 static_assert(offsetof(SettingsBlock, persistentMode) == 14);
+static_assert(offsetof(SettingsBlock, optionBits) == 15);
 static_assert(offsetof(SettingsBlock, batchMode) == 16);
 static_assert(offsetof(SettingsBlock, unlimitedSyncScan) == 44);
 static_assert(offsetof(SettingsBlock, alignedHighlight) == 45);
@@ -54,10 +58,22 @@ enum ColourWord {
     colourLineNumbers = 6,
 };
 
+inline constexpr uint8_t kAccurateAlignmentBit = 0x01;
+
+inline bool accurateAlignment(const SettingsBlock& block) {
+    return (block.optionBits & kAccurateAlignmentBit) != 0;
+}
+
+inline void setAccurateAlignment(SettingsBlock& block, bool on) {
+    block.optionBits = static_cast<uint8_t>(on ? block.optionBits | kAccurateAlignmentBit
+                                               : block.optionBits & ~kAccurateAlignmentBit);
+}
+
 inline constexpr size_t kSettingsBlockSize = sizeof(SettingsBlock);
 inline constexpr size_t kColourBytes = 14;
 
-// All 88 bytes zero, then tabWidth 4 and horizontalSplit 1.
+// All 88 bytes zero, then tabWidth 4, horizontalSplit 1 and the accurate
+// alignment: what a user without kez.ini starts with.
 void resetSettingsBlock(SettingsBlock& block);
 // A block as resetSettingsBlock leaves it.
 SettingsBlock startSettings();

@@ -72,6 +72,7 @@ TEST_F(AlignProgramTest, ReAlignmentWithFewerRowsPullsTopRowBack) {
         right += "b\nA\ns" + std::to_string(k) + "\n";
     }
     CompareRun run;
+    setAccurateAlignment(run.settings, false);  // the windowed method's resynchronisation
     run.settings.matchBlockSize = 2;
     ASSERT_TRUE(align(run, left, right));
     ASSERT_EQ(run.rowCount, 12u);

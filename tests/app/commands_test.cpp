@@ -182,6 +182,29 @@ TEST_F(CommandsTest, OptionToggles) {
     EXPECT_TRUE(run.windowSizes.resizePending);
 }
 
+// x switches the alignment method and aligns again; in hex mode, where
+// records pair by position under either method, only the status row
+// changes.
+TEST_F(CommandsTest, AlignmentMethodKey) {
+    makeRows("xxxxxx");
+    ASSERT_TRUE(accurateAlignment(run.settings));  // a new user's method
+    for (int key : {'x', 'X'}) {
+        bool before = accurateAlignment(run.settings);
+        run.recomputeMask = 0;
+        run.repaintMask = 0;
+        dispatchKey(key, run);
+        EXPECT_EQ(accurateAlignment(run.settings), !before) << key;
+        EXPECT_EQ(run.recomputeMask, 6u) << key;
+        EXPECT_EQ(run.repaintMask, 0u) << key;
+    }
+    run.settings.hexMode = 1;
+    run.recomputeMask = 0;
+    dispatchKey('x', run);
+    EXPECT_FALSE(accurateAlignment(run.settings));
+    EXPECT_EQ(run.recomputeMask, 0u);
+    EXPECT_EQ(run.repaintMask, 4u);
+}
+
 TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
     // Left text of 40 lines of 10 bytes each; rows point into it.
     std::string left;

@@ -296,7 +296,7 @@ TEST_F(InteractiveTest, NothingIsRedrawnWhenNothingChanged) {
     ScreenRecordingConsole screen(80, 25);
     screen.pushVirtualKey(38);  // up at row 0
     screen.pushVirtualKey(37);  // left at column 0
-    screen.pushCharacter('x');  // no command
+    screen.pushCharacter('z');  // no command
     screen.pushVirtualKey(40);  // down: redraws
     screen.pushVirtualKey(27);
     run(screen, {"left", "right"});

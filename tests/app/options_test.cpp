@@ -107,8 +107,21 @@ TEST_F(OptionsTest, SyncScan) {
     EXPECT_EQ(settings.unlimitedSyncScan, 1);
 }
 
+// The alignment method: the last --align= wins; its bit alone changes.
+TEST_F(OptionsTest, AlignmentMethod) {
+    EXPECT_TRUE(accurateAlignment(settings));
+    apply({"--align=windowed"});
+    EXPECT_FALSE(accurateAlignment(settings));
+    EXPECT_EQ(settings.badOption, 0);
+    settings.optionBits = 0x80;  // a later option's bit, as loaded
+    apply({"--align=windowed", "--align=accurate"});
+    EXPECT_TRUE(accurateAlignment(settings));
+    EXPECT_EQ(settings.optionBits, 0x81);
+}
+
 TEST_F(OptionsTest, InvalidOptionsAreFlaggedAndTheRestStillApplies) {
-    for (const char* word : {"-x", "-0", "-?", "-!", "--label", "--labels=x"}) {
+    for (const char* word : {"-x", "-0", "-?", "-!", "--label", "--labels=x", "--align",
+                             "--align=", "--align=fast", "--align=Accurate"}) {
         settings = startSettings();
         apply({word, "-c"});
         EXPECT_EQ(settings.badOption, 1) << word;

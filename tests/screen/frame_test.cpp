@@ -152,9 +152,13 @@ TEST_F(FrameTest, StatusToggles) {
     view.matchBlockSize = 6;
     view.wideSyncScan = 1;
     view.ansiCharset = 0;
+    view.accurateAlignment = true;
     drawStatusToggles(status, view);
     std::string row = screen.rowText(23);
-    EXPECT_EQ(row.substr(0, 5), " P S6");
+    EXPECT_EQ(row.substr(0, 10), " P S6   X ");
+    view.accurateAlignment = false;
+    drawStatusToggles(status, view);
+    EXPECT_EQ(screen.rowText(23).substr(0, 10), " P S6     ");
     EXPECT_EQ(screen.attributeAt(23, 64), 0x4E);  // OEM on
 
     view.menuHidden = 1;

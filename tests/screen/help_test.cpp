@@ -45,7 +45,7 @@ struct HelpList {
 const HelpList kHelpLists[] = {
     {"main",
      mainHelpPages,
-     {22, 16, 10, 20, 20, 21, 19},
+     {22, 16, 10, 20, 20, 21, 22},
      {"", "Specifying file names on the command line", "Command line examples", "Interactive usage",
       "Interactive usage II", "Interactive usage III", "Interactive usage IV"},
      {3, 4, 5}},

@@ -59,8 +59,9 @@ TEST(SettingsBlockLayout, StartValues) {
     EXPECT_EQ(settings.menuHidden, 0);
     EXPECT_EQ(settings.matchBlockSize, 0);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&settings);
-    EXPECT_EQ(bytes[24], 4);  // tabWidth, little-endian at offset 24
-    EXPECT_EQ(bytes[28], 1);  // horizontalSplit at 28
+    EXPECT_EQ(bytes[24], 4);                      // tabWidth, little-endian at offset 24
+    EXPECT_EQ(bytes[28], 1);                      // horizontalSplit at 28
+    EXPECT_EQ(bytes[15], kAccurateAlignmentBit);  // a new user's alignment method
 }
 
 TEST_F(SettingsFileTest, NoFilesGiveTheBuiltInScheme) {
@@ -74,6 +75,7 @@ TEST_F(SettingsFileTest, NoFilesGiveTheBuiltInScheme) {
     EXPECT_EQ(settings.colourWords[5], 78);
     EXPECT_EQ(settings.colourWords[6], 23);
     EXPECT_EQ(settings.tabWidth, 4);
+    EXPECT_TRUE(accurateAlignment(settings));  // a new user's method
     EXPECT_EQ(files.loadedChecksum, 0);
 }
 
@@ -392,6 +394,34 @@ TEST_F(SettingsFileTest, AlignedHighlightByteOfOlderFiles) {
         EXPECT_EQ(settings.tabWidth, 4) << int{c.stored};
         saveSettingsIfChanged(settings, files);
         EXPECT_EQ(dir.read("kez.ini"), image) << int{c.stored};
+    }
+}
+
+// The alignment method is bit 0 of byte 15. Files written before it existed
+// hold the byte as 0 and keep the windowed method their user had; the other
+// bits of the byte are left as they were found, for options yet to come.
+TEST_F(SettingsFileTest, AlignmentMethodBitRoundTrip) {
+    struct Case {
+        uint8_t stored;
+        bool accurate;
+    };
+    for (Case c : {Case{0, false}, Case{1, true}, Case{0x81, true}, Case{0x80, false}}) {
+        std::string image(88, '\0');
+        image[14] = 1;  // persistentMode
+        image[15] = static_cast<char>(c.stored);
+        image[24] = 4;  // tabWidth
+        dir.write("kez.ini", image);
+        loadSettings(settings, files);
+        EXPECT_EQ(accurateAlignment(settings), c.accurate) << int{c.stored};
+        EXPECT_EQ(settings.tabWidth, 4) << int{c.stored};
+        saveSettingsIfChanged(settings, files);
+        EXPECT_EQ(dir.read("kez.ini"), image) << int{c.stored};
+        // Switched and saved, only the bit changes.
+        setAccurateAlignment(settings, !c.accurate);
+        saveSettingsIfChanged(settings, files);
+        std::string switched = image;
+        switched[15] = static_cast<char>(c.stored ^ kAccurateAlignmentBit);
+        EXPECT_EQ(dir.read("kez.ini"), switched) << int{c.stored};
     }
 }
 

@@ -1,0 +1,28 @@
+// What the accurate alignment asks about lines, read from the line records:
+// the indent of a line and how alike two lines are.
+#pragma once
+
+#include <cstdint>
+
+#include "compare/align_accurate.h"
+#include "compare/lines.h"
+
+class RecordTraits : public LineTraits {
+  public:
+    // `wide`: the records hold UTF-16LE units, else bytes.
+    RecordTraits(const LineRecord* left, const LineRecord* right, bool wide)
+        : left_(left), right_(right), wide_(wide) {}
+
+    int32_t indentOf(bool right, uint32_t line) const override;
+    uint32_t likeness(uint32_t left, uint32_t right) const override;
+
+  private:
+    uint32_t unitAt(const LineRecord& line, uint32_t k) const {
+        return wide_ ? uint32_t{line.text[2 * k]} | uint32_t{line.text[2 * k + 1]} << 8
+                     : line.text[k];
+    }
+
+    const LineRecord* left_;
+    const LineRecord* right_;
+    bool wide_;
+};
