@@ -400,19 +400,46 @@ class Search {
                 solve(l, leftCount_, r, rightCount_);
                 return;
             }
+            if (skipUnshared(l, r)) {
+                continue;
+            }
             uint32_t endL = 0;
             uint32_t endR = 0;
-            if (findStretchEnd(l, r, endL, endR)) {
+            if (uint64_t{l} + r >= searchFrom_ && findStretchEnd(l, r, endL, endR)) {
                 solve(l, endL, r, endR);
                 l = endL;
                 r = endR;
             } else {
+                if (uint64_t{l} + r >= searchFrom_) {
+                    // No stretch end near here: the next lines go to the
+                    // greedy pass before a search is tried again.
+                    searchFrom_ = uint64_t{l} + r + limits_.stretchEdits;
+                }
                 greedyStep(l, leftCount_, r, rightCount_);
             }
         }
     }
 
   private:
+    // Lines at (l, r) whose text the other file lacks are unmatched in every
+    // alignment: they are reported at once, without a search. True when
+    // there were any.
+    bool skipUnshared(uint32_t& l, uint32_t& r) {
+        uint32_t left = 0;
+        while (l + left < leftCount_ && !inOther(left_[l + left], kInRight)) {
+            ++left;
+        }
+        uint32_t right = 0;
+        while (r + right < rightCount_ && !inOther(right_[r + right], kInLeft)) {
+            ++right;
+        }
+        script_.deleted(left);
+        script_.inserted(right);
+        l += left;
+        r += right;
+        return left + right != 0;
+    }
+
     uint32_t equalRun(uint32_t l, uint32_t l1, uint32_t r, uint32_t r1) const {
         uint32_t k = 0;
         while (l + k < l1 && r + k < r1 && left_[l + k] == right_[r + k]) {
@@ -622,6 +649,7 @@ class Search {
     int32_t* backward_;
     uint32_t tableSize_;
     int64_t budget_;
+    uint64_t searchFrom_ = 0;  // no stretch end is searched for before l + r gets here
 };
 
 // The size of each search table: a stretch of n + m lines needs n + m + 3
