@@ -609,8 +609,6 @@ bool pairedByPosition(const AlignOptions& options, uint32_t leftCount, uint32_t 
     return true;
 }
 
-// alignLines, giving back the memory of the lines as the rows pass them when
-// `freeingLines` is set.
 // The accurate method's steps, written as rows.
 class WriterSteps : public AlignSteps {
   public:
@@ -645,6 +643,8 @@ bool alignAccurateRows(const LineRecord* left, uint32_t leftCount, const LineRec
     return true;
 }
 
+// alignLines, giving back the memory of the lines as the rows pass them when
+// `freeingLines` is set.
 Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
                               const AlignOptions& options, uint32_t& rowCount,
                               Table<uint32_t>* made, bool freeingLines, KeptMarks* kept = nullptr) {
