@@ -387,13 +387,7 @@ class Search {
         uint32_t l = 0;
         uint32_t r = 0;
         for (;;) {
-            uint32_t run = equalRun(l, leftCount_, r, rightCount_);
-            script_.equal(run);
-            l += run;
-            r += run;
-            if (l == leftCount_ || r == rightCount_) {
-                script_.deleted(leftCount_ - l);
-                script_.inserted(rightCount_ - r);
+            if (passEqualRun(l, leftCount_, r, rightCount_)) {
                 return;
             }
             if (uint64_t{leftCount_ - l} + (rightCount_ - r) <= limits_.wholeLines) {
@@ -421,6 +415,22 @@ class Search {
     }
 
   private:
+    // Reports the equal lines at (l, r) up to (l1, r1) and moves past them.
+    // When that reaches the end of either side, the rest of the other is
+    // reported as one-sided and the answer is true.
+    bool passEqualRun(uint32_t& l, uint32_t l1, uint32_t& r, uint32_t r1) {
+        uint32_t run = equalRun(l, l1, r, r1);
+        script_.equal(run);
+        l += run;
+        r += run;
+        if (l != l1 && r != r1) {
+            return false;
+        }
+        script_.deleted(l1 - l);
+        script_.inserted(r1 - r);
+        return true;
+    }
+
     // Lines at (l, r) whose text the other file lacks are unmatched in every
     // alignment: they are reported at once, without a search. True when
     // there were any.
@@ -623,16 +633,7 @@ class Search {
     }
 
     void greedy(uint32_t l, uint32_t l1, uint32_t r, uint32_t r1) {
-        for (;;) {
-            uint32_t run = equalRun(l, l1, r, r1);
-            script_.equal(run);
-            l += run;
-            r += run;
-            if (l == l1 || r == r1) {
-                script_.deleted(l1 - l);
-                script_.inserted(r1 - r);
-                return;
-            }
+        while (!passEqualRun(l, l1, r, r1)) {
             greedyStep(l, l1, r, r1);
         }
     }

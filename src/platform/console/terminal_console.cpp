@@ -271,7 +271,8 @@ void TerminalConsole::sendTitle() {
         return;
     }
     // Control characters of a name would end the sequence early or start
-    // another one: they are shown as '?'.
+    // another one, direction controls would reorder the title: they are
+    // shown as printableCharacter shows them.
     if (title_.empty()) {
         return;
     }
@@ -287,12 +288,10 @@ void TerminalConsole::sendTitle() {
         if (isHighSurrogate(c) && k + 1 < title.size() && isLowSurrogate(title[k + 1])) {
             c = joinSurrogates(title[k], title[k + 1]);
             ++k;
-        } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || isSurrogate(c)) {
+        } else if (isSurrogate(c)) {
             c = '?';
-        } else if (char32_t standIn = directionControlStandIn(c)) {
-            c = standIn;  // a name must not reorder the title either
         }
-        charset_.append(sequence, c);
+        charset_.append(sequence, printableCharacter(c));
     }
     sequence += "\x1b\\";
     writeAllBytes(fd_, sequence.data(), sequence.size());
@@ -746,96 +745,75 @@ void TerminalConsole::readTerminalBytes() {
     }
 }
 
+bool TerminalConsole::takeInput(InputRecord& record, bool wait, bool& idle) {
+    handleSignalFlags();
+    if (resizeToReport_) {
+        resizeToReport_ = false;
+        flush();
+        record = InputRecord{};
+        record.kind = InputKind::resize;
+        return true;
+    }
+    if (wait && fullRedraw_ && screen_ != nullptr) {
+        flush();
+    }
+    if (takeDecodedKey(record)) {
+        return true;
+    }
+    struct pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+    int ready;
+    if (!wait && pending_.empty()) {
+        // Nothing under way: only what is there now.
+        ready = poll(fds, options_.handleSignals ? 2 : 1, 0);
+        if (ready <= 0) {
+            idle = true;
+            return false;
+        }
+    } else {
+        ready = waitForInput(fds);
+        if (ready < 0) {
+            return false;
+        }
+        if (ready == 0) {
+            return takeKeyAfterPause(record);
+        }
+    }
+    if (options_.handleSignals && (fds[1].revents & POLLIN)) {
+        drainWakePipe(wakePipe_[0]);
+    }
+    if (fds[0].revents & POLLIN) {
+        readTerminalBytes();
+    } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        endRun(kTerminalLostExitCode);
+    }
+    // Bytes read or only a wake-up: the next turn looks at the flags again.
+    return false;
+}
+
 InputRecord TerminalConsole::readInput() {
     if (restored_) {
         // The terminal was given back: Esc, so that any loop still reading ends.
         return keyRecord(keyForVirtualKey(kVkEscape, 0));
     }
     flush();
-    for (;;) {
-        handleSignalFlags();
-        if (resizeToReport_) {
-            resizeToReport_ = false;
-            flush();
-            InputRecord record{};
-            record.kind = InputKind::resize;
-            return record;
-        }
-        if (fullRedraw_ && screen_ != nullptr) {
-            flush();
-        }
-        InputRecord record{};
-        if (takeDecodedKey(record)) {
-            return record;
-        }
-        struct pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        int ready = waitForInput(fds);
-        if (ready < 0) {
-            continue;
-        }
-        if (ready == 0) {
-            if (takeKeyAfterPause(record)) {
-                return record;
-            }
-            continue;
-        }
-        if (options_.handleSignals && (fds[1].revents & POLLIN)) {
-            drainWakePipe(wakePipe_[0]);
-        }
-        if (fds[0].revents & POLLIN) {
-            readTerminalBytes();
-        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            endRun(kTerminalLostExitCode);
-        }
+    InputRecord record{};
+    bool idle = false;
+    while (!takeInput(record, true, idle)) {
     }
+    return record;
 }
 
 bool TerminalConsole::pollInput(InputRecord& record) {
     if (restored_) {
         return false;
     }
-    for (;;) {
-        handleSignalFlags();
-        if (resizeToReport_) {
-            resizeToReport_ = false;
-            flush();
-            record = InputRecord{};
-            record.kind = InputKind::resize;
-            return true;
+    bool idle = false;
+    while (!takeInput(record, false, idle)) {
+        if (idle) {
+            return false;
         }
-        if (takeDecodedKey(record)) {
-            return true;
-        }
-        struct pollfd fds[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        int ready;
-        if (pending_.empty()) {
-            // Nothing under way: only what is there now.
-            ready = poll(fds, options_.handleSignals ? 2 : 1, 0);
-            if (ready <= 0) {
-                return false;
-            }
-        } else {
-            ready = waitForInput(fds);
-            if (ready < 0) {
-                continue;
-            }
-            if (ready == 0) {
-                if (takeKeyAfterPause(record)) {
-                    return true;
-                }
-                continue;
-            }
-        }
-        if (options_.handleSignals && (fds[1].revents & POLLIN)) {
-            drainWakePipe(wakePipe_[0]);
-        }
-        if (fds[0].revents & POLLIN) {
-            readTerminalBytes();
-        } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-            endRun(kTerminalLostExitCode);
-        }
-        // Only a wake-up: the loop looks at the flags again.
     }
+    return true;
 }
 
 // --- Giving the terminal back -----------------------------------------------

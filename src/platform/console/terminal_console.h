@@ -122,6 +122,10 @@ class TerminalConsole : public CellConsole {
     int waitForInput(struct pollfd* fds);
     // Reads the bytes the terminal sent into the pending bytes.
     void readTerminalBytes();
+    // One turn of reading input: true with a record when one is complete.
+    // With `wait` false and no key under way, only what has arrived is
+    // looked at, and `idle` is set when nothing has.
+    bool takeInput(InputRecord& record, bool wait, bool& idle);
     // Fits what a cell sends to the terminal's character set: `text` (a
     // character and its marks) over `span` cells.
     void fitToCharset(std::u32string& text, int span, bool& padded);

@@ -465,6 +465,14 @@ std::string nameToBytes(const char16_t* name, size_t count) {
     return out;
 }
 
+char32_t printableCharacter(char32_t c) {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+        return '?';
+    }
+    char32_t standIn = directionControlStandIn(c);
+    return standIn != 0 ? standIn : c;
+}
+
 std::string printableName(const char16_t* name, size_t count) {
     std::string out;
     for (size_t i = 0; i < count; ++i) {
@@ -480,12 +488,7 @@ std::string printableName(const char16_t* name, size_t count) {
         } else if (isSurrogate(c)) {
             c = 0xFFFD;
         }
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
-            c = '?';
-        } else if (char32_t standIn = directionControlStandIn(c)) {
-            c = standIn;
-        }
-        appendUtf8(out, c);
+        appendUtf8(out, printableCharacter(c));
     }
     return out;
 }

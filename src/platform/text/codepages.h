@@ -40,6 +40,10 @@ int characterColumns(char32_t c);
 // which would make the terminal reorder what it shows; 0 for any other
 // character. Each control has a stand-in of its own.
 char32_t directionControlStandIn(char32_t c);
+// A character of a name as the titles and sentences show it: a control
+// character (C0, DEL, C1) as '?', a direction control as its stand-in, any
+// other character as itself.
+char32_t printableCharacter(char32_t c);
 // Characters that stay in their cell but are never sent to the terminal:
 // terminals disagree on their width (the presentation selectors U+FE0E and
 // U+FE0F, the zero-width joiner).
