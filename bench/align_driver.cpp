@@ -181,13 +181,14 @@ int main(int argc, char** argv) {
     std::printf("rows      %u\n", rowCount);
     std::printf("matching  %u\n", matching);
     std::printf("unmatched %llu\n", static_cast<unsigned long long>(unmatched));
-    std::printf("method    %s\n",
-                alignOptions.accurate && !alignOptions.hexRecords ? "accurate" : "windowed");
+    bool accurate = alignOptions.accurate && !alignOptions.hexRecords;
+    std::printf("method    %s\n", accurate ? "accurate" : "windowed");
     std::printf("load      %.3f s\n", loadTime);
     std::printf("decode    %.3f s\n", decodeTime);
     std::printf("split     %.3f s (hashing the lines too)\n", splitTime);
     std::printf("index     %.3f s\n", hashTime);
-    std::printf("align     %.3f s (the accurate method: classes and alignment)\n", alignTime);
+    std::printf("align     %.3f s%s\n", alignTime,
+                accurate ? " (the accurate method: classes and alignment)" : "");
     std::printf("total     %.3f s\n", totalTime);
     if (again) {
         stage = Clock::now();
