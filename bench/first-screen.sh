@@ -8,7 +8,8 @@
 #   bench/first-screen.sh [lines] [runs]
 #
 # vim -d takes minutes on a million lines; above 2,000,000 lines (or with
-# PEERS=0) kez runs alone.
+# PEERS=0) kez runs alone. KEZ_ARGS adds options to kez's command line
+# (--align=windowed, for one).
 #
 # Builds kez and align_gen in Release into build-bench/ unless BUILD_DIR
 # names a build that has them.
@@ -75,7 +76,7 @@ best() { sort -n | head -n 1; }
 kez_times=()
 vim_times=()
 for ((k = 0; k < runs; k++)); do
-    kez_times+=("$(first_screen "ESC/ENTER" "cd $work && ./kez base.txt changed.txt")")
+    kez_times+=("$(first_screen "ESC/ENTER" "cd $work && ./kez ${KEZ_ARGS:-} base.txt changed.txt")")
     if ((peers)); then
         vim_times+=("$(first_screen '"changed.txt"' "cd $work && vim -N -u NONE -d base.txt changed.txt")")
     fi
@@ -89,7 +90,7 @@ else
     printf 'first screen, 160 x 50, %d lines: kez %d ms\n' "$lines" "$kez_first"
 fi
 
-first_screen "ESC/ENTER" "cd $work && ./kez base.txt changed.txt" >/dev/null
+first_screen "ESC/ENTER" "cd $work && ./kez ${KEZ_ARGS:-} base.txt changed.txt" >/dev/null
 space=()
 pagedown=()
 for ((k = 0; k < 10; k++)); do
