@@ -232,7 +232,7 @@ TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
     EXPECT_TRUE(run.relayoutPending);
     run.scrollLimit = 20;
     dispatchKey('h', run);
-    EXPECT_EQ(run.topRow, 13u);  // back to the text row, which is below the limit
+    EXPECT_EQ(run.topRow, 13u);  // back to the text row
 
     // A row with only a right line takes the position from the right file.
     run.rows[13].leftLineNumber = 0;
@@ -243,11 +243,12 @@ TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
     EXPECT_EQ(run.topRow, 4u);
     EXPECT_EQ(run.columnOffset, 4u);
 
-    // Leaving hex mode keeps the hex row when the text row is not below the limit.
+    // Leaving hex mode returns to the text row also past hex mode's scroll
+    // limit: the limit is the records', not the text's.
     run.topRow = 2;
     run.textRowBeforeHex = 30;
     dispatchKey('h', run);
-    EXPECT_EQ(run.topRow, 2u);
+    EXPECT_EQ(run.topRow, 30u);
 }
 
 TEST_F(CommandsTest, PaneSwitchInHexMode) {

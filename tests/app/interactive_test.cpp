@@ -225,6 +225,9 @@ TEST_F(InteractiveTest, HexModeOpensAtTheStoredOffsetOfTheTopLine) {
         {"UTF-8 without the signature", "", false, " 中文字符测试", false},
         {"UTF-16 with the mark", "\xFF\xFE", true, " 中文字符测试", false},
         {"8-bit text", "", false, " caf\xE9 abcdefghij", true},
+        // Fewer hex records than lines: the text row lies past hex mode's
+        // last top row.
+        {"short lines", "", false, "", false},
     };
     for (const Case& c : cases) {
         if (c.utf16 && !kWideBuild) {
