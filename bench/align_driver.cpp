@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
     std::printf("split     %.3f s (hashing the lines too)\n", splitTime);
     std::printf("index     %.3f s\n", hashTime);
     std::printf("align     %.3f s%s\n", alignTime,
-                accurate ? " (the accurate method: classes and alignment)" : "");
+                accurate ? " (the accurate method: hashes confirmed and aligned)" : "");
     std::printf("total     %.3f s\n", totalTime);
     if (again) {
         stage = Clock::now();

@@ -609,31 +609,78 @@ bool pairedByPosition(const AlignOptions& options, uint32_t leftCount, uint32_t 
     return true;
 }
 
-// The accurate method's steps, written as rows.
+// The accurate method's steps, written as rows. The hashes of the lines
+// written are given back with them: the method reads no line before the
+// writer's place.
 class WriterSteps : public AlignSteps {
   public:
-    explicit WriterSteps(RowWriter& writer) : writer_(writer) {}
-    void leftAlone(uint32_t count) override { writer_.leftAlone(count); }
-    void rightAlone(uint32_t count) override { writer_.rightAlone(count); }
-    void paired(uint32_t count, bool equal) override { writer_.paired(count, equal ? 1 : 0); }
+    WriterSteps(RowWriter& writer, LineKeys keys)
+        : writer_(writer), leftPassed_(keys.left), rightPassed_(keys.right) {}
+    void leftAlone(uint32_t count) override {
+        writer_.leftAlone(count);
+        passed();
+    }
+    void rightAlone(uint32_t count) override {
+        writer_.rightAlone(count);
+        passed();
+    }
+    void paired(uint32_t count, bool equal) override {
+        writer_.paired(count, equal ? 1 : 0);
+        passed();
+    }
 
   private:
+    void passed() {
+        leftPassed_.passTo(uint64_t{writer_.leftWritten()} * sizeof(uint32_t));
+        rightPassed_.passTo(uint64_t{writer_.rightWritten()} * sizeof(uint32_t));
+    }
+
     RowWriter& writer_;
+    PassedMemory leftPassed_;
+    PassedMemory rightPassed_;
 };
 
-// The rows of the accurate method: the lines numbered into classes, aligned
-// and written. False when memory runs out.
+// The hashes of the lines the accurate method works on: those the split
+// made, or made here into `own` (each file's on its own thread). False when
+// memory runs out.
+bool keysForAccurate(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
+                     uint32_t rightCount, const LineTestOptions& lineTest, LineKeys& keys,
+                     Table<uint32_t> (&own)[2]) {
+    if (keys.left != nullptr && keys.right != nullptr) {
+        return true;
+    }
+    const LineRecord* lines[2] = {left, right};
+    uint32_t counts[2] = {leftCount, rightCount};
+    own[0] = allocateRecords<uint32_t>(uint64_t{leftCount} + 1);
+    own[1] = allocateRecords<uint32_t>(uint64_t{rightCount} + 1);
+    if (!own[0] || !own[1]) {
+        return false;
+    }
+    auto hash = [&](int side) {
+        uint32_t* out = own[side].get();
+        for (uint32_t k = 0; k < counts[side]; ++k) {
+            out[k] = lineKey(lineTest, lines[side][k]);
+        }
+    };
+    forBothFiles(hash, uint64_t{leftCount} + rightCount >= kLinesWorthAThread);
+    keys = LineKeys{own[0].get(), own[1].get()};
+    return true;
+}
+
+// The rows of the accurate method: the lines' hashes aligned, each pair of
+// equal hashes confirmed by the line test, and written. False when memory
+// runs out.
 bool alignAccurateRows(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
                        uint32_t rightCount, const AlignOptions& options, LineKeys keys,
                        AlignedRow* rows, bool freeingLines, uint32_t& rowCount) {
-    LineClasses classes;
-    if (!numberLineClasses(left, leftCount, right, rightCount, options.lineTest, classes, keys)) {
+    Table<uint32_t> ownKeys[2];
+    if (!keysForAccurate(left, leftCount, right, rightCount, options.lineTest, keys, ownKeys)) {
         return false;
     }
-    ClassedLines lines{classes.left(), leftCount, classes.right(), rightCount, classes.classCount};
-    RecordTraits traits(left, right, options.lineTest.wide);
+    RecordTraits traits(left, right, options.lineTest);
+    ClassedLines lines{keys.left, leftCount, keys.right, rightCount, 0, &traits};
     RowWriter writer(left, leftCount, right, rightCount, rows, freeingLines);
-    WriterSteps steps(writer);
+    WriterSteps steps(writer, keys);
     // The alignment allocates all it needs before its first step: a failure
     // leaves no row written.
     if (!alignAccurately(lines, &traits, steps)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/system/memory.h"
+#include "platform/system/threads.h"
 
 namespace {
 
@@ -19,9 +20,121 @@ constexpr uint32_t kPairCells = 4096;
 constexpr uint32_t kSlideReach = 256;
 constexpr uint32_t kShapeReach = 8;
 
-// Which files a class occurs in.
-constexpr uint8_t kInLeft = 1;
-constexpr uint8_t kInRight = 2;
+// --- The lines' numbers ------------------------------------------------------
+//
+// Which numbers each file has, a bit per number and file: for classes a bit
+// per class, for hashes a bit per position that a hash falls on, at least 8
+// positions per line of the larger file. A clear bit in the other file's
+// map says that a line's text occurs nowhere in it; a set bit may be shared
+// by different hashes, which costs a search, never a row.
+class Presence {
+  public:
+    // False when memory runs out.
+    bool make(const ClassedLines& lines) {
+        hashed_ = lines.confirm != nullptr;
+        uint64_t positions = lines.classCount;
+        if (hashed_) {
+            uint32_t larger =
+                lines.leftCount > lines.rightCount ? lines.leftCount : lines.rightCount;
+            log_ = 6;
+            while (log_ < 32 && (uint64_t{1} << log_) < uint64_t{8} * larger) {
+                ++log_;
+            }
+            positions = uint64_t{1} << log_;
+        }
+        limit_ = positions;
+        words_ = (positions + 63) / 64;
+        maps_ = allocateRecords<uint64_t>(2 * words_ + 1);
+        if (!maps_) {
+            return false;
+        }
+        const uint32_t* numbers[2] = {lines.left, lines.right};
+        uint32_t counts[2] = {lines.leftCount, lines.rightCount};
+        auto enter = [&](int side) {
+            uint64_t* map = maps_.get() + side * words_;
+            std::memset(map, 0, words_ * sizeof(uint64_t));
+            for (uint32_t k = 0; k < counts[side]; ++k) {
+                if (k + kFetchAhead < counts[side]) {
+                    __builtin_prefetch(&map[position(numbers[side][k + kFetchAhead]) >> 6]);
+                }
+                uint64_t at = position(numbers[side][k]);
+                if (at < limit_) {
+                    map[at >> 6] |= uint64_t{1} << (at & 63);
+                }
+            }
+        };
+        forBothFiles(enter, uint64_t{counts[0]} + counts[1] >= kLinesWorthAThread);
+        return true;
+    }
+
+    // Whether a line numbered `number` may occur in the file of `side`.
+    bool has(int side, uint32_t number) const {
+        uint64_t at = position(number);
+        return at >= limit_ || (maps_[side * words_ + (at >> 6)] >> (at & 63) & 1) != 0;
+    }
+
+  private:
+    // Bitmaps far larger than the caches: the bit of a line some lines ahead
+    // is fetched while the current one is entered.
+    static constexpr uint32_t kFetchAhead = 128;
+    // Fewer lines than this in all are entered on one thread.
+    static constexpr uint64_t kLinesWorthAThread = 65536;
+
+    uint64_t position(uint32_t number) const {
+        // Hashes are spread over the positions by a multiplication (a
+        // bijection on 32 bits), so numbers of any shape use all of them.
+        return hashed_ ? static_cast<uint32_t>(number * 0x9E3779B1u) >> (32 - log_) : number;
+    }
+
+    Table<uint64_t> maps_;
+    uint64_t words_ = 0;
+    uint64_t limit_ = 0;
+    unsigned log_ = 0;
+    bool hashed_ = false;
+};
+
+// The tests the alignment makes on the lines: whether two lines are equal,
+// and whether a line's text may occur in the other file. Equal numbers are
+// confirmed when they are hashes.
+class LineNumbers {
+  public:
+    LineNumbers(const ClassedLines& lines, const Presence& presence)
+        : left_(lines.left),
+          right_(lines.right),
+          leftCount_(lines.leftCount),
+          rightCount_(lines.rightCount),
+          confirm_(lines.confirm),
+          presence_(presence) {}
+
+    uint32_t leftCount() const { return leftCount_; }
+    uint32_t rightCount() const { return rightCount_; }
+    uint32_t count(bool right) const { return right ? rightCount_ : leftCount_; }
+
+    // Left line l and right line r.
+    bool same(uint32_t l, uint32_t r) const {
+        return left_[l] == right_[r] &&
+               (confirm_ == nullptr || confirm_->sameLines(false, l, true, r));
+    }
+
+    // Lines a and b of one file.
+    bool sameInFile(bool right, uint32_t a, uint32_t b) const {
+        const uint32_t* numbers = right ? right_ : left_;
+        return numbers[a] == numbers[b] &&
+               (confirm_ == nullptr || confirm_->sameLines(right, a, right, b));
+    }
+
+    // False when no line of the other file has the text of this line.
+    bool leftInRight(uint32_t l) const { return presence_.has(1, left_[l]); }
+    bool rightInLeft(uint32_t r) const { return presence_.has(0, right_[r]); }
+
+  private:
+    const uint32_t* left_;
+    const uint32_t* right_;
+    uint32_t leftCount_;
+    uint32_t rightCount_;
+    const LineConfirmation* confirm_;
+    const Presence& presence_;
+};
 
 // --- The script ---------------------------------------------------------------
 //
@@ -32,7 +145,7 @@ constexpr uint8_t kInRight = 2;
 // known, pairs the lines of the hunks that do both, and reports rows.
 class Script {
   public:
-    Script(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+    Script(const LineNumbers& lines, const LineTraits* traits, AlignSteps& steps,
            uint64_t* pairScores, uint8_t* pairChoices)
         : lines_(lines),
           traits_(traits),
@@ -112,19 +225,18 @@ class Script {
             return;
         }
         bool right = inserted_ != 0;
-        const uint32_t* classes = right ? lines_.right : lines_.left;
         uint32_t count = right ? inserted_ : deleted_;
         uint32_t p = (right ? right_ : left_) + lead_;
         uint32_t keepLead = hunkReported_ ? 1 : 0;
         uint32_t keepTrail = last ? 0 : 1;
         uint32_t up = 0;
         while (up < kSlideReach && lead_ > up + keepLead &&
-               classes[p - up - 1] == classes[p - up + count - 1]) {
+               lines_.sameInFile(right, p - up - 1, p - up + count - 1)) {
             ++up;
         }
         uint32_t down = 0;
         while (down < kSlideReach && trail_ > down + keepTrail &&
-               classes[p + down] == classes[p + down + count]) {
+               lines_.sameInFile(right, p + down, p + down + count)) {
             ++down;
         }
         int64_t shift = down;  // the lowest place, unless the lines say otherwise
@@ -154,7 +266,7 @@ class Script {
     // text above). Beyond the ends of the file there is text at indent 0,
     // so an edge there is no better than any other.
     int64_t edgeCost(bool right, uint32_t below) const {
-        uint32_t count = right ? lines_.rightCount : lines_.leftCount;
+        uint32_t count = lines_.count(right);
         int32_t aboveIndent = below == 0 ? 0 : traits_->indentOf(right, below - 1);
         int32_t belowIndent = below >= count ? 0 : traits_->indentOf(right, below);
         int64_t cost = 0;
@@ -187,7 +299,7 @@ class Script {
     }
 
     int32_t textIndentBelow(bool right, uint32_t line) const {
-        uint32_t count = right ? lines_.rightCount : lines_.leftCount;
+        uint32_t count = lines_.count(right);
         for (uint32_t k = 0; k < kShapeReach && line + k < count; ++k) {
             int32_t indent = traits_->indentOf(right, line + k);
             if (indent >= 0) {
@@ -291,10 +403,9 @@ class Script {
     // pass can leave in a hunk) is reported as equal.
     void reportPairs(uint32_t count) {
         while (count != 0) {
-            bool same = lines_.left[left_] == lines_.right[right_];
+            bool same = lines_.same(left_, right_);
             uint32_t run = 1;
-            while (run < count &&
-                   (lines_.left[left_ + run] == lines_.right[right_ + run]) == same) {
+            while (run < count && lines_.same(left_ + run, right_ + run) == same) {
                 ++run;
             }
             steps_.paired(run, same);
@@ -304,7 +415,7 @@ class Script {
         }
     }
 
-    const ClassedLines& lines_;
+    const LineNumbers& lines_;
     const LineTraits* traits_;
     AlignSteps& steps_;
     uint64_t* pairScores_;
@@ -366,15 +477,12 @@ int32_t stepBackward(const int32_t* v, int32_t k, int32_t d, int32_t delta, int3
 
 class Search {
   public:
-    Search(const ClassedLines& lines, const AccurateLimits& limits, const uint8_t* presence,
-           Script& script, int32_t* forward, int32_t* backward, uint32_t tableSize)
-        : left_(lines.left),
-          right_(lines.right),
-          leftCount_(lines.leftCount),
-          rightCount_(lines.rightCount),
-          classCount_(lines.classCount),
+    Search(const LineNumbers& lines, const AccurateLimits& limits, Script& script, int32_t* forward,
+           int32_t* backward, uint32_t tableSize)
+        : lines_(lines),
+          leftCount_(lines.leftCount()),
+          rightCount_(lines.rightCount()),
           limits_(limits),
-          presence_(presence),
           script_(script),
           forward_(forward),
           backward_(backward),
@@ -436,11 +544,11 @@ class Search {
     // there were any.
     bool skipUnshared(uint32_t& l, uint32_t& r) {
         uint32_t left = 0;
-        while (l + left < leftCount_ && !inOther(left_[l + left], kInRight)) {
+        while (l + left < leftCount_ && !lines_.leftInRight(l + left)) {
             ++left;
         }
         uint32_t right = 0;
-        while (r + right < rightCount_ && !inOther(right_[r + right], kInLeft)) {
+        while (r + right < rightCount_ && !lines_.rightInLeft(r + right)) {
             ++right;
         }
         script_.deleted(left);
@@ -452,7 +560,7 @@ class Search {
 
     uint32_t equalRun(uint32_t l, uint32_t l1, uint32_t r, uint32_t r1) const {
         uint32_t k = 0;
-        while (l + k < l1 && r + k < r1 && left_[l + k] == right_[r + k]) {
+        while (l + k < l1 && r + k < r1 && lines_.same(l + k, r + k)) {
             ++k;
         }
         return k;
@@ -467,7 +575,7 @@ class Search {
         l0 += start;
         r0 += start;
         uint32_t end = 0;
-        while (l1 - end > l0 && r1 - end > r0 && left_[l1 - end - 1] == right_[r1 - end - 1]) {
+        while (l1 - end > l0 && r1 - end > r0 && lines_.same(l1 - end - 1, r1 - end - 1)) {
             ++end;
         }
         l1 -= end;
@@ -493,8 +601,6 @@ class Search {
     // l0 and m right lines from r0, searched from both corners at once until
     // the searches meet; false when the work allowed runs out first.
     bool middleSnake(uint32_t l0, int32_t n, uint32_t r0, int32_t m, Snake& snake) {
-        const uint32_t* a = left_ + l0;
-        const uint32_t* b = right_ + r0;
         int32_t* vf = forward_ + m + 1;
         int32_t* vb = backward_ + m + 1;
         int32_t delta = n - m;
@@ -514,7 +620,7 @@ class Search {
                     continue;
                 }
                 int32_t from = x;
-                while (x < n && x - k < m && a[x] == b[x - k]) {
+                while (x < n && x - k < m && lines_.same(l0 + x, r0 + x - k)) {
                     ++x;
                 }
                 budget_ -= x - from;
@@ -535,7 +641,7 @@ class Search {
                     continue;
                 }
                 int32_t to = x;
-                while (x > 0 && x - k > 0 && a[x - 1] == b[x - k - 1]) {
+                while (x > 0 && x - k > 0 && lines_.same(l0 + x - 1, r0 + x - k - 1)) {
                     --x;
                 }
                 budget_ -= to - x;
@@ -578,7 +684,7 @@ class Search {
                     continue;
                 }
                 int32_t from = x;
-                while (x < n && x - k < m && left_[l + x] == right_[r + x - k]) {
+                while (x < n && x - k < m && lines_.same(l + x, r + x - k)) {
                     ++x;
                 }
                 budget_ -= x - from;
@@ -595,32 +701,28 @@ class Search {
         return false;
     }
 
-    bool inOther(uint32_t cls, uint8_t other) const {
-        return cls >= classCount_ || (presence_[cls] & other) != 0;
-    }
-
     // One decision of the greedy pass at a difference at (l, r): a line
     // found in one file only stands alone; else the nearer of the two lines'
     // partners within greedyReach is taken, and without one the lines are
     // paired as a changed row.
     void greedyStep(uint32_t& l, uint32_t l1, uint32_t& r, uint32_t r1) {
-        if (!inOther(left_[l], kInRight)) {
+        if (!lines_.leftInRight(l)) {
             script_.deleted(1);
             ++l;
             return;
         }
-        if (!inOther(right_[r], kInLeft)) {
+        if (!lines_.rightInLeft(r)) {
             script_.inserted(1);
             ++r;
             return;
         }
         for (uint32_t j = 1; j <= limits_.greedyReach; ++j) {
-            if (j < l1 - l && left_[l + j] == right_[r]) {
+            if (j < l1 - l && lines_.same(l + j, r)) {
                 script_.deleted(j);
                 l += j;
                 return;
             }
-            if (j < r1 - r && right_[r + j] == left_[l]) {
+            if (j < r1 - r && lines_.same(l, r + j)) {
                 script_.inserted(j);
                 r += j;
                 return;
@@ -638,13 +740,10 @@ class Search {
         }
     }
 
-    const uint32_t* left_;
-    const uint32_t* right_;
+    const LineNumbers& lines_;
     uint32_t leftCount_;
     uint32_t rightCount_;
-    uint32_t classCount_;
     const AccurateLimits& limits_;
-    const uint8_t* presence_;
     Script& script_;
     int32_t* forward_;
     int32_t* backward_;
@@ -676,28 +775,18 @@ uint32_t searchTableSize(const ClassedLines& lines, const AccurateLimits& limits
 
 bool alignAccurately(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
                      const AccurateLimits& limits) {
-    Table<uint8_t> presence = allocateRecords<uint8_t>(lines.classCount);
+    Presence presence;
     uint32_t tableSize = searchTableSize(lines, limits);
     Table<int32_t> forward = allocateRecords<int32_t>(tableSize);
     Table<int32_t> backward = allocateRecords<int32_t>(tableSize);
     Table<uint64_t> pairScores = allocateRecords<uint64_t>(kPairCells);
     Table<uint8_t> pairChoices = allocateRecords<uint8_t>(2 * kPairCells);
-    if (!presence || !forward || !backward || !pairScores || !pairChoices) {
+    if (!forward || !backward || !pairScores || !pairChoices || !presence.make(lines)) {
         return false;
     }
-    std::memset(presence.get(), 0, lines.classCount);
-    for (uint32_t k = 0; k < lines.leftCount; ++k) {
-        if (lines.left[k] < lines.classCount) {
-            presence[lines.left[k]] |= kInLeft;
-        }
-    }
-    for (uint32_t k = 0; k < lines.rightCount; ++k) {
-        if (lines.right[k] < lines.classCount) {
-            presence[lines.right[k]] |= kInRight;
-        }
-    }
-    Script script(lines, traits, steps, pairScores.get(), pairChoices.get());
-    Search search(lines, limits, presence.get(), script, forward.get(), backward.get(), tableSize);
+    LineNumbers numbers(lines, presence);
+    Script script(numbers, traits, steps, pairScores.get(), pairChoices.get());
+    Search search(numbers, limits, script, forward.get(), backward.get(), tableSize);
     search.run();
     script.finish();
     return true;

@@ -40,14 +40,30 @@ class AlignSteps {
     virtual void paired(uint32_t count, bool equal) = 0;
 };
 
-// The lines as classes: left[k] == right[j] exactly when the lines are equal.
-// Every class is below classCount.
+// Whether two lines are equal under the line test, asked of lines whose
+// numbers agree when the numbers are hashes of the lines.
+class LineConfirmation {
+  public:
+    virtual ~LineConfirmation() = default;
+    // Line a of one file against line b of one file (rightA, rightB: of the
+    // right file, else of the left).
+    virtual bool sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) const = 0;
+};
+
+// The lines as numbers, in one of two forms:
+// - classes: left[k] == right[j] exactly when the lines are equal, every
+//   class below classCount (confirm is null);
+// - hashes: equal lines have equal numbers, but different lines may share
+//   one; every pair of equal numbers is confirmed by `confirm`, and
+//   classCount is not used. Hashes cost no numbering of the lines into
+//   classes and give the same rows.
 struct ClassedLines {
     const uint32_t* left;
     uint32_t leftCount;
     const uint32_t* right;
     uint32_t rightCount;
     uint32_t classCount;
+    const LineConfirmation* confirm = nullptr;
 };
 
 // The bounds of the work. The defaults are the program's; tests make them

@@ -1,5 +1,7 @@
 #include "compare/record_traits.h"
 
+#include "compare/same_bytes.h"
+
 namespace {
 
 // Likeness looks at this many characters from each end at most, so that a
@@ -43,4 +45,16 @@ uint32_t RecordTraits::likeness(uint32_t left, uint32_t right) const {
         ++end;
     }
     return start + end;
+}
+
+// The stored units first: most lines whose hashes agree are copies of each
+// other.
+bool RecordTraits::sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) const {
+    const LineRecord& first = rightA ? right_[a] : left_[a];
+    const LineRecord& second = rightB ? right_[b] : left_[b];
+    if (first.length == second.length &&
+        sameBytes(first.text, second.text, size_t{first.length} * (wide_ ? 2 : 1))) {
+        return true;
+    }
+    return (lineTest_.fold || lineTest_.compress) && linesEqualWith(lineTest_, first, second) != 0;
 }

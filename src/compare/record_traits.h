@@ -1,20 +1,23 @@
 // What the accurate alignment asks about lines, read from the line records:
-// the indent of a line and how alike two lines are.
+// the indent of a line, how alike two lines are, and whether two lines whose
+// hashes agree are equal under the line test.
 #pragma once
 
 #include <cstdint>
 
 #include "compare/align_accurate.h"
+#include "compare/equality.h"
 #include "compare/lines.h"
 
-class RecordTraits : public LineTraits {
+class RecordTraits : public LineTraits, public LineConfirmation {
   public:
-    // `wide`: the records hold UTF-16LE units, else bytes.
-    RecordTraits(const LineRecord* left, const LineRecord* right, bool wide)
-        : left_(left), right_(right), wide_(wide) {}
+    // lineTest.wide: the records hold UTF-16LE units, else bytes.
+    RecordTraits(const LineRecord* left, const LineRecord* right, const LineTestOptions& lineTest)
+        : left_(left), right_(right), lineTest_(lineTest), wide_(lineTest.wide) {}
 
     int32_t indentOf(bool right, uint32_t line) const override;
     uint32_t likeness(uint32_t left, uint32_t right) const override;
+    bool sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) const override;
 
   private:
     uint32_t unitAt(const LineRecord& line, uint32_t k) const {
@@ -24,5 +27,6 @@ class RecordTraits : public LineTraits {
 
     const LineRecord* left_;
     const LineRecord* right_;
+    LineTestOptions lineTest_;
     bool wide_;
 };

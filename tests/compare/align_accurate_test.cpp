@@ -1,7 +1,7 @@
 // The accurate alignment on lines given as text and numbered into classes:
 // known best pairings, the placement of ambiguous hunks, the pairing inside a
-// changed stretch, the bounded fallbacks, and a minimal number of unmatched
-// lines on random small pairs.
+// changed stretch, the bounded fallbacks, a minimal number of unmatched lines
+// on random small pairs, and the same rows from hashes that collide.
 
 #include "compare/align_accurate.h"
 
@@ -350,6 +350,80 @@ TEST(AccurateAlignTest, RandomSmallPairsLeaveTheFewestLinesUnmatched) {
         Lines right = make(random() % 30);
         SCOPED_TRACE(::testing::Message() << "round " << round);
         EXPECT_EQ(align(left, right, round % 2 == 0).unmatched, fewestUnmatched(left, right));
+    }
+}
+
+// The lines' texts as the judge of lines whose hashes agree.
+class TextConfirmation : public LineConfirmation {
+  public:
+    TextConfirmation(const Lines& left, const Lines& right) : left_(left), right_(right) {}
+
+    bool sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) const override {
+        return (rightA ? right_ : left_)[a] == (rightB ? right_ : left_)[b];
+    }
+
+  private:
+    const Lines& left_;
+    const Lines& right_;
+};
+
+// The rows when the lines are given as hashes that different texts may
+// share, each pair of equal hashes confirmed by the texts.
+std::string alignHashed(const Lines& left, const Lines& right,
+                        uint32_t (*hash)(const std::string&)) {
+    std::vector<uint32_t> leftHashes;
+    std::vector<uint32_t> rightHashes;
+    for (const std::string& line : left) {
+        leftHashes.push_back(hash(line));
+    }
+    for (const std::string& line : right) {
+        rightHashes.push_back(hash(line));
+    }
+    TextTraits traits(left, right);
+    TextConfirmation confirmation(left, right);
+    RowRecorder recorder(left, right);
+    ClassedLines lines{leftHashes.data(),
+                       static_cast<uint32_t>(left.size()),
+                       rightHashes.data(),
+                       static_cast<uint32_t>(right.size()),
+                       0,
+                       &confirmation};
+    EXPECT_TRUE(alignAccurately(lines, &traits, recorder));
+    recorder.expectComplete();
+    return recorder.text();
+}
+
+// Hashes give exactly the rows of classes, however often different texts
+// share a hash: every line sharing one, a hash per length, a hash per text.
+TEST(AccurateAlignTest, HashesThatCollideGiveTheRowsOfClasses) {
+    uint32_t (*hashes[])(const std::string&) = {
+        [](const std::string&) { return uint32_t{7}; },
+        [](const std::string& line) { return static_cast<uint32_t>(line.size()); },
+        [](const std::string& line) {
+            uint32_t h = 2166136261u;
+            for (char c : line) {
+                h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+            }
+            return h;
+        },
+    };
+    std::mt19937 random(17);
+    for (int round = 0; round < 600; ++round) {
+        auto make = [&](size_t count) {
+            Lines lines;
+            for (size_t k = 0; k < count; ++k) {
+                lines.push_back(
+                    std::string(1 + random() % 2, static_cast<char>('a' + random() % 4)));
+            }
+            return lines;
+        };
+        Lines left = make(random() % 40);
+        Lines right = make(random() % 40);
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        std::string expected = align(left, right).rows;
+        for (auto* hash : hashes) {
+            EXPECT_EQ(alignHashed(left, right, hash), expected);
+        }
     }
 }
 
