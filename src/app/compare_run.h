@@ -42,6 +42,10 @@ struct SearchState {
     bool haveRow = false;
     uint32_t row = 0;
     const Char* notice = nullptr;  // colour markup, drawn once after the next paint
+    // A prompt that a resize interrupted: its command's key, run again once
+    // the screen follows the new size, and the text typed so far.
+    int reopenKey = 0;
+    std::basic_string<Char> reopenText;
     // A search that runs longer than this reads the keys typed meanwhile:
     // Esc cancels it, the others are dropped.
     unsigned watchAfterMilliseconds = kSearchWatchMilliseconds;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 #include "app/messages.h"
@@ -39,7 +40,7 @@ void layOut(CompareRun& run) {
     }
 }
 
-// Notices go inside a pane of what the terminal shows.
+// Notices of the comparison go inside a pane of what the terminal shows.
 void showNotice(const CompareRun& run, const Char* markup, int row, int column) {
     ConsoleSize visible = currentWindowSize();
     const ConsoleSize& laidOut = run.windowSizes.requestedSize;
@@ -47,6 +48,43 @@ void showNotice(const CompareRun& run, const Char* markup, int row, int column) 
     visible.rows = std::min(visible.rows, laidOut.rows);
     writeNotice(markup, row, column, run.geometry, visible, paletteOf(run.settings));
 }
+
+// A notice shown on the bottom row of what the terminal shows (a menu row,
+// or the frame's last row without the menu), where it cannot be read as part
+// of a file. The row is kept as it was and given back at the next key.
+class ShownNotice {
+  public:
+    void show(const CompareRun& run, const Char* markup) {
+        ConsoleSize visible = currentWindowSize();
+        const ConsoleSize& laidOut = run.windowSizes.requestedSize;
+        width_ = std::min(visible.columns, laidOut.columns);
+        row_ = std::min(visible.rows, laidOut.rows) - 1;
+        if (row_ < 0 || width_ <= 0) {
+            row_ = -1;
+            return;
+        }
+        characters_.resize(static_cast<size_t>(width_));
+        attributes_.resize(static_cast<size_t>(width_));
+        console().readCharacters(characters_.data(), static_cast<uint32_t>(width_), row_, 0);
+        console().readAttributes(attributes_.data(), static_cast<uint32_t>(width_), row_, 0);
+        writeNoticeRow(markup, row_, width_, paletteOf(run.settings));
+    }
+
+    // The row as it was, unless the screen is to be laid out again anyway.
+    void takeAway(const CompareRun& run) {
+        if (row_ >= 0 && !run.windowSizes.resizePending) {
+            console().writeCharacters(characters_.data(), static_cast<uint32_t>(width_), row_, 0);
+            console().writeAttributes(attributes_.data(), static_cast<uint32_t>(width_), row_, 0);
+        }
+        row_ = -1;
+    }
+
+  private:
+    int row_ = -1;
+    int width_ = 0;
+    std::vector<Char> characters_;
+    std::vector<uint16_t> attributes_;
+};
 
 // The line shown in the top row, by side and line number.
 struct TopLine {
@@ -203,6 +241,7 @@ void waitForAnyKey() {
 }
 
 void runMainLoop(CompareRun& run) {
+    ShownNotice notice;
     for (;;) {
         if (run.windowSizes.resizePending) {
             applyPendingResize(run.windowSizes);
@@ -219,17 +258,19 @@ void runMainLoop(CompareRun& run) {
             paint(run);
         }
         if (!similar && run.search.notice != nullptr) {
-            const ConsoleSize& size = run.windowSizes.requestedSize;
-            showNotice(run, run.search.notice, size.rows / 2, size.columns / 2 - 6);
+            notice.show(run, run.search.notice);
         }
         run.search.notice = nullptr;
         run.result = 1;
         if (run.observer != nullptr) {
             run.observer(run);
         }
-        int key = readKeyOrResize();
+        int key = run.search.reopenKey != 0 ? run.search.reopenKey : readKeyOrResize();
         if (key == kResizeEvent) {
             followTerminalSize(run);
+        }
+        notice.takeAway(run);
+        if (key == kResizeEvent) {
             continue;
         }
         if (dispatchKey(key & 0xFFFF, run)) {

@@ -363,7 +363,10 @@ void search(CompareRun& run, bool forward) {
         return;
     }
     if (result.outcome == SearchOutcome::notFound) {
+        // The marks follow the text just searched for: those of an earlier
+        // text go.
         run.search.notice = KEZ_TEXT("%5Not found");
+        run.repaintMask |= kRepaintText;
         return;
     }
     run.search.haveRow = true;
@@ -383,9 +386,18 @@ bool promptRow(const CompareRun& run, int& row, int& width) {
     return row >= 0 && width > 0;
 }
 
-// Reads a line with the prompt; false when nothing is to be done (Esc, or
-// a resize, which the screen then follows).
-bool prompt(CompareRun& run, const Char* label, std::basic_string<Char>& text) {
+// Reads a line with the prompt of the command of `key`; false when nothing
+// is to be done now (Esc, or a resize). After a resize the screen follows the
+// new size, and then the main loop runs the command again, the prompt
+// reopened with what was typed: no key meant for the prompt reaches the main
+// loop as a command.
+bool prompt(CompareRun& run, int key, const Char* label, std::basic_string<Char>& text) {
+    text.clear();
+    if (run.search.reopenKey == key) {
+        text.swap(run.search.reopenText);
+    }
+    run.search.reopenKey = 0;
+    run.search.reopenText.clear();
     int row;
     int width;
     if (!promptRow(run, row, width)) {
@@ -394,13 +406,16 @@ bool prompt(CompareRun& run, const Char* label, std::basic_string<Char>& text) {
     PromptEnd end = readPromptLine(label, row, width, text, paletteOf(run.settings));
     if (end == PromptEnd::resized) {
         followTerminalSize(run);
+        run.search.reopenKey = key;
+        run.search.reopenText = text;
     }
     return end == PromptEnd::accepted;
 }
 
 void searchWithPrompt(CompareRun& run, bool forward) {
     std::basic_string<Char> text;
-    if (!prompt(run, forward ? KEZ_TEXT("Find: ") : KEZ_TEXT("Find backwards: "), text)) {
+    if (!prompt(run, forward ? '/' : '?',
+                forward ? KEZ_TEXT("Find: ") : KEZ_TEXT("Find backwards: "), text)) {
         return;
     }
     if (!text.empty()) {
@@ -413,12 +428,20 @@ void searchWithPrompt(CompareRun& run, bool forward) {
 void goToLine(CompareRun& run) {
     bool hex = run.settings.hexMode != 0;
     std::basic_string<Char> text;
-    if (!prompt(run, hex ? KEZ_TEXT("Go to offset: ") : KEZ_TEXT("Go to line: "), text)) {
+    if (!prompt(run, 'g', hex ? KEZ_TEXT("Go to offset: ") : KEZ_TEXT("Go to line: "), text)) {
         return;
     }
     LineTarget target = parseLineTarget(text, hex);
     RowView rows = rowView(run);
-    if (!target.valid || rows.empty()) {
+    if (!target.valid) {
+        if (!text.empty()) {
+            run.search.notice =
+                hex ? KEZ_TEXT("%5Not an offset (hex digits, r for the right file)")
+                    : KEZ_TEXT("%5Not a line number (digits, r for the right file)");
+        }
+        return;
+    }
+    if (rows.empty()) {
         return;
     }
     uint64_t line = target.number;
@@ -496,6 +519,9 @@ LineTarget parseLineTarget(const std::basic_string<Char>& text, bool hex) {
     if (n > k && (text[n - 1] == 'r' || text[n - 1] == 'R')) {
         target.side = 1;
         --n;
+    }
+    if (hex && n - k > 2 && text[k] == '0' && (text[k + 1] == 'x' || text[k + 1] == 'X')) {
+        k += 2;  // an offset written as in C
     }
     if (k >= n) {
         return target;

@@ -202,6 +202,20 @@ void writeNotice(const Char* markup, int row, int column, const PaneGeometry& g,
     writeMarkupCut(markup, row, column, cells, palette);
 }
 
+void writeNoticeRow(const Char* markup, int row, int width, const Palette& palette) {
+    if (width <= 0 || row < 0) {
+        return;
+    }
+    uint16_t colour = palette[colourText];
+    if (markup[0] == '%' && markup[1] >= '0' && markup[1] <= '6') {
+        colour = palette[markup[1] - '0'];
+    }
+    std::basic_string<Char> blank(static_cast<size_t>(width), Char(' '));
+    writeTextInRow(blank.data(), static_cast<uint32_t>(width), row, 0, colour);
+    int cells = std::min(markupCells(markup), width);
+    writeMarkupCut(markup, row, (width - cells) / 2, cells, palette);
+}
+
 void drawStatusToggles(const StatusRow& status, const ViewOptions& view) {
     if (view.menuHidden) {
         return;

@@ -45,6 +45,13 @@ void drawStatusToggles(const StatusRow& status, const ViewOptions& view);
 void writeNotice(const Char* markup, int row, int column, const PaneGeometry& geometry,
                  ConsoleSize visible, const Palette& palette);
 
+// Writes a one-row notice (colour markup of at most 80 cells, starting with
+// its colour switch) as a row of its own: cells 0 to `width` - 1 of `row` in
+// the notice's colour, the text in their middle, cut to the width. The
+// answers of the search take the bottom row this way, never a row of a
+// file's text.
+void writeNoticeRow(const Char* markup, int row, int width, const Palette& palette);
+
 // Names are shortened to fit this many columns at most.
 inline constexpr int kLongestShownName = 132;
 

@@ -142,7 +142,9 @@ bool dropTypedAhead() {
 
 PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text,
                          const Palette& palette) {
-    text.clear();
+    if (text.size() > kPromptTextLimit) {
+        text.resize(kPromptTextLimit);
+    }
     if (width <= 0) {
         return PromptEnd::cancelled;
     }
@@ -187,7 +189,11 @@ PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_strin
         }
     }
     setCursorVisible(false);
-    console().writeCharacters(savedCharacters.data(), static_cast<uint32_t>(width), row, 0);
-    console().writeAttributes(savedAttributes.data(), static_cast<uint32_t>(width), row, 0);
+    if (end != PromptEnd::resized) {
+        // After a resize the whole screen is laid out again: the row saved
+        // may not even be on it any more.
+        console().writeCharacters(savedCharacters.data(), static_cast<uint32_t>(width), row, 0);
+        console().writeAttributes(savedAttributes.data(), static_cast<uint32_t>(width), row, 0);
+    }
     return end;
 }

@@ -3,8 +3,7 @@
 // Backspace takes the last one back, Ctrl+U clears the text, Enter accepts
 // and Esc cancels. Pasted text is added as typed text (the terminal gives it
 // up to its first line break); input already there behind the Enter (an
-// unbracketed paste's next lines) is dropped. The row is given back as it
-// was in every case.
+// unbracketed paste's next lines) is dropped.
 #pragma once
 
 #include <string>
@@ -21,6 +20,8 @@ enum class PromptEnd {
 // The longest text the prompt takes, in characters of the build.
 inline constexpr size_t kPromptTextLimit = 256;
 
-// Reads a line at `row`, cells 0 to `width` - 1. `text` starts empty.
+// Reads a line at `row`, cells 0 to `width` - 1, `text` holding what was
+// typed before (empty, or the text of a prompt that a resize interrupted).
+// The row is given back as it was, unless the terminal changed its size.
 PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text,
                          const Palette& palette);

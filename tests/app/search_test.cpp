@@ -122,8 +122,8 @@ void expectMarked(const MemoryConsole& s, int row, int from, int to) {
 bool showsNotice(const MemoryConsole& s, const std::string& notice) {
     for (int r = 0; r < 25; ++r) {
         if (s.rowText(r).find(notice) != std::string::npos) {
-            // Inside a pane's content: not on a border or the menu.
-            return (r >= kLeftFirst && r < kLeftFirst + 9) || (r >= kRightFirst && r < 21);
+            // On the bottom row, never among the files' text.
+            return r == 24;
         }
     }
     return false;
@@ -364,7 +364,7 @@ TEST_F(SearchTest, GoesToALineOfEitherFile) {
     goTo('g', u"50");    // row 59
     goTo(':', u"60r");   // the same row
     goTo('g', u"1");     // row 10, context cut by the top
-    goTo('g', u"5x");    // not a number: nothing
+    goTo('g', u"5x");    // not a number: a notice, nothing else
     goTo('g', u"9999");  // past the end: the end
     goTo('g', u"15R");   // right line 15: row 14
     screen.pushCharacter('q');
@@ -373,6 +373,69 @@ TEST_F(SearchTest, GoesToALineOfEitherFile) {
     uint32_t end = taken[0].scrollLimit;
     EXPECT_EQ(tops(), (std::vector<uint32_t>{0, 56, 56, 7, 7, end, 11}));
     EXPECT_EQ(textColumns(taken[1].screen.rowText(kLeftFirst + 3), 1, 11), " 50 line 50");
+    EXPECT_TRUE(showsNotice(taken[4].screen, "Not a line number"));
+    EXPECT_FALSE(showsNotice(taken[5].screen, "Not a line number"));
+}
+
+// The answers of a search take the bottom row, in the notice colour, never
+// a row of the files' text; the row comes back at the next key. The marks
+// follow the text last searched for, found or not.
+TEST_F(SearchTest, NoticesTakeTheBottomRowAndGoAtTheNextKey) {
+    dir.write("left", numbered(100));
+    dir.write("right", numbered(100, {{40, "needle"}}));
+    find('/', u"line 3");       // marks on the first screen
+    find('/', u"nowhere");      // not found: the marks of "line 3" go
+    screen.pushVirtualKey(40);  // Down
+    screen.pushCharacter('q');
+    run({"left", "right"});
+    ASSERT_EQ(taken.size(), 4u);
+    const MemoryConsole& notFound = taken[2].screen;
+    EXPECT_NE(notFound.rowText(24).find("Not found"), std::string::npos) << notFound.rowText(24);
+    for (int r = 0; r < 24; ++r) {
+        EXPECT_EQ(notFound.rowText(r), taken[1].screen.rowText(r)) << r;
+        for (int c = 0; c < 80; ++c) {
+            EXPECT_FALSE(marked(notFound, r, c)) << r << ":" << c;
+        }
+    }
+    uint16_t noticeColour = notFound.attributeAt(24, 0);
+    for (int c = 0; c < 80; ++c) {
+        EXPECT_EQ(notFound.attributeAt(24, c), noticeColour) << c;
+    }
+    EXPECT_EQ(taken[3].screen.rowText(24), taken[0].screen.rowText(24));
+}
+
+// A resize while a prompt is open lays the screen out again and reopens the
+// prompt with what was typed: the keys typed after it go on into the
+// prompt, never to the main loop as commands.
+TEST_F(SearchTest, APromptSurvivesAResizeWithItsText) {
+    dir.write("left", numbered(200));
+    dir.write("right", numbered(200, {{80, "Romano"}}));
+    struct Case {
+        char16_t key;
+        std::u16string before;
+        std::u16string after;
+        const char* label;
+    };
+    for (const Case& c :
+         {Case{'/', u"Rom", u"ano", "Find: Rom"}, Case{'g', u"8", u"0", "Go to line: 8"}}) {
+        SCOPED_TRACE(c.label);
+        taken.clear();
+        screen = MemoryConsole(80, 25);
+        screen.pushCharacter(c.key);
+        type(c.before);
+        screen.pushResize(100, 30);
+        type(c.after);
+        enter();
+        screen.pushCharacter('q');
+        EXPECT_EQ(run({"left", "right"}), 1);
+        // The first screen, the screen at the new size with the prompt
+        // reopened, the line found.
+        ASSERT_EQ(taken.size(), 3u);
+        EXPECT_EQ(taken[1].screen.bufferSize().columns, 100);
+        EXPECT_EQ(taken[1].topRow, 0u);
+        EXPECT_EQ(taken[2].topRow, 76u);
+        EXPECT_EQ(screen.pendingInput(), 0u);
+    }
 }
 
 TEST_F(SearchTest, HexModeGoesToAnOffset) {
@@ -611,11 +674,15 @@ TEST(LineTarget, ReadsNumbersOfEitherSide) {
         uint64_t number;
     };
     const Case cases[] = {
-        {"42", false, true, 0, 42},  {" 42r ", false, true, 1, 42},
-        {"42R", false, true, 1, 42}, {"ff", true, true, 0, 255},
-        {"1Fr", true, true, 1, 31},  {"ff", false, false, 0, 0},
-        {"", false, false, 0, 0},    {"r", false, false, 1, 0},
-        {"4 2", false, false, 0, 0}, {"99999999999999999999999", false, true, 0, UINT64_MAX},
+        {"42", false, true, 0, 42},      {" 42r ", false, true, 1, 42},
+        {"42R", false, true, 1, 42},     {"ff", true, true, 0, 255},
+        {"1Fr", true, true, 1, 31},      {"ff", false, false, 0, 0},
+        {"", false, false, 0, 0},        {"r", false, false, 1, 0},
+        {"4 2", false, false, 0, 0},     {"99999999999999999999999", false, true, 0, UINT64_MAX},
+        {"0x130", true, true, 0, 0x130}, {"0X1fr", true, true, 1, 31},
+        {"0x", true, false, 0, 0},       {"0x130", false, false, 0, 0},
+        {"-5", false, false, 0, 0},      {"+20", false, false, 0, 0},
+        {"1e3", false, false, 0, 0},     {"12abc", false, false, 0, 0},
     };
     for (const Case& c : cases) {
         LineTarget t = parseLineTarget(toName(c.text), c.hex);

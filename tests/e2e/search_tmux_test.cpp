@@ -55,6 +55,32 @@ TEST(SearchTmuxTest, TypedSearchFindsMarksAndWraps) {
     EXPECT_EQ(session.waitForExit(), 1);
 }
 
+// The terminal resized while the prompt is open: the screen follows the new
+// size and the prompt comes back with its text; what is typed next goes on
+// into it, and Enter searches instead of ending the program.
+TEST(SearchTmuxTest, APromptSurvivesAResize) {
+    if (!tmuxAvailable()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TempDir dir;
+    dir.write("a.txt", numbered(100, 0, ""));
+    dir.write("b.txt", numbered(100, 60, "the Romano line"));
+    TmuxSession session(dir, {"a.txt", "b.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
+    session.sendKeys({"/"});
+    session.sendLiteral("Rom");
+    ASSERT_TRUE(session.waitFor("Find: Rom")) << session.screen();
+    session.resize(100, 30);
+    ASSERT_TRUE(session.waitFor("Find: Rom")) << session.screen();
+    EXPECT_EQ(screenRow(session.screen(), 29).rfind("Find: Rom", 0), 0u) << session.screen();
+    session.sendLiteral("ano");
+    ASSERT_TRUE(session.waitFor("Find: Romano")) << session.screen();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor(" 60 the Romano line")) << session.screen();
+    session.sendKeys({"q"});
+    EXPECT_EQ(session.waitForExit(), 1);
+}
+
 // Wide characters typed through the terminal arrive whole in kez's prompt
 // and find text decoded from UTF-8.
 TEST(SearchTmuxTest, TypedWideCharactersFindDecodedText) {
