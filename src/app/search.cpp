@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "app/view_options.h"
 #include "compare/text_search.h"
@@ -60,16 +61,12 @@ std::optional<uint8_t> codePageByte(Char typed, int ansiCharset) {
 #endif
 }
 
-void appendUtf8(std::vector<char16_t>& out, char16_t unit) {
-    if (unit < 0x80) {
-        out.push_back(unit);
-    } else if (unit < 0x800) {
-        out.push_back(static_cast<char16_t>(0xC0 | (unit >> 6)));
-        out.push_back(static_cast<char16_t>(0x80 | (unit & 0x3F)));
-    } else {
-        out.push_back(static_cast<char16_t>(0xE0 | (unit >> 12)));
-        out.push_back(static_cast<char16_t>(0x80 | ((unit >> 6) & 0x3F)));
-        out.push_back(static_cast<char16_t>(0x80 | (unit & 0x3F)));
+// The UTF-8 bytes of a typed unit, one pattern unit each.
+void appendUtf8Bytes(std::vector<char16_t>& out, char16_t unit) {
+    std::string bytes;
+    appendUtf8(bytes, unit);
+    for (char byte : bytes) {
+        out.push_back(static_cast<uint8_t>(byte));
     }
 }
 
@@ -171,7 +168,7 @@ bool patternForSide(const CompareRun& run, int side, const std::basic_string<Cha
             pattern.units.push_back(static_cast<char16_t>(c) & 0xFF);
             pattern.units.push_back(static_cast<char16_t>(c) >> 8);
         } else if (hex && kWideBuild && (flags & leftUtf8)) {
-            appendUtf8(pattern.units, static_cast<char16_t>(c));
+            appendUtf8Bytes(pattern.units, static_cast<char16_t>(c));
         } else {
             std::optional<uint8_t> byte = codePageByte(c, run.settings.ansiCharset);
             if (!byte) {

@@ -6,6 +6,7 @@
 
 #include "compare/encoding.h"
 #include "platform/console/console.h"
+#include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
 #include "screen/cell_text.h"
 #include "screen/draw.h"
@@ -275,11 +276,7 @@ int32_t hexRecordLengthFor(int paneWidth, int offsetDigits, unsigned encodingFla
 // bytes, and on this system names are UTF-8, not OEM text.
 void writeNameInRow(const Char* name, int row, int column, int limit, uint16_t attribute) {
     limit = std::min(limit, kLongestShownName);
-#ifdef KEZ_NARROW
-    std::u16string text = bytesToName(name, textLength(name));
-#else
-    std::u16string text(name);
-#endif
+    std::u16string text = nameUnits(name, textLength(name));
     CellGlyph cells[kLongestShownName];
     int used = layoutName(text.data(), text.size(), limit, cells);
     writeGlyphTextInRow(cells, static_cast<uint32_t>(used), row, column, attribute);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
 
 namespace {
@@ -17,12 +18,10 @@ struct ShownCharacter {
     int cells;
 };
 
+// What a cell or a character of the pattern is compared as. The control
+// bytes of kez8 compare as their glyphs, which no other byte shows.
 char16_t foldShown(Char c, bool fold) {
-#ifdef KEZ_NARROW
-    char16_t unit = oemToUnicode(static_cast<uint8_t>(c), false);
-#else
-    char16_t unit = c;
-#endif
+    char16_t unit = static_cast<char16_t>(cellCharacter(c));
     return fold ? lowerUnit(unit) : unit;
 }
 

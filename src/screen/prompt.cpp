@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/console/console.h"
+#include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
 #include "platform/text/utf16.h"
 #include "screen/draw.h"
@@ -15,15 +16,6 @@ constexpr uint16_t kVirtualTab = 9;
 constexpr uint16_t kVirtualReturn = 13;
 constexpr uint16_t kVirtualEscape = 27;
 constexpr char16_t kCtrlU = 0x15;
-
-// The character a typed unit of the build stands for.
-char32_t characterOf(Char unit) {
-#ifdef KEZ_NARROW
-    return oemToUnicode(static_cast<uint8_t>(unit), true);
-#else
-    return unit;
-#endif
-}
 
 // One character of the prompt line with its cells.
 struct PromptCell {
@@ -49,12 +41,12 @@ void addCharacter(std::vector<PromptCell>& cells, char32_t c, bool label) {
 std::vector<PromptCell> promptCharacters(const Char* label, const std::basic_string<Char>& text) {
     std::vector<PromptCell> cells;
     for (const Char* p = label; *p != 0; ++p) {
-        addCharacter(cells, characterOf(*p), true);
+        addCharacter(cells, cellCharacter(*p), true);
     }
     for (size_t k = 0; k < text.size(); ++k) {
-        char32_t c = characterOf(text[k]);
+        char32_t c = cellCharacter(text[k]);
         if (kWideBuild && isHighSurrogate(c) && k + 1 < text.size() &&
-            isLowSurrogate(characterOf(text[k + 1]))) {
+            isLowSurrogate(cellCharacter(text[k + 1]))) {
             c = joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(text[k + 1]));
             ++k;
         }
@@ -121,7 +113,7 @@ void removeLastCharacter(std::basic_string<Char>& text) {
         return;
     }
     text.pop_back();
-    if (kWideBuild && !text.empty() && isHighSurrogate(characterOf(text.back()))) {
+    if (kWideBuild && !text.empty() && isHighSurrogate(cellCharacter(text.back()))) {
         text.pop_back();
     }
 }

@@ -10,6 +10,7 @@
 #include "compare/encoding.h"
 #include "platform/console/cell_console.h"
 #include "platform/console/memory_console.h"
+#include "platform/text/codepages.h"
 #include "support/layer_state.h"
 #include "support/test_files.h"
 

@@ -80,6 +80,3 @@ class CellConsole : public Console {
 // A character that takes exactly one column, else the stand-in; a direction
 // control gives its own visible stand-in.
 char32_t oneColumnOrStandIn(char32_t c);
-
-// Appends one Unicode character as UTF-8.
-void appendUtf8(std::string& out, char32_t c);

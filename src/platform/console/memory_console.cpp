@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/console/key_decoder.h"
+#include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
 #include "platform/text/utf16.h"
 
@@ -29,17 +30,14 @@ std::string unitsToUtf8(const char16_t* text, size_t count) {
     return out;
 }
 
-// Characters of the build as UTF-8; kez8 bytes through code page 437.
+// Cells of the build as UTF-8; kez8 bytes through code page 437.
 std::string charsToUtf8(const Char* text, size_t count) {
-#ifdef KEZ_NARROW
-    std::string out;
+    std::u16string units;
+    units.reserve(count);
     for (size_t k = 0; k < count; ++k) {
-        appendUtf8(out, oemToUnicode(static_cast<uint8_t>(text[k]), true));
+        units += static_cast<char16_t>(cellCharacter(text[k]));
     }
-    return out;
-#else
-    return unitsToUtf8(text, count);
-#endif
+    return unitsToUtf8(units.data(), units.size());
 }
 
 InputRecord keyRecord(const KeyEvent& key) {
@@ -261,10 +259,6 @@ bool MemoryConsole::wideAt(int row, int column) const {
 }
 
 std::string MemoryConsole::titleText() const {
-#ifdef KEZ_NARROW
-    std::u16string title = bytesToName(title_.data(), title_.size());
+    std::u16string title = nameUnits(title_.data(), title_.size());
     return unitsToUtf8(title.data(), title.size());
-#else
-    return unitsToUtf8(title_.data(), title_.size());
-#endif
 }

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <iterator>
 
-#include "platform/console/cell_console.h"
+#include "platform/text/codepages.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "platform/console/key_decoder.h"
 #include "platform/console/terminal_signals.h"
 #include "platform/system/system.h"
+#include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
 #include "platform/text/utf16.h"
 
@@ -49,14 +50,9 @@ constexpr long kMostCells = 1L << 22;
 
 // --- Characters -------------------------------------------------------------
 
-// The Unicode character a cell shows (kez8: its byte through code page 437).
-char32_t cellCharacter(Char c) {
-#ifdef KEZ_NARROW
-    uint8_t byte = static_cast<uint8_t>(c);
-    return byte == 0 ? U' ' : oemToUnicode(byte, true);
-#else
-    return c == 0 ? U' ' : c;
-#endif
+// The Unicode character a cell shows; a cell of NUL shows a blank.
+char32_t shownCharacter(Char c) {
+    return c == 0 ? U' ' : cellCharacter(c);
 }
 
 wchar_t oneColumn(char32_t c) {
@@ -74,7 +70,7 @@ struct Glyph {
 
 // The glyph of the cell at `k` of a row of `count` visible cells.
 Glyph plainGlyphAt(const Char* row, int k, int count) {
-    char32_t c = cellCharacter(row[k]);
+    char32_t c = shownCharacter(row[k]);
     if (kWideBuild && isHighSurrogate(c) && k + 1 < count && isLowSurrogate(row[k + 1])) {
         char32_t joined =
             joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(row[k + 1]));
@@ -278,11 +274,7 @@ void TerminalConsole::sendTitle() {
     }
     std::string sequence = "\x1b]2;";
     // kez8 titles hold names as bytes, which on this system are UTF-8.
-#ifdef KEZ_NARROW
-    std::u16string title = bytesToName(title_.data(), title_.size());
-#else
-    const std::u16string& title = title_;
-#endif
+    std::u16string title = nameUnits(title_.data(), title_.size());
     for (size_t k = 0; k < title.size(); ++k) {
         char32_t c = title[k];
         if (isHighSurrogate(c) && k + 1 < title.size() && isLowSurrogate(title[k + 1])) {

@@ -16,6 +16,7 @@
 
 #include "platform/system/signal_cleanup.h"
 #include "platform/system/threads.h"
+#include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
 
 namespace {
@@ -167,12 +168,8 @@ std::basic_string<Char> nameOfSystemBytes(const char* bytes, size_t count) {
 }
 
 std::string shownName(const Char* name) {
-#ifdef KEZ_NARROW
-    std::u16string wide = bytesToName(name, textLength(name));
-    return printableName(wide.data(), wide.size());
-#else
-    return printableName(name, textLength(name));
-#endif
+    std::u16string units = nameUnits(name, textLength(name));
+    return printableName(units.data(), units.size());
 }
 
 bool isStandardInputName(const Char* name) {

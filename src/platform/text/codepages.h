@@ -73,6 +73,10 @@ Utf8Text classifyUtf8(const uint8_t* bytes, size_t count);
 // shortest-form sequence.
 size_t utf8SequenceAt(const uint8_t* bytes, size_t count, size_t i, char32_t& c);
 
+// Appends one character as UTF-8 (a surrogate as its three bytes, as it
+// stands).
+void appendUtf8(std::string& out, char32_t c);
+
 // UTF-8 to UTF-16; malformed sequences become U+FFFD and characters beyond
 // the BMP surrogate pairs. With a null destination only counts the units.
 size_t utf8ToUtf16(const uint8_t* bytes, size_t count, char16_t* destination);

@@ -43,6 +43,32 @@ void expectAtEveryPosition(const std::string& piece, Utf8Text expected, const ch
         << what << " after a character across a boundary";
 }
 
+// Every length at its bounds; a lone surrogate gives its three bytes, which
+// the hex search looks for in UTF-8 files.
+TEST(CodepagesTest, AppendUtf8) {
+    struct Case {
+        char32_t c;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {0x00, ""},  // with the terminator below: one NUL byte
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0xD800, "\xED\xA0\x80"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "x";
+        appendUtf8(out, c.c);
+        std::string expected = c.c == 0 ? std::string("x", 2) : "x" + std::string(c.bytes);
+        EXPECT_EQ(out, expected) << static_cast<uint32_t>(c.c);
+    }
+}
+
 TEST(ClassifyUtf8, CasesAtEveryBlockPosition) {
     struct Case {
         const char* what;
