@@ -90,9 +90,9 @@ bool dropBlankLinesFromRows(CompareRun& run) {
 
 }  // namespace
 
-void reportOutOfMemory(CompareRun& run) {
-    printMessage(run.settings, "\nOut of memory\n");
-    run.result = 3;
+ExitCode reportOutOfMemory(const SettingsBlock& settings) {
+    printMessage(settings, "\nOut of memory\n");
+    return ExitCode::outOfMemory;
 }
 
 bool filesIdentical(const CompareRun& run) {
@@ -101,7 +101,7 @@ bool filesIdentical(const CompareRun& run) {
     return a.rawSize == b.rawSize && std::memcmp(a.raw.get(), b.raw.get(), a.rawSize) == 0;
 }
 
-bool loadBothFiles(CompareRun& run) {
+LoadResult loadBothFiles(CompareRun& run) {
     const Char* names[2] = {run.firstName.c_str(), run.secondName.c_str()};
     bool loaded[2] = {false, false};
     if (isRegularFile(names[0]) && isRegularFile(names[1])) {
@@ -111,23 +111,14 @@ bool loadBothFiles(CompareRun& run) {
         loaded[0] = loadFile(names[0], run.files[0]);
         loaded[1] = loaded[0] && loadFile(names[1], run.files[1]);
     }
-    if (!loaded[0]) {
-        printMessage(run.settings, "\nCan't load file 1 (%S)\n", run.firstTitle.c_str());
-        printFileError(run.settings, run.firstName.c_str(), run.files[0].loadError);
-        run.result = 2;
-        return false;
-    }
-    if (!loaded[1]) {
-        printMessage(run.settings, "\nCan't load file 2 (%S)\n", run.secondTitle.c_str());
-        printFileError(run.settings, run.secondName.c_str(), run.files[1].loadError);
-        run.result = 2;
-        return false;
+    if (!loaded[0] || !loaded[1]) {
+        return {loaded[0] ? 1 : 0};
     }
     uint32_t larger =
         run.files[0].rawSize > run.files[1].rawSize ? run.files[0].rawSize : run.files[1].rawSize;
     run.offsetDigits = hexDigitCount(larger);
     run.largestFileSize = larger;
-    return true;
+    return {};
 }
 
 bool decodeAndSplit(CompareRun& run, bool batch) {

@@ -1,6 +1,6 @@
-// The state of one run: its settings, the two files, their line tables, the
-// aligned rows, the scroll position and the work the main loop still has to
-// do.
+// The state of one run: the session (its settings, window and layout) and
+// the pair of files it shows (the two files, their line tables, the aligned
+// rows, the scroll position and the work the main loop still has to do).
 #pragma once
 
 #include <cstdint>
@@ -46,9 +46,6 @@ struct SearchState {
     // the screen follows the new size, and the text typed so far.
     int reopenKey = 0;
     std::basic_string<Char> reopenText;
-    // A search that runs longer than this reads the keys typed meanwhile:
-    // Esc cancels it, the others are dropped.
-    unsigned watchAfterMilliseconds = kSearchWatchMilliseconds;
 };
 
 struct CompareRun;
@@ -56,13 +53,31 @@ struct CompareRun;
 // to wait for a key, after any paint.
 using MainLoopObserver = void (*)(const CompareRun& run);
 
-struct CompareRun {
+// What lives for the whole program run, whatever pair of files it shows: the
+// options and where they are kept, the window and the panes' layout, and
+// what the main loop reports to.
+struct RunSession {
     // kez.ini's values with the command line applied, changed by the option
     // keys; saved at the end in persistent mode. Everything the run does reads
     // its options here; the screen gets them as values (app/view_options.h).
     SettingsBlock settings = startSettings();
     // Where kez.ini and crv.ini are, and what was loaded.
     SettingsFiles settingsFiles;
+    WindowSizeState windowSizes;
+    PaneGeometry geometry{0, 0, 0, 0, 0, 0};
+    StatusRow statusRow{0, 0, 0};  // where the last layout put the status row
+    bool screenDrawn = false;
+    // A search that runs longer than this reads the keys typed meanwhile:
+    // Esc cancels it, the others are dropped.
+    unsigned searchWatchMilliseconds = kSearchWatchMilliseconds;
+    MainLoopObserver observer = nullptr;  // none in the program itself
+};
+
+// One pair of files: their names, texts, line tables and rows, the position
+// the panes show, and the work the main loop still has to do for them. A
+// pair opened after another starts from a FilePair of its own in the same
+// session, with all of that work to do.
+struct FilePair {
     // The names the files are opened under ("-" is standard input).
     std::basic_string<Char> firstName;
     std::basic_string<Char> secondName;
@@ -109,18 +124,16 @@ struct CompareRun {
     int offsetDigits = 1;
     int lineNumberDigits = 1;
     uint32_t largestFileSize = 0;  // bytes of the larger file
-    PaneGeometry geometry{0, 0, 0, 0, 0, 0};
-    StatusRow statusRow{0, 0, 0};  // where the last layout put the status row
-    WindowSizeState windowSizes;
     unsigned recomputeMask = kRecomputeSplit | kRecomputeAlign;
     unsigned repaintMask = kRepaintNumbers | kRepaintText;
+    // The titles are laid out with the pair.
     bool relayoutPending = true;
-    bool screenDrawn = false;
     uint32_t textRowBeforeHex = 0;
     SearchState search;
-    int result = 0;
-    MainLoopObserver observer = nullptr;  // none in the program itself
 };
+
+// A run: the session and the pair of files it shows.
+struct CompareRun : RunSession, FilePair {};
 
 // What the run's rows show, read through one view (compare/row_view.h).
 inline RowView rowView(const CompareRun& run) {
@@ -132,17 +145,34 @@ inline unsigned utf8SidesOf(const CompareRun& run) {
     return (run.files[0].utf8 ? 1u : 0u) | (run.files[1].utf8 ? 2u : 0u);
 }
 
+// The program's exit codes.
+enum class ExitCode : int {
+    same = 0,       // the files are identical or similar
+    different = 1,  // they differ (and the interactive program ended)
+    trouble = 2,    // a bad command line, no terminal, a file not loaded
+    outOfMemory = 3,
+};
+
 // The steps of a run, in the order the program takes them (compare_run.cpp).
+// They report what they came to; the program flow says it and sets the exit
+// code.
 
-// Loads both files; prints the load error and sets the result on failure.
-// Regular files are read at the same time; anything else (a pipe may block
-// until its writer is ready) one after the other, the second only when the
-// first could be loaded. An error of the first file is reported before one of
-// the second.
-bool loadBothFiles(CompareRun& run);
+// What loading both files came to: the file that could not be loaded (0
+// first, 1 second; its FileText's loadError says why), or -1 when both were.
+struct LoadResult {
+    int failedSide = -1;
+    bool loaded() const { return failedSide < 0; }
+};
 
-// The run ends for want of memory: "Out of memory", exit code 3.
-void reportOutOfMemory(CompareRun& run);
+// Loads both files. Regular files are read at the same time; anything else
+// (a pipe may block until its writer is ready) one after the other, the
+// second only when the first could be loaded. When both fail, the first file
+// is the one reported.
+LoadResult loadBothFiles(CompareRun& run);
+
+// Says that the run ends for want of memory, "Out of memory"; returns its
+// exit code.
+ExitCode reportOutOfMemory(const SettingsBlock& settings);
 
 // Both files hold the same bytes.
 bool filesIdentical(const CompareRun& run);

@@ -138,13 +138,11 @@ Recomputed recompute(CompareRun& run) {
         run.splitAhead = false;
         if (!redecodeTexts(run.files[0], run.files[1], run.settings.ansiCharset,
                            run.encodingFlags)) {
-            reportOutOfMemory(run);
             return Recomputed::outOfMemory;
         }
     }
     // The first split may have been made with the decoding already.
     if ((run.recomputeMask & kRecomputeSplit) && !run.splitAhead && !splitFiles(run)) {
-        reportOutOfMemory(run);
         return Recomputed::outOfMemory;
     }
     run.splitAhead = false;
@@ -174,7 +172,6 @@ Recomputed recompute(CompareRun& run) {
         console().flush();
     }
     if (!alignFiles(run)) {
-        reportOutOfMemory(run);
         return Recomputed::outOfMemory;
     }
     returnToLine(run, keep);
@@ -240,7 +237,7 @@ void waitForAnyKey() {
     readKey();
 }
 
-void runMainLoop(CompareRun& run) {
+LoopEnd runMainLoop(CompareRun& run) {
     ShownNotice notice;
     for (;;) {
         if (run.windowSizes.resizePending) {
@@ -251,7 +248,7 @@ void runMainLoop(CompareRun& run) {
         }
         Recomputed recomputed = run.recomputeMask != 0 ? recompute(run) : Recomputed::rows;
         if (recomputed == Recomputed::outOfMemory) {
-            return;
+            return LoopEnd::outOfMemory;
         }
         bool similar = recomputed == Recomputed::similarFiles;
         if (!similar && run.repaintMask != 0) {
@@ -261,7 +258,6 @@ void runMainLoop(CompareRun& run) {
             notice.show(run, run.search.notice);
         }
         run.search.notice = nullptr;
-        run.result = 1;
         if (run.observer != nullptr) {
             run.observer(run);
         }
@@ -274,7 +270,7 @@ void runMainLoop(CompareRun& run) {
             continue;
         }
         if (dispatchKey(key & 0xFFFF, run)) {
-            return;
+            return LoopEnd::quitKey;
         }
     }
 }

@@ -14,8 +14,14 @@ void announceNames(CompareRun& run);
 // Identical files: waits for one key after the message.
 void waitForAnyKey();
 
-// The main loop until a quit key or a failure; sets run.result.
-void runMainLoop(CompareRun& run);
+// Why the main loop ended.
+enum class LoopEnd {
+    quitKey,
+    outOfMemory,  // not said yet: the program flow says it
+};
+
+// The main loop until a quit key or a failure.
+LoopEnd runMainLoop(CompareRun& run);
 
 // Restores the console window, saves the settings in persistent mode, clears
 // the screen and gives the terminal back.

@@ -16,7 +16,7 @@ namespace {
 
 // Hex records are never found similar; text is compared without line
 // tables of the whole files.
-void runBatch(CompareRun& run) {
+ExitCode batchOutcome(CompareRun& run) {
     run.hexRecordLength = kBatchHexRecordLength;
     int similar = 0;
     if (!run.settings.hexMode) {
@@ -28,19 +28,32 @@ void runBatch(CompareRun& run) {
                          lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run)));
     }
     if (similar < 0) {
-        reportOutOfMemory(run);
-        return;
+        return ExitCode::outOfMemory;
     }
-    run.result = similar == 1 ? 0 : 1;
+    return similar == 1 ? ExitCode::same : ExitCode::different;
+}
+
+// Batch mode's answer: one sentence.
+void reportBatchOutcome(const CompareRun& run, ExitCode outcome) {
     printMessage(run.settings, "\n%S and %S are %s \n\n", run.firstTitle.c_str(),
-                 run.secondTitle.c_str(), run.result == 0 ? "similar" : "different");
+                 run.secondTitle.c_str(), outcome == ExitCode::same ? "similar" : "different");
+}
+
+// The file that could not be loaded and why.
+ExitCode reportLoadFailure(const CompareRun& run, LoadResult load) {
+    int side = load.failedSide;
+    const Name& title = side == 0 ? run.firstTitle : run.secondTitle;
+    const Name& name = side == 0 ? run.firstName : run.secondName;
+    printMessage(run.settings, "\nCan't load file %i (%S)\n", side + 1, title.c_str());
+    printFileError(run.settings, name.c_str(), run.files[side].loadError);
+    return ExitCode::trouble;
 }
 
 // A terminal named as a file (standard input left at the terminal, /dev/tty)
 // would be read from the terminal that the display reads its keys from:
 // neither would get what the user types. The run ends as with a file that
 // cannot be loaded, with the reason on standard error. True when it ended.
-bool refusedTerminalFile(CompareRun& run) {
+bool refusedTerminalFile(const CompareRun& run) {
     const Name* names[2] = {&run.firstName, &run.secondName};
     const Name* titles[2] = {&run.firstTitle, &run.secondTitle};
     for (int side = 0; side < 2; ++side) {
@@ -55,49 +68,55 @@ bool refusedTerminalFile(CompareRun& run) {
                 programName(), names[side]->c_str());
             writeStandardError(text.data(), text.size());
         }
-        run.result = 2;
         return true;
     }
     return false;
 }
 
 // Everything after the names: loading, the identical-bytes test, decoding and
-// the main loop. Returns with run.result set.
-void compareFiles(CompareRun& run) {
+// the main loop, or batch mode's answer. Returns the exit code.
+ExitCode compareFiles(CompareRun& run) {
     bool batch = run.settings.batchMode != 0;
     if (!batch) {
         announceNames(run);
         if (refusedTerminalFile(run)) {
-            return;
+            return ExitCode::trouble;
         }
     }
     // Two regular files of the same bytes are recognised without loading
     // them; everything else is loaded and tested below.
     bool identical = compareFileContents(run.firstName.c_str(), run.secondName.c_str()) ==
                      FileContents::identical;
-    if (!identical && !loadBothFiles(run)) {
-        return;
+    if (!identical) {
+        LoadResult load = loadBothFiles(run);
+        if (!load.loaded()) {
+            return reportLoadFailure(run, load);
+        }
     }
     if (identical || filesIdentical(run)) {
         printMessage(run.settings, "\n%S and %S are identical\n\n", run.firstTitle.c_str(),
                      run.secondTitle.c_str());
-        run.result = 0;
         if (!batch) {
             printMessage(run.settings, "\nPress any key to exit!\n");
             waitForAnyKey();
         }
-        return;
+        return ExitCode::same;
     }
-    run.result = 1;
     if (!decodeAndSplit(run, batch)) {
-        reportOutOfMemory(run);
-        return;
+        return reportOutOfMemory(run.settings);
     }
     if (batch) {
-        runBatch(run);
-    } else {
-        runMainLoop(run);
+        ExitCode outcome = batchOutcome(run);
+        if (outcome == ExitCode::outOfMemory) {
+            return reportOutOfMemory(run.settings);
+        }
+        reportBatchOutcome(run, outcome);
+        return outcome;
     }
+    if (runMainLoop(run) == LoopEnd::outOfMemory) {
+        return reportOutOfMemory(run.settings);
+    }
+    return ExitCode::different;
 }
 
 }  // namespace
@@ -154,7 +173,7 @@ int runArguments(int argumentCount, Char** arguments, const RunEnvironment& envi
     run.settingsFiles.programDirectory = environment.programDirectory;
     run.observer = environment.observer;
     run.windowSizes.settleWaits = environment.pausesWaited;
-    run.search.watchAfterMilliseconds = environment.searchWatchMilliseconds;
+    run.searchWatchMilliseconds = environment.searchWatchMilliseconds;
     loadSettings(run.settings, run.settingsFiles);
     applyOptions(run.settings, argumentCount, arguments);
     quiet = run.settings.recoverNames != 0;
@@ -179,11 +198,11 @@ int runArguments(int argumentCount, Char** arguments, const RunEnvironment& envi
     if (!batch && !openInteractive(run)) {
         return 2;
     }
-    compareFiles(run);
+    ExitCode outcome = compareFiles(run);
     if (!batch) {
         closeInteractive(run);
     }
-    return run.result;
+    return static_cast<int>(outcome);
 }
 
 }  // namespace

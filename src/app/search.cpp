@@ -480,7 +480,7 @@ SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text,
     origin = std::min(origin, count - 1);
     std::optional<SideSearch> sides[2];
     prepareSides(run, text, sides);
-    SearchWatch watch(run.search.watchAfterMilliseconds);
+    SearchWatch watch(run.searchWatchMilliseconds);
     SearchResult result = none;
     uint32_t row = forward ? searchRange(sides, true, origin + 1, count, watch)
                            : searchRange(sides, false, 0, origin, watch);

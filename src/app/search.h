@@ -20,7 +20,7 @@ struct SearchResult {
 // (backward) in which the left or the right line holds `text`, wrapping
 // once round the end of the rows. Case is ignored under ignoreCase. In hex
 // mode the text's bytes are looked for in the records. A search that runs
-// longer than run.search.watchAfterMilliseconds reads the keys typed
+// longer than run.searchWatchMilliseconds reads the keys typed
 // meanwhile: Esc cancels it (cancelled), the other keys are dropped.
 SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text, bool forward,
                      uint32_t origin);
