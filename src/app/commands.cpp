@@ -2,6 +2,7 @@
 
 #include "app/search.h"
 #include "app/view_options.h"
+#include "app/view_position.h"
 #include "platform/console/keyboard.h"
 #include "screen/colour_setup.h"
 #include "screen/help.h"
@@ -14,14 +15,6 @@ namespace {
 constexpr uint32_t kMaximumColumnOffset = 8192;
 constexpr uint32_t kWideStep = 20;
 
-// Moves the top row; the panes are drawn again when it changed.
-void moveTopRow(CompareRun& run, uint32_t row) {
-    if (row != run.topRow) {
-        run.topRow = row;
-        run.repaintMask = kRepaintNumbers | kRepaintText;
-    }
-}
-
 // Moves the column offset of the texts (never in hex mode, where the
 // records fit the panes).
 void moveColumnOffset(CompareRun& run, uint32_t offset) {
@@ -29,20 +22,6 @@ void moveColumnOffset(CompareRun& run, uint32_t offset) {
         run.columnOffset = offset;
         run.repaintMask = kRepaintText;
     }
-}
-
-void nextDifference(CompareRun& run) {
-    moveTopRow(run, rowView(run).nextDifference(run.topRow, run.scrollLimit));
-}
-
-void previousDifference(CompareRun& run) {
-    moveTopRow(run, rowView(run).previousDifference(run.topRow));
-}
-
-// Rows a page moves: the pane's text rows less one, so one row stays visible.
-uint32_t pageStep(const CompareRun& run) {
-    int step = run.geometry.paneHeight - 3;
-    return step > 0 ? static_cast<uint32_t>(step) : 1;
 }
 
 void switchHexMode(CompareRun& run) {

@@ -4,6 +4,7 @@
 
 #include "app/compare_options.h"
 #include "app/messages.h"
+#include "app/view_position.h"
 #include "compare/equality.h"
 #include "platform/system/files.h"
 #include "platform/system/threads.h"
@@ -250,51 +251,6 @@ bool rowsStillAligned(const CompareRun& run) {
 void acceptAlignment(CompareRun& run) {
     run.lineNumberDigits = decimalDigitCount(rowView(run).largestLineNumber());
     applyScrollLimit(run);
-}
-
-void applyScrollLimit(CompareRun& run) {
-    // Five rows stay in view at the end of the range; a pane that shows fewer
-    // keeps what it shows, so that the last row can always be reached.
-    int shown = run.geometry.paneHeight - 2;
-    uint32_t kept = shown > 0 && shown < 5 ? static_cast<uint32_t>(shown) : 5;
-    if (run.rowCount <= kept) {
-        run.scrollLimit = 0;
-        run.topRow = 0;
-    } else {
-        run.scrollLimit = run.rowCount - kept;
-        if (run.topRow >= run.scrollLimit) {
-            run.topRow = run.scrollLimit;
-        }
-    }
-}
-
-HexPosition hexPositionToKeep(const CompareRun& run) {
-    HexPosition position;
-    int32_t next = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
-    RowView rows = rowView(run);
-    if (!run.settings.hexMode || run.splitRecordLength <= 0 || run.splitRecordLength == next ||
-        rows.empty()) {
-        return position;
-    }
-    uint32_t top = run.topRow < rows.count() ? run.topRow : rows.count() - 1;
-    int side = rows.has(top, 0) ? 0 : 1;
-    uint32_t record = rows.lineNumber(top, side);
-    if (record == 0) {
-        return position;
-    }
-    position.kept = true;
-    position.side = side;
-    position.offset = uint64_t{record - 1} * static_cast<uint32_t>(run.splitRecordLength);
-    return position;
-}
-
-void returnToHexPosition(CompareRun& run, const HexPosition& position) {
-    if (!position.kept || !run.rows || run.splitRecordLength <= 0) {
-        return;
-    }
-    uint64_t record = position.offset / static_cast<uint32_t>(run.splitRecordLength) + 1;
-    uint32_t k = rowView(run).rowOfLine(position.side, record);
-    run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
 }
 
 void followTerminalSize(CompareRun& run) {

@@ -206,22 +206,6 @@ int decimalDigitCount(uint32_t value);
 // The scroll limit and the line-number width that follow a new alignment;
 // pulls topRow back to the new limit.
 void acceptAlignment(CompareRun& run);
-// The scroll limit for the rows and the pane height of the run.
-void applyScrollLimit(CompareRun& run);
-
-// The byte offset the top row shows in hex mode, on the side it was taken
-// from, so that the view can come back to it after a split into records of
-// another length (a new pane width or arrangement).
-struct HexPosition {
-    bool kept = false;
-    int side = 0;  // 0 left, 1 right
-    uint64_t offset = 0;
-};
-// Kept only when the next split makes records of another length.
-HexPosition hexPositionToKeep(const CompareRun& run);
-// The top row becomes the row that shows the record holding the offset,
-// within the scroll limit.
-void returnToHexPosition(CompareRun& run, const HexPosition& position);
 
 // A terminal resize asks for exactly the terminal's new size.
 void followTerminalSize(CompareRun& run);

@@ -7,6 +7,7 @@
 #include "app/commands.h"
 #include "app/messages.h"
 #include "app/view_options.h"
+#include "app/view_position.h"
 #include "platform/console/console.h"
 #include "platform/console/interactive_console.h"
 #include "platform/console/keyboard.h"
@@ -85,33 +86,6 @@ class ShownNotice {
     std::vector<Char> characters_;
     std::vector<uint16_t> attributes_;
 };
-
-// The line shown in the top row, by side and line number.
-struct TopLine {
-    int side;  // 0 left, 1 right, -1 none
-    uint32_t lineNumber;
-};
-
-TopLine topLineOf(const CompareRun& run) {
-    RowView rows = rowView(run);
-    if (run.topRow >= rows.count()) {
-        return {-1, 0};
-    }
-    int side = rows.has(run.topRow, 0) ? 0 : 1;
-    return {side, rows.lineNumber(run.topRow, side)};
-}
-
-// Scrolls to the first row that shows the line (or the next one of its side).
-void returnToLine(CompareRun& run, TopLine line) {
-    if (line.side < 0) {
-        return;
-    }
-    RowView rows = rowView(run);
-    uint32_t r = rows.rowOfLine(line.side, line.lineNumber);
-    if (r < rows.count()) {
-        run.topRow = std::min(r, run.scrollLimit);
-    }
-}
 
 // What a recompute left on the screen.
 enum class Recomputed {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/view_options.h"
+#include "app/view_position.h"
 #include "compare/text_search.h"
 #include "platform/console/keyboard.h"
 #include "platform/system/system.h"
@@ -19,8 +20,6 @@ constexpr uint32_t kCancelled = UINT32_MAX - 1;
 // A search looks at the keys between pieces of this many bytes of text.
 constexpr size_t kPieceBytes = size_t{4} << 20;
 constexpr int kKeyF3 = kVirtualKeyBase + 114;
-// Rows shown above a row that a search or a go-to brings into view.
-constexpr int kContextRows = 3;
 
 // One side of the rows as the search sees it.
 struct SideView {
@@ -324,26 +323,6 @@ uint32_t searchRange(std::optional<SideSearch> (&sides)[2], bool forward, uint32
         }
     }
     return best;
-}
-
-// Shows the row with a few rows of context above it.
-void bringIntoView(CompareRun& run, uint32_t row) {
-    int shown = run.geometry.paneHeight - 2;
-    uint32_t context = static_cast<uint32_t>(std::clamp(shown / 3, 0, kContextRows));
-    uint32_t top = row > context ? row - context : 0;
-    run.topRow = std::min(top, run.scrollLimit);
-    run.repaintMask = kRepaintNumbers | kRepaintText;
-}
-
-// Where the next search starts from: the row of the last match while it is
-// still in view, else the top row.
-uint32_t searchOrigin(const CompareRun& run) {
-    int shown = std::max(run.geometry.paneHeight - 2, 1);
-    if (run.search.haveRow && run.search.row >= run.topRow &&
-        run.search.row - run.topRow < static_cast<uint32_t>(shown)) {
-        return run.search.row;
-    }
-    return run.topRow;
 }
 
 void search(CompareRun& run, bool forward) {

@@ -1,0 +1,112 @@
+#include "app/view_position.h"
+
+#include <algorithm>
+
+namespace {
+
+// Rows shown above a row that a search or a go-to brings into view.
+constexpr int kContextRows = 3;
+
+}  // namespace
+
+void applyScrollLimit(CompareRun& run) {
+    // Five rows stay in view at the end of the range; a pane that shows fewer
+    // keeps what it shows, so that the last row can always be reached.
+    int shown = run.geometry.paneHeight - 2;
+    uint32_t kept = shown > 0 && shown < 5 ? static_cast<uint32_t>(shown) : 5;
+    if (run.rowCount <= kept) {
+        run.scrollLimit = 0;
+        run.topRow = 0;
+    } else {
+        run.scrollLimit = run.rowCount - kept;
+        if (run.topRow >= run.scrollLimit) {
+            run.topRow = run.scrollLimit;
+        }
+    }
+}
+
+void moveTopRow(CompareRun& run, uint32_t row) {
+    if (row != run.topRow) {
+        run.topRow = row;
+        run.repaintMask = kRepaintNumbers | kRepaintText;
+    }
+}
+
+void nextDifference(CompareRun& run) {
+    moveTopRow(run, rowView(run).nextDifference(run.topRow, run.scrollLimit));
+}
+
+void previousDifference(CompareRun& run) {
+    moveTopRow(run, rowView(run).previousDifference(run.topRow));
+}
+
+uint32_t pageStep(const CompareRun& run) {
+    int step = run.geometry.paneHeight - 3;
+    return step > 0 ? static_cast<uint32_t>(step) : 1;
+}
+
+void bringIntoView(CompareRun& run, uint32_t row) {
+    int shown = run.geometry.paneHeight - 2;
+    uint32_t context = static_cast<uint32_t>(std::clamp(shown / 3, 0, kContextRows));
+    uint32_t top = row > context ? row - context : 0;
+    run.topRow = std::min(top, run.scrollLimit);
+    run.repaintMask = kRepaintNumbers | kRepaintText;
+}
+
+uint32_t searchOrigin(const CompareRun& run) {
+    int shown = std::max(run.geometry.paneHeight - 2, 1);
+    if (run.search.haveRow && run.search.row >= run.topRow &&
+        run.search.row - run.topRow < static_cast<uint32_t>(shown)) {
+        return run.search.row;
+    }
+    return run.topRow;
+}
+
+TopLine topLineOf(const CompareRun& run) {
+    RowView rows = rowView(run);
+    if (run.topRow >= rows.count()) {
+        return {-1, 0};
+    }
+    int side = rows.has(run.topRow, 0) ? 0 : 1;
+    return {side, rows.lineNumber(run.topRow, side)};
+}
+
+void returnToLine(CompareRun& run, TopLine line) {
+    if (line.side < 0) {
+        return;
+    }
+    RowView rows = rowView(run);
+    uint32_t r = rows.rowOfLine(line.side, line.lineNumber);
+    if (r < rows.count()) {
+        run.topRow = std::min(r, run.scrollLimit);
+    }
+}
+
+HexPosition hexPositionToKeep(const CompareRun& run) {
+    HexPosition position;
+    int32_t next = run.hexRecordLength > 0 ? run.hexRecordLength : kBatchHexRecordLength;
+    RowView rows = rowView(run);
+    if (!run.settings.hexMode || run.splitRecordLength <= 0 || run.splitRecordLength == next ||
+        rows.empty()) {
+        return position;
+    }
+    uint32_t top = run.topRow < rows.count() ? run.topRow : rows.count() - 1;
+    int side = rows.has(top, 0) ? 0 : 1;
+    uint32_t record = rows.lineNumber(top, side);
+    if (record == 0) {
+        return position;
+    }
+    position.kept = true;
+    position.side = side;
+    position.offset = uint64_t{record - 1} * static_cast<uint32_t>(run.splitRecordLength);
+    return position;
+}
+
+void returnToHexPosition(CompareRun& run, const HexPosition& position) {
+    if (!position.kept || !run.rows || run.splitRecordLength <= 0) {
+        return;
+    }
+    uint64_t record = position.offset / static_cast<uint32_t>(run.splitRecordLength) + 1;
+    uint32_t k = rowView(run).rowOfLine(position.side, record);
+    run.topRow = k < run.scrollLimit ? k : run.scrollLimit;
+}

@@ -1,0 +1,50 @@
+// Where the panes are in the rows: the top row and the scroll limit, and
+// every move of them. One row is one line of the screen; what the panes show
+// from the top row on is drawn by screen/rows.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "app/compare_run.h"
+
+// The scroll limit for the rows and the pane height of the run; pulls the
+// top row back within it.
+void applyScrollLimit(CompareRun& run);
+
+// Moves the top row; the panes are drawn again when it changed.
+void moveTopRow(CompareRun& run, uint32_t row);
+// To the next or the previous difference.
+void nextDifference(CompareRun& run);
+void previousDifference(CompareRun& run);
+// Rows a page moves: the pane's text rows less one, so one row stays visible.
+uint32_t pageStep(const CompareRun& run);
+
+// Shows the row with a few rows of context above it.
+void bringIntoView(CompareRun& run, uint32_t row);
+// Where the next search starts from: the row of the last match while it is
+// still in view, else the top row.
+uint32_t searchOrigin(const CompareRun& run);
+
+// The line shown in the top row, by side and line number, so that the view
+// can come back to it after the rows are made again from other texts.
+struct TopLine {
+    int side;  // 0 left, 1 right, -1 none
+    uint32_t lineNumber;
+};
+TopLine topLineOf(const CompareRun& run);
+// Scrolls to the first row that shows the line (or the next one of its side).
+void returnToLine(CompareRun& run, TopLine line);
+
+// The byte offset the top row shows in hex mode, on the side it was taken
+// from, so that the view can come back to it after a split into records of
+// another length (a new pane width or arrangement).
+struct HexPosition {
+    bool kept = false;
+    int side = 0;  // 0 left, 1 right
+    uint64_t offset = 0;
+};
+// Kept only when the next split makes records of another length.
+HexPosition hexPositionToKeep(const CompareRun& run);
+// The top row becomes the row that shows the record holding the offset,
+// within the scroll limit.
+void returnToHexPosition(CompareRun& run, const HexPosition& position);
