@@ -147,9 +147,9 @@ inline unsigned utf8SidesOf(const CompareRun& run) {
 
 // The program's exit codes.
 enum class ExitCode : int {
-    same = 0,       // the files are identical or similar
+    same = 0,       // the files are identical or similar (or --help, --version answered)
     different = 1,  // they differ (and the interactive program ended)
-    trouble = 2,    // a bad command line, no terminal, a file not loaded
+    trouble = 2,    // a bad command line, no terminal, a file not loaded, a write error
     outOfMemory = 3,
 };
 

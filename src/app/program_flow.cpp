@@ -125,10 +125,10 @@ namespace {
 
 // Standard output failed under --help or --version: said on standard
 // error, exit code 2.
-int reportWriteError() {
+ExitCode reportWriteError() {
     std::string text = std::string(programName()) + ": write error\n";
     writeStandardError(text.data(), text.size());
-    return 2;
+    return ExitCode::trouble;
 }
 
 }  // namespace
@@ -158,14 +158,14 @@ RunEnvironment programEnvironment() {
 
 namespace {
 
-int runArguments(int argumentCount, Char** arguments, const RunEnvironment& environment,
-                 bool& quiet) {
+ExitCode runArguments(int argumentCount, Char** arguments, const RunEnvironment& environment,
+                      bool& quiet) {
     // --help and --version answer before anything else is looked at.
     switch (informationRequest(argumentCount, arguments)) {
         case helpRequested:
-            return printHelp() ? 0 : reportWriteError();
+            return printHelp() ? ExitCode::same : reportWriteError();
         case versionRequested:
-            return printVersion() ? 0 : reportWriteError();
+            return printVersion() ? ExitCode::same : reportWriteError();
         case nothingRequested:
             break;
     }
@@ -180,7 +180,7 @@ int runArguments(int argumentCount, Char** arguments, const RunEnvironment& envi
     reportUnsafeSettings(run);
     if (run.settings.badOption) {
         printUsage(run.settings);
-        return 2;
+        return ExitCode::trouble;
     }
     // The names are resolved before the console is opened: that needs no
     // console, and a command line without names then gets its usage text even
@@ -189,20 +189,20 @@ int runArguments(int argumentCount, Char** arguments, const RunEnvironment& envi
                      run.settings.recoverNames != 0);
     if (run.firstName.empty() || run.secondName.empty()) {
         printUsage(run.settings);
-        return 2;
+        return ExitCode::trouble;
     }
     std::vector<std::basic_string<Char>> labels = labelArguments(argumentCount, arguments);
     run.firstTitle = labels.size() > 0 ? labels[0] : run.firstName;
     run.secondTitle = labels.size() > 1 ? labels[1] : run.secondName;
     bool batch = run.settings.batchMode != 0;
     if (!batch && !openInteractive(run)) {
-        return 2;
+        return ExitCode::trouble;
     }
     ExitCode outcome = compareFiles(run);
     if (!batch) {
         closeInteractive(run);
     }
-    return static_cast<int>(outcome);
+    return outcome;
 }
 
 }  // namespace
@@ -210,7 +210,7 @@ int runArguments(int argumentCount, Char** arguments, const RunEnvironment& envi
 int runProgram(int argumentCount, Char** arguments, const RunEnvironment& environment) {
     bool quiet = false;
     try {
-        return runArguments(argumentCount, arguments, environment, quiet);
+        return static_cast<int>(runArguments(argumentCount, arguments, environment, quiet));
     } catch (const std::bad_alloc&) {
         // Memory ran out inside a standard container (the run's own tables
         // take the same path without throwing). The run is gone with its
@@ -220,6 +220,6 @@ int runProgram(int argumentCount, Char** arguments, const RunEnvironment& enviro
             static const char kOutOfMemory[] = "\nOut of memory\n";
             writeStandardOutput(kOutOfMemory, sizeof kOutOfMemory - 1);
         }
-        return 3;
+        return static_cast<int>(ExitCode::outOfMemory);
     }
 }
