@@ -41,6 +41,8 @@ const char* const kLongOptionsNote =
     "    --           ends the options: the names that follow may start with -\n"
     "    --label=TEXT shows TEXT in place of the first name (twice: the second)\n"
     "    --align=accurate, --align=windowed  the alignment method (key X)\n"
+    "    --highlight=aligned, --highlight=positional, --highlight=none\n"
+    "                 differing characters: aligned, by position, not shown (keys d, a)\n"
     "    --help, --version\n"
     "\n"
     "  keys beside those of the help pages (F1):\n"
@@ -178,9 +180,10 @@ bool sameText(const Char* text, const char* ascii) {
     return *text == 0;
 }
 
-// --align=accurate and --align=windowed choose the alignment method; false
-// for any other argument.
-bool applyAlignOption(SettingsBlock& settings, const Char* argument) {
+// --align=accurate and --align=windowed choose the alignment method;
+// --highlight=aligned, =positional and =none the highlight of differing
+// characters. False for any other argument.
+bool applyLongOption(SettingsBlock& settings, const Char* argument) {
     if (sameText(argument, "--align=accurate")) {
         setAccurateAlignment(settings, true);
         return true;
@@ -188,6 +191,21 @@ bool applyAlignOption(SettingsBlock& settings, const Char* argument) {
     if (sameText(argument, "--align=windowed")) {
         setAccurateAlignment(settings, false);
         return true;
+    }
+    struct Highlight {
+        const char* option;
+        int32_t shown;
+        uint8_t aligned;
+    };
+    const Highlight highlights[] = {{"--highlight=aligned", 1, 1},
+                                    {"--highlight=positional", 1, 0},
+                                    {"--highlight=none", 0, 0}};
+    for (const Highlight& h : highlights) {
+        if (sameText(argument, h.option)) {
+            settings.highlightDiffChars = h.shown;
+            settings.alignedHighlight = h.aligned;
+            return true;
+        }
     }
     return false;
 }
@@ -268,7 +286,7 @@ void applyOptions(SettingsBlock& settings, int argumentCount, const Char* const*
         if (kind == labelArgument) {
             valid = ++labels <= 2;
         } else if (kind == optionArgument) {
-            valid = applyAlignOption(settings, argument) || applyOption(settings, argument);
+            valid = applyLongOption(settings, argument) || applyOption(settings, argument);
         }
         if (!valid) {
             printAlways("\n  Invalid option %S found on the command line\n", argument);

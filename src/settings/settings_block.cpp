@@ -7,6 +7,9 @@ void resetSettingsBlock(SettingsBlock& block) {
     block.tabWidth = 4;
     block.horizontalSplit = 1;
     block.optionBits = kAccurateAlignmentBit;
+    // A new user sees the characters that differ, the two lines aligned.
+    block.highlightDiffChars = 1;
+    block.alignedHighlight = 1;
 }
 
 SettingsBlock startSettings() {

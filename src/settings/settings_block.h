@@ -72,8 +72,9 @@ inline void setAccurateAlignment(SettingsBlock& block, bool on) {
 inline constexpr size_t kSettingsBlockSize = sizeof(SettingsBlock);
 inline constexpr size_t kColourBytes = 14;
 
-// All 88 bytes zero, then tabWidth 4, horizontalSplit 1 and the accurate
-// alignment: what a user without kez.ini starts with.
+// All 88 bytes zero, then tabWidth 4, horizontalSplit 1, the accurate
+// alignment and the aligned highlight of differing characters: what a user
+// without kez.ini starts with.
 void resetSettingsBlock(SettingsBlock& block);
 // A block as resetSettingsBlock leaves it.
 SettingsBlock startSettings();

@@ -109,7 +109,9 @@ void setDefaultColours(SettingsBlock& block) {
     block.colourWords[colourFrame] = 27;
     block.colourWords[colourIdentical] = 30;
     block.colourWords[colourMatchChars] = 79;
-    block.colourWords[colourDiffering] = 78;
+    // Bright white on magenta: a background of its own, apart from the
+    // red of the differing lines around them.
+    block.colourWords[colourDiffering] = 0x5F;
     block.colourWords[colourLineNumbers] = 23;
 }
 

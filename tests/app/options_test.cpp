@@ -119,9 +119,35 @@ TEST_F(OptionsTest, AlignmentMethod) {
     EXPECT_EQ(settings.optionBits, 0x81);
 }
 
+// The highlight of differing characters: each --highlight= sets both of its
+// fields, whatever was loaded; the last one wins.
+TEST_F(OptionsTest, HighlightOfDifferingCharacters) {
+    struct Case {
+        std::vector<std::string> words;
+        int32_t shown;
+        uint8_t aligned;
+    };
+    const Case cases[] = {
+        {{"--highlight=none"}, 0, 0},
+        {{"--highlight=positional"}, 1, 0},
+        {{"--highlight=none", "--highlight=aligned"}, 1, 1},
+        {{"--highlight=none", "-d"}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        settings = startSettings();
+        settings.highlightDiffChars = 1 - c.shown;  // as loaded from kez.ini
+        settings.alignedHighlight = static_cast<uint8_t>(1 - c.aligned);
+        apply(c.words);
+        EXPECT_EQ(settings.highlightDiffChars, c.shown) << c.words.back();
+        EXPECT_EQ(settings.alignedHighlight, c.aligned) << c.words.back();
+        EXPECT_EQ(settings.badOption, 0);
+    }
+}
+
 TEST_F(OptionsTest, InvalidOptionsAreFlaggedAndTheRestStillApplies) {
     for (const char* word : {"-x", "-0", "-?", "-!", "--label", "--labels=x", "--align",
-                             "--align=", "--align=fast", "--align=Accurate"}) {
+                             "--align=", "--align=fast", "--align=Accurate", "--highlight",
+                             "--highlight=", "--highlight=on", "--highlight=Aligned"}) {
         settings = startSettings();
         apply({word, "-c"});
         EXPECT_EQ(settings.badOption, 1) << word;

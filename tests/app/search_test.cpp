@@ -465,16 +465,18 @@ TEST_F(SearchTest, JAndKScrollAsTheCursorKeys) {
 }
 
 // a switches the aligned highlight: its state shows as "A" in the status
-// row, and persistent mode keeps it in byte 45 of kez.ini.
+// row, and persistent mode keeps it in byte 45 of kez.ini. A new user (here
+// a portable copy's empty kez.ini) starts with it on.
 TEST_F(SearchTest, AlignedHighlightKeyShowsItsStateAndIsSaved) {
     dir.write("kez.ini", "");  // a portable copy beside the program
     dir.write("left", "Gruesse aus Koeln\n");
     dir.write("right", "Gruese aus Koeln\n");
-    screen.pushCharacter('d');
+    screen.pushCharacter('a');
     screen.pushCharacter('a');
     screen.pushCharacter('q');
     run({"-p", "left", "right"});
     ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(textColumns(taken[0].screen.rowText(23), 0, 8), " P    A ");
     EXPECT_EQ(textColumns(taken[1].screen.rowText(23), 0, 8), " P      ");
     EXPECT_EQ(textColumns(taken[2].screen.rowText(23), 0, 8), " P    A ");
     // "Gruesse" against "Gruese": only the inserted s differs.

@@ -32,8 +32,9 @@ TEST_F(ScreenSizesTmuxTest, SmallTerminalShowsBothPanesAndTheMenu) {
     EXPECT_NE(screenRow(screen, 3).find("right.txt"), std::string::npos) << screen;
     EXPECT_NE(screenRow(screen, 5).find("2 BETA"), std::string::npos) << screen;
     EXPECT_EQ(screenRow(screen, 7).rfind(" TOGGLES  Splitting", 0), 0u) << screen;
-    // X: the accurate alignment, a new user's method.
-    EXPECT_EQ(screenRow(screen, 8).rfind("        X Case sensitive", 0), 0u) << screen;
+    // A and X: the aligned highlight and the accurate alignment, a new
+    // user's.
+    EXPECT_EQ(screenRow(screen, 8).rfind("      A X Case sensitive", 0), 0u) << screen;
     EXPECT_EQ(screenRow(screen, 9).rfind("  SPACE next difference", 0), 0u) << screen;
 
     // Side by side, and t keeps the menu in view.

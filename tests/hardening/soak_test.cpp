@@ -335,13 +335,14 @@ const ToggleWord kToggleWords[5] = {
     {"Diff", 'd'}, {"Empty", 'e'}, {"OEM", 'o'}, {"White", 'w'}, {"Case", 'c'},
 };
 
-// The toggles at the start of a run: OEM is on (the OEM character set is the
-// default), -d, -w and -c switch on Diff, White and Case; none of the start
-// files sets any of them.
+// The toggles at the start of a run: Diff and OEM are on (a new user sees
+// differing characters; the OEM character set is the default), -d, -w and
+// -c switch on Diff, White and Case; none of the start files sets any of
+// them.
 void startToggles(Observation& o, const std::vector<std::string>& options) {
     const char* const startedBy[5] = {"-d", nullptr, nullptr, "-w", "-c"};
     for (int k = 0; k < 5; ++k) {
-        o.toggles[k] = k == 2;
+        o.toggles[k] = k == 0 || k == 2;
         for (const std::string& option : options) {
             if (startedBy[k] != nullptr && option == startedBy[k]) {
                 o.toggles[k] = true;

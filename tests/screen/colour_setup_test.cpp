@@ -133,7 +133,7 @@ TEST_F(ColourSetupTest, RestoreThenEscReloadsFromTheSource) {
     const Case cases[] = {
         {"kez.ini", true, true, kStored},
         {"crv.ini", false, true, {0x1F, 0x1F, 0x1E, 0x3C3C, 0x46, 0x4E, 0x13}},
-        {"defaults", false, false, {27, 27, 30, 0x3C3C, 79, 78, 23}},
+        {"defaults", false, false, {27, 27, 30, 0x3C3C, 79, 0x5F, 23}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

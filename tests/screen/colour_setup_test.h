@@ -24,7 +24,7 @@
 
 using Colours = std::array<uint16_t, 7>;
 
-inline const Colours kDefaults = {27, 27, 30, 0, 79, 78, 23};
+inline const Colours kDefaults = {27, 27, 30, 0, 79, 0x5F, 23};
 // Distinct words, the reserved one marked, so that a change to the wrong word
 // shows.
 inline const Colours kStart = {0x1B, 0x1C, 0x1E, 0x3C3C, 0x4F, 0x4E, 0x17};

@@ -72,10 +72,12 @@ TEST_F(SettingsFileTest, NoFilesGiveTheBuiltInScheme) {
     EXPECT_EQ(settings.colourWords[2], 30);
     EXPECT_EQ(settings.colourWords[3], 0);
     EXPECT_EQ(settings.colourWords[4], 79);
-    EXPECT_EQ(settings.colourWords[5], 78);
+    EXPECT_EQ(settings.colourWords[5], 0x5F);  // a background of its own
     EXPECT_EQ(settings.colourWords[6], 23);
     EXPECT_EQ(settings.tabWidth, 4);
-    EXPECT_TRUE(accurateAlignment(settings));  // a new user's method
+    EXPECT_TRUE(accurateAlignment(settings));   // a new user's method
+    EXPECT_EQ(settings.highlightDiffChars, 1);  // and highlight, aligned
+    EXPECT_EQ(settings.alignedHighlight, 1);
     EXPECT_EQ(files.loadedChecksum, 0);
 }
 
