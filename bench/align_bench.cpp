@@ -151,23 +151,6 @@ void BM_IndexLines(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The lines of both files numbered into classes confirmed by the line test.
-// Argument: ignoreCase and compressWhiteSpace.
-void BM_NumberLineClasses(benchmark::State& state) {
-    LineTestOptions lineTest{state.range(0) != 0, state.range(0) != 0, false};
-    Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), {kSplit8Bit});
-    Table<LineRecord> right =
-        splitLines(bytes(texts().changed), size(texts().changed), {kSplit8Bit});
-    uint32_t leftCount = countRecords(left.get());
-    uint32_t rightCount = countRecords(right.get());
-    for (auto _ : state) {
-        LineClasses classes;
-        benchmark::DoNotOptimize(
-            numberLineClasses(left.get(), leftCount, right.get(), rightCount, lineTest, classes));
-    }
-}
-BENCHMARK(BM_NumberLineClasses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
 void BM_AlignLines(benchmark::State& state) {
     const Texts& t = texts();
     const std::string& left = state.range(0) == 2 ? t.code : t.base;

@@ -9,7 +9,6 @@
 
 #include "compare/align.h"
 #include "compare/equality.h"
-#include "compare/same_bytes.h"
 #include "platform/system/threads.h"
 
 namespace {
@@ -112,14 +111,12 @@ struct HashSet {
     }
 };
 
-// Enters the keys of one file and replaces each by its slot's number: the
-// numbering of the lines by their keys that both the index and the classes
-// of numberLineClasses start from. With marks, when the other file is in the
-// set already, a line whose slot lacks it is marked `onlyMark` on the way;
-// the others get their shared mark.
-template <bool kMarked>
+// Enters the keys of one file and replaces each by its slot's number, the
+// numbering of the lines by their keys that the occurrence chains start
+// from. When the other file is in the set already, a line whose slot lacks
+// it is marked `onlyMark` on the way; the others get their shared mark.
 void insertKeys(HashSet& set, uint32_t* keys, uint32_t count, uint64_t side,
-                uint64_t otherSideEntered = 0, uint8_t onlyMark = 0, uint8_t* marks = nullptr) {
+                uint64_t otherSideEntered, uint8_t onlyMark, uint8_t* marks) {
     for (uint32_t k = 0; k < count; ++k) {
         if (k + kFetchAhead < count) {
             __builtin_prefetch(&set.slots[set.home(keys[k + kFetchAhead])]);
@@ -127,10 +124,8 @@ void insertKeys(HashSet& set, uint32_t* keys, uint32_t count, uint64_t side,
         uint32_t key = keys[k];
         uint32_t slot = set.insert(key, side);
         keys[k] = slot;
-        if constexpr (kMarked) {
-            bool only = otherSideEntered != 0 && (set.slots[slot] & otherSideEntered) == 0;
-            marks[k] = only ? onlyMark : sharedMark(key);
-        }
+        bool only = otherSideEntered != 0 && (set.slots[slot] & otherSideEntered) == 0;
+        marks[k] = only ? onlyMark : sharedMark(key);
     }
 }
 
@@ -250,8 +245,8 @@ bool markAndChain(const SidesOfIndex& sides, const LineTestOptions& lineTest, Li
     forBothFiles(makeKeys, !madeBoth && total >= kLinesWorthAThread);
     uint32_t* left = keys[0];
     uint32_t* right = keys[1];
-    insertKeys<true>(set, left, leftCount, kInLeft, 0, kOnlyLeft, marks);
-    insertKeys<true>(set, right, rightCount, kInRight, kInLeft, kOnlyRight, marks + leftCount);
+    insertKeys(set, left, leftCount, kInLeft, 0, kOnlyLeft, marks);
+    insertKeys(set, right, rightCount, kInRight, kInLeft, kOnlyRight, marks + leftCount);
     markOnly(set, left, leftCount, kInRight, kOnlyLeft, marks);
 
     uint32_t classCount = numberClasses(set);
@@ -267,61 +262,6 @@ bool markAndChain(const SidesOfIndex& sides, const LineTestOptions& lineTest, Li
               classCount);
     return true;
 }
-
-// --- Classes confirmed by the line test (numberLineClasses) ---------------
-
-// The line of both files numbered `line`: the left lines first.
-const LineRecord& lineAt(const SidesOfIndex& sides, uint32_t line) {
-    return line < sides.count[0] ? sides.lines[0][line] : sides.lines[1][line - sides.count[0]];
-}
-
-// The line test, with the comparison of the stored units first: most lines
-// of a key are copies of each other.
-bool sameLine(const LineTestOptions& lineTest, const LineRecord& a, const LineRecord& b) {
-    if (a.length == b.length &&
-        sameBytes(a.text, b.text, size_t{a.length} * (lineTest.wide ? 2 : 1))) {
-        return true;
-    }
-    return (lineTest.fold || lineTest.compress) && linesEqualWith(lineTest, a, b) != 0;
-}
-
-// The classes of a key, found from the slot numbers of the lines: the first
-// line of each text of the key starts a class and stands for it; a line that
-// the line test finds equal to none of them starts another, chained from the
-// key's first class by `otherText`. `slotClass` is the set's memory, reused
-// as the first class of each slot.
-struct ClassNumbering {
-    uint64_t* slotClass;
-    uint32_t* standsFor;  // per class: its first line
-    uint32_t* otherText;  // per class: the next class of the same key, or kNone
-    uint32_t count = 0;
-
-    uint32_t open(uint32_t line) {
-        standsFor[count] = line;
-        otherText[count] = kNone;
-        return count++;
-    }
-
-    uint32_t classOf(const SidesOfIndex& sides, const LineTestOptions& lineTest, uint32_t slot,
-                     uint32_t line) {
-        if (slotClass[slot] == kNone) {
-            uint32_t c = open(line);
-            slotClass[slot] = c;
-            return c;
-        }
-        uint32_t c = static_cast<uint32_t>(slotClass[slot]);
-        const LineRecord& record = lineAt(sides, line);
-        while (!sameLine(lineTest, record, lineAt(sides, standsFor[c]))) {
-            if (otherText[c] == kNone) {
-                uint32_t other = open(line);
-                otherText[c] = other;
-                return other;
-            }
-            c = otherText[c];
-        }
-        return c;
-    }
-};
 
 }  // namespace
 
@@ -383,55 +323,5 @@ bool indexLines(const LineRecord* left, uint32_t leftCount, const LineRecord* ri
         return false;
     }
     index.marks = std::move(marks);
-    return true;
-}
-
-bool numberLineClasses(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-                       uint32_t rightCount, const LineTestOptions& lineTest, LineClasses& classes,
-                       LineKeys made) {
-    classes = LineClasses();
-    uint64_t total = uint64_t{leftCount} + rightCount;
-    if (left == nullptr || right == nullptr || total > kMostLines) {
-        return false;
-    }
-    Table<uint32_t> numbers = allocateRecords<uint32_t>(total + 1);
-    uint64_t capacity = total + total / 2 + 1;
-    Table<uint64_t> slots = allocateRecords<uint64_t>(capacity);
-    Table<uint32_t> perClass = allocateRecords<uint32_t>(2 * total + 2);
-    if (!numbers || !slots || !perClass) {
-        return false;
-    }
-    SidesOfIndex sides{{left, right}, {leftCount, rightCount}};
-    bool madeBoth = made.left != nullptr && made.right != nullptr;
-    uint32_t* madeKeys[2] = {madeBoth ? made.left : nullptr, madeBoth ? made.right : nullptr};
-    uint32_t* keys[2] = {nullptr, nullptr};
-    auto makeKeys = [&](int side) {
-        keys[side] = keysOf(sides.lines[side], sides.count[side], lineTest, madeKeys[side],
-                            numbers.get() + (side == 0 ? 0 : leftCount));
-    };
-    forBothFiles(makeKeys, !madeBoth && total >= kLinesWorthAThread);
-
-    // First by the keys: the set numbers the lines by their slots.
-    HashSet set{slots.get(), capacity};
-    std::memset(set.slots, 0, capacity * sizeof(uint64_t));
-    insertKeys<false>(set, keys[0], leftCount, kInLeft);
-    insertKeys<false>(set, keys[1], rightCount, kInRight);
-
-    // Then each slot's lines by the line test, in the order of the lines.
-    for (uint64_t k = 0; k < capacity; ++k) {
-        set.slots[k] = kNone;
-    }
-    ClassNumbering numbering{set.slots, perClass.get(), perClass.get() + total + 1};
-    uint32_t line = 0;
-    for (int side = 0; side < 2; ++side) {
-        uint32_t* own = numbers.get() + (side == 0 ? 0 : leftCount);
-        for (uint32_t k = 0; k < sides.count[side]; ++k, ++line) {
-            own[k] = numbering.classOf(sides, lineTest, keys[side][k], line);
-        }
-    }
-    classes.numbers = std::move(numbers);
-    classes.leftCount = leftCount;
-    classes.rightCount = rightCount;
-    classes.classCount = numbering.count;
     return true;
 }

@@ -49,28 +49,3 @@ struct Occurrences {
 };
 
 Occurrences occurrencesOf(LineIndex& index);
-
-// The lines of both files numbered by their texts: two lines have the same
-// class exactly when the line test finds them equal. Classes are numbered
-// from 0 in the order their texts first occur, the left file's lines first.
-struct LineClasses {
-    Table<uint32_t> numbers;  // the left lines' classes, then the right lines'
-    uint32_t leftCount = 0;
-    uint32_t rightCount = 0;
-    uint32_t classCount = 0;
-
-    const uint32_t* left() const { return numbers.get(); }
-    const uint32_t* right() const { return numbers.get() + leftCount; }
-};
-
-// Numbers the lines of both tables (leftCount and rightCount records) into
-// classes. The lines are first numbered by their keys, in the hash set the
-// index of the windowed method is made with (the split's keys in `made` are
-// used up, as there); the lines of a key are then confirmed by the line test
-// against the first line of each class of that key, so texts whose keys
-// agree by chance get classes of their own. The index itself stops at the
-// keys: a shared key costs its searches a line test, never a row. False when
-// memory runs out (or a table is missing), with nothing left allocated.
-bool numberLineClasses(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-                       uint32_t rightCount, const LineTestOptions& lineTest, LineClasses& classes,
-                       LineKeys made = {});
