@@ -525,7 +525,7 @@ const char* directoryProblem(const struct stat& info) {
 // links as the system would, so that every directory and link the system
 // would pass through is looked at. `at` is "" for the root.
 const char* placeProblemOf(const std::string& path, std::string& at) {
-    at = "/";
+    at.assign(1, '/');  // not = "/": GCC 12 -O2 warns of an overlap there (-Wrestrict)
     struct stat info;
     if (path.empty() || path[0] != '/') {
         at = path;
