@@ -266,17 +266,21 @@ TEST_F(SearchTest, WideCharactersAreTypedFoundAndMarked) {
     }
     const std::string bom = "\xEF\xBB\xBF";
     dir.write("left", bom + numbered(100));
-    dir.write("right", bom + numbered(100, {{45, "line 45 東京 and 日本語"}}));
+    dir.write("right", bom + numbered(100, {{45, "line 45 東京 and 日本語"},
+                                            {70, "line 70 thumbs \xF0\x9F\x91\x8D up"}}));
     find('/', u"日本");
+    find('/', u"\U0001F44D");  // typed as its two surrogates, as the terminal gives it
     screen.pushCharacter('q');
     run({"left", "right"});
-    EXPECT_EQ(tops(), (std::vector<uint32_t>{0, 41}));
+    EXPECT_EQ(tops(), (std::vector<uint32_t>{0, 41, 66}));
     const MemoryConsole& s = taken[1].screen;
     int row = kRightFirst + 3;
     // "line 45 東京 and " takes 17 cells: 日本 at columns 22-25.
     EXPECT_EQ(textColumns(s.rowText(row), kTextColumn, 8), "line 45 ");
     expectMarked(s, row, kTextColumn + 17, kTextColumn + 21);
     EXPECT_TRUE(s.wideAt(row, kTextColumn + 17));
+    // "line 70 thumbs " takes 15 cells, the thumb two.
+    expectMarked(taken[2].screen, row, kTextColumn + 15, kTextColumn + 17);
 }
 
 TEST_F(SearchTest, TheTypedTextShowsInThePromptAndCanBeEdited) {

@@ -106,4 +106,29 @@ TEST(SearchTmuxTest, TypedWideCharactersFindDecodedText) {
     EXPECT_EQ(session.waitForExit(), 1);
 }
 
+// A character beyond 16 bits typed through the terminal (an emoji) arrives
+// whole in kez's prompt and finds the text that holds it.
+TEST(SearchTmuxTest, TypedEmojiFindsDecodedText) {
+    if (!tmuxAvailable()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    if (narrowBuildUnderTest()) {
+        GTEST_SKIP() << "kez8 keys are code page 437 bytes";
+    }
+    TempDir dir;
+    const std::string thumb = "\xF0\x9F\x91\x8D";
+    dir.write("a.txt", numbered(100, 0, ""));
+    dir.write("b.txt", numbered(100, 70, "line 70 " + thumb + " up"));
+    TmuxSession session(dir, {"a.txt", "b.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
+    session.sendKeys({"/"});
+    session.sendLiteral(thumb);
+    ASSERT_TRUE(session.waitFor("Find: " + thumb)) << session.screen();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor(" 70 line 70 " + thumb)) << session.screen();
+    EXPECT_EQ(screenRow(session.screen(), 1).rfind("\u2502 67 line 67", 0), 0u) << session.screen();
+    session.sendKeys({"q"});
+    EXPECT_EQ(session.waitForExit(), 1);
+}
+
 }  // namespace

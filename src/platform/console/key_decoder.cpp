@@ -538,7 +538,13 @@ DecodeResult decode(const uint8_t* bytes, size_t count, bool altPrefixAllowed) {
     if (c < 0xA0) {
         return dropResult(static_cast<size_t>(length));  // a C1 control is no key
     }
-    return keyResult(keyForCharacter(c, 0), static_cast<size_t>(length));
+    DecodeResult result = keyResult(keyForCharacter(c, 0), static_cast<size_t>(length));
+    if (kWideBuild && c > 0xFFFF) {
+        char32_t offset = c - 0x10000;
+        result.key.character = static_cast<char16_t>(0xD800 + (offset >> 10));
+        result.trailing = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+    }
+    return result;
 }
 
 }  // namespace

@@ -45,6 +45,10 @@ struct DecodeResult {
     DecodeStatus status;
     size_t length;
     KeyEvent key;
+    // kez: a character beyond the 16-bit range comes as two records, as
+    // UTF-16 holds it: `key` with its high surrogate, then a record like it
+    // with this low surrogate. 0 for every other key.
+    char16_t trailing = 0;
 };
 
 // Decodes the key at the start of `bytes` (count > 0).

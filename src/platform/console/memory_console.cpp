@@ -133,7 +133,12 @@ void MemoryConsole::pushKey(const KeyEvent& key) {
 }
 
 void MemoryConsole::pushCharacter(char16_t character, uint32_t controlState) {
-    pushKey(keyForCharacter(character, controlState));
+    KeyEvent key = keyForCharacter(character, controlState);
+    if (kWideBuild && character >= 0xD800 && character <= 0xDFFF) {
+        // Half of a character beyond 16 bits, as the terminal gives it.
+        key.character = character;
+    }
+    pushKey(key);
 }
 
 void MemoryConsole::pushVirtualKey(uint16_t virtualKey, uint32_t controlState) {

@@ -56,7 +56,8 @@ class MemoryConsole : public CellConsole {
     void pushKey(const KeyEvent& key);
     // The key press a terminal gives for a typed character (a Unicode
     // character; kez8 gets its code page 437 byte), with extra modifier
-    // flags (ControlKeyFlag) such as leftAltPressed.
+    // flags (ControlKeyFlag) such as leftAltPressed. In kez a surrogate is
+    // one of the two records of a character beyond 16 bits.
     void pushCharacter(char16_t character, uint32_t controlState = 0);
     // A key without a character (virtual-key code: 33 Page Up, 112 F1 ...);
     // Enter (13), Esc (27), Tab (9), Backspace (8) and space (32) carry

@@ -625,6 +625,11 @@ void drainWakePipe(int fd) {
 }  // namespace
 
 bool TerminalConsole::takeDecodedKey(InputRecord& record) {
+    if (trailing_) {
+        record = *trailing_;
+        trailing_.reset();
+        return true;
+    }
     while (!pending_.empty()) {
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(pending_.data());
         if (paste_ != Paste::none) {
@@ -642,6 +647,7 @@ bool TerminalConsole::takeDecodedKey(InputRecord& record) {
                 }
                 record = keyRecord(pasted.key);
                 record.kind = InputKind::paste;
+                holdTrailing(record, pasted.trailing);
                 return true;
             }
             continue;
@@ -659,10 +665,18 @@ bool TerminalConsole::takeDecodedKey(InputRecord& record) {
             paste_ = Paste::text;
         } else if (decoded.status == DecodeStatus::key) {
             record = keyRecord(decoded.key);
+            holdTrailing(record, decoded.trailing);
             return true;
         }
     }
     return false;
+}
+
+void TerminalConsole::holdTrailing(const InputRecord& record, char16_t trailing) {
+    if (trailing != 0) {
+        trailing_ = record;
+        trailing_->key.character = trailing;
+    }
 }
 
 bool TerminalConsole::takeKeyAfterPause(InputRecord& record) {

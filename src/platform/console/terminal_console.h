@@ -21,6 +21,7 @@
 #include <termios.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,8 @@ class TerminalConsole : public CellConsole {
     // The steps of readInput. A key decoded from the pending bytes, if they
     // hold a whole one; an overlong sequence is dropped.
     bool takeDecodedKey(InputRecord& record);
+    // Keeps the record of a low surrogate for the next read.
+    void holdTrailing(const InputRecord& record, char16_t trailing);
     // What the pending bytes mean when nothing more came within the pause.
     bool takeKeyAfterPause(InputRecord& record);
     // Waits for terminal bytes or a wake-up from a signal handler, no longer
@@ -165,6 +168,9 @@ class TerminalConsole : public CellConsole {
     TerminalCharset charset_;
 
     std::string pending_;  // key bytes not yet decoded
+    // The second record of a character that takes two (its low surrogate),
+    // returned by the next read.
+    std::optional<InputRecord> trailing_;
     bool discarding_ = false;
     // Within a bracketed paste: its text is taken up to the first line
     // break, the rest dropped.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console/keyboard.h"
 #include "platform/console/terminal_console.h"
@@ -209,6 +210,40 @@ TEST_F(TerminalKeysTest, ABracketedPasteIsTextUpToItsFirstLineBreakAndNeverKeys)
     // Keys read as keys never see a pasted character.
     pty.type("\x1b[200~q\x1b[201~z");
     EXPECT_EQ(readKey(), 'z');
+}
+
+// A character beyond the 16-bit range, typed or pasted: in kez two records,
+// its high and its low surrogate, as UTF-16 holds it; in kez8, which has no
+// such character, one record of '?'.
+TEST_F(TerminalKeysTest, CharactersBeyondSixteenBitsComeAsTheirSurrogates) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        InputKind kind;
+    };
+    const Case cases[] = {
+        {"typed", "\xf0\x9f\x91\x8d", InputKind::key},
+        {"pasted", "\x1b[200~\xf0\x9f\x91\x8d\x1b[201~", InputKind::paste},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pty.type(std::string(c.typed) + "z");
+        std::vector<char16_t> characters;
+        for (int k = 0; k < 10; ++k) {
+            InputRecord record = console().readInput();
+            if (record.kind == InputKind::key && record.key.character == 'z') {
+                break;
+            }
+            if (record.kind == c.kind) {
+                characters.push_back(record.key.character);
+            }
+        }
+        std::vector<char16_t> expected = {0xD83D, 0xDC4D};
+        if (!kWideBuild) {
+            expected = {'?'};
+        }
+        EXPECT_EQ(characters, expected);
+    }
 }
 
 TEST_F(TerminalKeysTest, ASequenceCutByAnotherIsDroppedAndTheOtherKept) {
