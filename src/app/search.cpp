@@ -9,7 +9,9 @@
 #include "compare/text_search.h"
 #include "platform/console/keyboard.h"
 #include "platform/system/system.h"
+#include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 #include "screen/prompt.h"
 #include "window/sizing.h"
 
@@ -61,12 +63,25 @@ std::optional<uint8_t> codePageByte(Char typed, int ansiCharset) {
 }
 
 // The UTF-8 bytes of a typed unit, one pattern unit each.
-void appendUtf8Bytes(std::vector<char16_t>& out, char16_t unit) {
+void appendUtf8Bytes(std::vector<char16_t>& out, char32_t character) {
     std::string bytes;
-    appendUtf8(bytes, unit);
+    appendUtf8(bytes, character);
     for (char byte : bytes) {
         out.push_back(static_cast<uint8_t>(byte));
     }
+}
+
+// The character of the typed text at `k`, and how many Chars it takes: in
+// kez a surrogate pair is one character; in kez8 a code page 437 byte.
+char32_t typedCharacter(const std::basic_string<Char>& text, size_t k, size_t& taken) {
+    taken = 1;
+    char32_t c = cellCharacter(text[k]);
+    if (kWideBuild && isHighSurrogate(c) && k + 1 < text.size() &&
+        isLowSurrogate(cellCharacter(text[k + 1]))) {
+        taken = 2;
+        return joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(text[k + 1]));
+    }
+    return c;
 }
 
 // A search that runs long: once it has run past its time, the keys typed
@@ -151,8 +166,9 @@ const uint8_t* findBackwardWatched(const TextSearcher& searcher, const uint8_t* 
 
 // The text in the units of one side's loaded text: UTF-16 units for decoded
 // text; in hex mode the bytes the file itself holds (UTF-16 or UTF-8 files
-// the encoded text, 8-bit files its code-page bytes). False when the side
-// cannot hold the text at all.
+// the encoded text, 8-bit files its code-page bytes); in kez8, which keeps
+// every file's bytes, a UTF-8 file's text as UTF-8 bytes. False when the
+// side cannot hold the text at all.
 bool patternForSide(const CompareRun& run, int side, const std::basic_string<Char>& text,
                     SearchPattern& pattern) {
     pattern.units.clear();
@@ -160,14 +176,18 @@ bool patternForSide(const CompareRun& run, int side, const std::basic_string<Cha
     unsigned flags = side == 0 ? run.encodingFlags : run.encodingFlags >> 4;
     bool hex = run.settings.hexMode != 0;
     pattern.wide = !hex && run.encodingFlags != 0;
-    for (Char c : text) {
+    bool utf8Bytes = kWideBuild ? hex && (flags & leftUtf8) : run.files[side].utf8;
+    for (size_t k = 0; k < text.size(); ++k) {
+        Char c = text[k];
         if (pattern.wide) {
             pattern.units.push_back(static_cast<char16_t>(c));
         } else if (hex && kWideBuild && (flags & leftUtf16)) {
             pattern.units.push_back(static_cast<char16_t>(c) & 0xFF);
             pattern.units.push_back(static_cast<char16_t>(c) >> 8);
-        } else if (hex && kWideBuild && (flags & leftUtf8)) {
-            appendUtf8Bytes(pattern.units, static_cast<char16_t>(c));
+        } else if (utf8Bytes) {
+            size_t taken;
+            appendUtf8Bytes(pattern.units, typedCharacter(text, k, taken));
+            k += taken - 1;
         } else {
             std::optional<uint8_t> byte = codePageByte(c, run.settings.ansiCharset);
             if (!byte) {

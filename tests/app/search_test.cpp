@@ -283,6 +283,39 @@ TEST_F(SearchTest, WideCharactersAreTypedFoundAndMarked) {
     expectMarked(taken[2].screen, row, kTextColumn + 15, kTextColumn + 17);
 }
 
+// Accented text typed at the prompt is looked for as each file holds it:
+// UTF-8 bytes in a UTF-8 file, also where kez8 keeps the file's bytes, and in
+// hex mode beside a file of plain ASCII.
+TEST_F(SearchTest, AccentedTextIsFoundAsEachFileHoldsIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        uint32_t top;
+    };
+    const Case cases[] = {
+        {"text", {}, 36},
+        {"hex mode", {"-h"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        taken.clear();
+        screen = MemoryConsole(80, 25);
+        dir.write("left", numbered(100));
+        dir.write("right", numbered(100, {{40, "un caf\xC3\xA9 noir"}}));
+        find('/', u"caf\u00E9");  // kez8 gets the code page 437 byte of the e acute
+        screen.pushCharacter('q');
+        std::vector<std::string> words = c.options;
+        words.push_back("left");
+        words.push_back("right");
+        run(words);
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_FALSE(showsNotice(taken[1].screen, "Not found"));
+        if (c.options.empty()) {
+            EXPECT_EQ(taken[1].topRow, c.top);
+        }
+    }
+}
+
 TEST_F(SearchTest, TheTypedTextShowsInThePromptAndCanBeEdited) {
     dir.write("left", numbered(100));
     dir.write("right", numbered(100, {{40, "needle"}}));
