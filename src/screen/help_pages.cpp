@@ -153,6 +153,32 @@ const char kMainPage6[] =
     "  2400-line sync scan, the block size when Alt-1..Alt-9 set one and X for the   "
     "  accurate alignment, which looks at the whole files and ignores both.          ";
 
+// The keys and long options that the pages above do not name (their text
+// stays as it is); paging on from the last of them reaches it.
+const char kMainPage7[] =
+    "                   More keys and the long options                               "
+    "                                                                                "
+    "  /  ?          search forward or backward: type the text and press ENTER;      "
+    "                ENTER alone repeats the last search, ESC cancels, BACKSPACE     "
+    "                and CTRL-U take back typed text. Case is ignored under c.       "
+    "  F3  Shift-F3  repeat the last search forward or backward                      "
+    "  g  :          go to a line: 120 for line 120 of file1, 120r of file2; in      "
+    "                hex mode a hexadecimal offset (0x may stand before it)          "
+    "  j  k          scroll both files one row down or up, like DOWN and UP          "
+    "  a             differing characters (d) aligned word by word, A in the menu,   "
+    "                or compared position by position                                "
+    "  HOME          in this help: back to its first page                            "
+    "                                                                                "
+    "  kez --help lists the one-letter options; beside them kez takes:               "
+    "  -                          standard input as one of the two files             "
+    "  --                         ends the options: later names may start with -     "
+    "  --label=TEXT               TEXT in place of file1's name (twice: file2's)     "
+    "  --align=accurate|windowed  the alignment method, as the key x                 "
+    "  --highlight=aligned|positional|none                                           "
+    "                             differing characters aligned, by position or not   "
+    "                             shown, as the keys d and a                         "
+    "  --help  --version          the usage text or the version, then exit           ";
+
 const char kColourPage0[] =
     "                   Colour Setup                                                 "
     "                                                                                "
@@ -193,6 +219,6 @@ const char kColourPage1[] =
 
 }  // namespace
 
-const char* const mainHelpPages[] = {kMainPage0, kMainPage1, kMainPage2, kMainPage3,
-                                     kMainPage4, kMainPage5, kMainPage6, nullptr};
+const char* const mainHelpPages[] = {kMainPage0, kMainPage1, kMainPage2, kMainPage3, kMainPage4,
+                                     kMainPage5, kMainPage6, kMainPage7, nullptr};
 const char* const colourHelpPages[] = {kColourPage0, kColourPage1, nullptr};

@@ -55,6 +55,15 @@ TEST(HelpTmuxTest, HelpAndColourSetupOnARealTerminal) {
     ASSERT_TRUE(session.waitFor("  Page 1")) << session.screen();
     EXPECT_EQ(rowsOf(session.screen())[1],
               std::string(19, ' ') + "Specifying file names on the command line");
+    // Paging on reaches the last page, the keys and long options that the
+    // pages before it lack, whole above the separator.
+    session.sendKeys({"NPage", "NPage", "NPage", "NPage", "NPage", "NPage"});
+    ASSERT_TRUE(session.waitFor("  Page 7")) << session.screen();
+    shown = rowsOf(session.screen());
+    EXPECT_EQ(shown[1], std::string(19, ' ') + "More keys and the long options");
+    EXPECT_EQ(shown[3].rfind("  /  ?          search forward or backward", 0), 0u) << shown[3];
+    EXPECT_EQ(shown[22].rfind("  --help  --version", 0), 0u) << shown[22];
+    EXPECT_EQ(shown[23], repeated("\u2500", 80));
     session.sendKeys({"Home"});
     ASSERT_TRUE(session.waitFor("  Page 0")) << session.screen();
     session.sendKeys({"Escape"});

@@ -13,6 +13,7 @@
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 #include "support/program_state.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -45,9 +46,10 @@ struct HelpList {
 const HelpList kHelpLists[] = {
     {"main",
      mainHelpPages,
-     {22, 16, 10, 20, 20, 21, 22},
+     {22, 16, 10, 20, 20, 21, 22, 22},
      {"", "Specifying file names on the command line", "Command line examples", "Interactive usage",
-      "Interactive usage II", "Interactive usage III", "Interactive usage IV"},
+      "Interactive usage II", "Interactive usage III", "Interactive usage IV",
+      "More keys and the long options"},
      {3, 4, 5}},
     {"colour", colourHelpPages, {20, 14}, {"Colour Setup", "Colour Setup II"}, {0}},
 };
@@ -115,6 +117,76 @@ TEST(HelpPages, FirstPageIsHeadedByTheProductTitleAndListsEveryKey) {
     }
 }
 
+// The pages written before the last one keep their text word for word: a
+// digest of each (64-bit FNV-1a) stands for it.
+TEST(HelpPages, BuiltInPagesKeepTheirText) {
+    const uint64_t digests[] = {0x074c3e041f9f3cd0, 0x0f90002f8cc39067, 0x62035259be8841cf,
+                                0x0b6af9861a49a5f5, 0x4b6250134907d862, 0xbb294e886c856586,
+                                0xe8bba869197e0084};
+    std::vector<const char*> pages = pagesOf(mainHelpPages);
+    ASSERT_GT(pages.size(), std::size(digests));
+    for (size_t p = 0; p < std::size(digests); ++p) {
+        uint64_t digest = 14695981039346656037ull;
+        for (const char* c = pages[p]; *c != 0; ++c) {
+            digest = (digest ^ static_cast<unsigned char>(*c)) * 1099511628211ull;
+        }
+        EXPECT_EQ(digest, digests[p]) << "page " << p;
+    }
+}
+
+// The last page names the keys and long options that the pages before it
+// lack, each at the start of a row, where a reader looks for it.
+TEST(HelpPages, LastPageNamesTheKeysAndLongOptionsTheOthersLack) {
+    std::vector<const char*> pages = pagesOf(mainHelpPages);
+    const char* last = pages.back();
+    const char* const starts[] = {"/  ?",
+                                  "F3  Shift-F3",
+                                  "g  :",
+                                  "j  k",
+                                  "a ",
+                                  "HOME ",
+                                  "- ",
+                                  "-- ",
+                                  "--label=TEXT ",
+                                  "--align=accurate|windowed ",
+                                  "--highlight=aligned|positional|none",
+                                  "--help  --version "};
+    for (const char* start : starts) {
+        bool found = false;
+        for (int r = 0; r < helpPageRows(last); ++r) {
+            found = found || helpPageRow(last, r).rfind(std::string("  ") + start, 0) == 0;
+        }
+        EXPECT_TRUE(found) << start;
+    }
+    // None of these keys has a row of its own on the pages before.
+    for (size_t p = 0; p + 1 < pages.size(); ++p) {
+        for (int r = 0; r < helpPageRows(pages[p]); ++r) {
+            std::string row = trimmed(helpPageRow(pages[p], r));
+            for (const char* key : {"/ ", "? ", "F3 ", "g ", ": ", "j ", "k ", "a ", "--"}) {
+                EXPECT_NE(row.rfind(key, 0), 0u) << "page " << p << " row " << r << ": " << row;
+            }
+        }
+    }
+}
+
+// Every long option that --help names is on the help's last page too.
+TEST(HelpPages, LastPageNamesEveryLongOptionOfTheUsage) {
+    TempDir dir;
+    ProgramResult usage = runInstalled(dir, {"--help"});
+    ASSERT_EQ(usage.exitCode, 0);
+    std::string last = pagesOf(mainHelpPages).back();
+    std::vector<std::string> options;
+    for (size_t at = usage.output.find("--"); at != std::string::npos;
+         at = usage.output.find("--", at + 2)) {
+        size_t end = usage.output.find_first_of(" ,=\n", at + 2);
+        options.push_back(usage.output.substr(at, end - at));
+    }
+    ASSERT_GE(options.size(), 5u) << usage.output;
+    for (const std::string& option : options) {
+        EXPECT_NE(last.find("  " + option), std::string::npos) << option;
+    }
+}
+
 // A row that ends inside a word and a next row that goes on with it would show
 // the word cut in two: every row must end or start with a blank or a sign.
 TEST(HelpPages, NoWordIsCutBetweenRows) {
@@ -178,9 +250,9 @@ TEST_F(HelpViewerTest, PagingKeysAtBothEnds) {
     };
     const Step steps[] = {
         {kKeyPageUp, 0},    {kKeyLeft, 0},     {kKeyUp, 0},     {kKeyEnter, 1}, {' ', 2},
-        {kKeyPageDown, 3},  {kKeyRight, 4},    {kKeyDown, 5},   {kKeyF1, 6},    {kKeyEnter, 6},
-        {' ', 6},           {kKeyPageDown, 6}, {kKeyRight, 6},  {kKeyDown, 6},  {kKeyF1, 6},
-        {kKeyUp, 5},        {kKeyLeft, 4},     {kKeyPageUp, 3}, {kKeyHome, 0},  {kKeyHome, 0},
+        {kKeyPageDown, 3},  {kKeyRight, 4},    {kKeyDown, 5},   {kKeyF1, 6},    {kKeyEnter, 7},
+        {' ', 7},           {kKeyPageDown, 7}, {kKeyRight, 7},  {kKeyDown, 7},  {kKeyF1, 7},
+        {kKeyUp, 6},        {kKeyLeft, 5},     {kKeyPageUp, 4}, {kKeyHome, 0},  {kKeyHome, 0},
         {kKeyDown, 1},      {'q', 1},          {'Q', 1},        {'x', 1},       {kKeyEnd, 1},
         {880, 1},            // Shift+F1
         {kKeyF1 + 1024, 1},  // Alt+F1
