@@ -1,5 +1,6 @@
 // The install step: cmake --install into a temporary prefix puts both
-// programs and the manual page in place, and the installed programs run.
+// programs, the manual page and the shell completions in place, and the
+// installed programs run.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,26 @@ TEST_F(InstallTest, ProgramsAndManualPageAreInPlace) {
     }
     EXPECT_TRUE(fs::exists(prefix.file("share/man/man1/kez.1")));
     EXPECT_EQ(readText(prefix.file("share/man/man1/kez8.1")), ".so man1/kez.1\n");
+}
+
+// The shell completions lie where bash-completion and zsh look for a
+// command's completion, one for each program.
+TEST_F(InstallTest, ShellCompletionsAreInPlace) {
+    struct Case {
+        const char* installed;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"share/bash-completion/completions/kez", "completions/kez.bash"},
+        {"share/bash-completion/completions/kez8", "completions/kez.bash"},
+        {"share/zsh/site-functions/_kez", "completions/_kez"},
+        {"share/zsh/site-functions/_kez8", "completions/_kez"},
+    };
+    for (const Case& c : cases) {
+        std::string path = prefix.file(c.installed);
+        ASSERT_TRUE(fs::is_regular_file(path)) << path;
+        EXPECT_EQ(readText(path), readText(std::string(KEZ_SOURCE_DIR) + "/" + c.source)) << path;
+    }
 }
 
 TEST_F(InstallTest, InstalledProgramCompares) {
