@@ -27,4 +27,8 @@ for program in kez kez8; do
         { echo "packaging: $program --version"; exit 1; }
 done
 [ -f "$stage/usr/share/man/man1/kez.1" ] || { echo "packaging: no manual page"; exit 1; }
+for completion in bash-completion/completions/kez bash-completion/completions/kez8 \
+    zsh/site-functions/_kez zsh/site-functions/_kez8; do
+    [ -f "$stage/usr/share/$completion" ] || { echo "packaging: no $completion"; exit 1; }
+done
 echo "packaging: programs built without the test packages, installed stripped"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ make libncurses-dev)
 if [ "${1:-}" != "--program-only" ]; then
-    packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev diffutils git)
+    packages+=(libgtest-dev libbenchmark-dev tmux clang libclang-rt-14-dev diffutils git zsh)
 fi
 missing=()
 for p in "${packages[@]}"; do
