@@ -145,7 +145,7 @@ TEST_F(BashCompletionTest, OffersEveryLongOptionOfTheUsage) {
          at = usage.output.find("--", at + 2)) {
         size_t end = usage.output.find_first_of(" ,=\n", at + 2);
         std::string option = usage.output.substr(at, end - at);
-        if (usage.output[end] == '=') {
+        if (end != std::string::npos && usage.output[end] == '=') {
             option += '=';
         }
         EXPECT_EQ(offeredSet.count(option), 1u) << option;
