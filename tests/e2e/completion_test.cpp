@@ -104,7 +104,9 @@ TEST_F(BashCompletionTest, CompletesOptionsAndTheirValues) {
 }
 
 // Every option the completion offers, with each value of a long option, is
-// one the program takes: run as "kez -b WORD a b", none is an invalid option.
+// one the program takes: run as "kez -b WORD ./a ./b", none is an invalid
+// option, and each compares the files (names with a "/", which name recovery
+// looks up too).
 TEST_F(BashCompletionTest, EveryOfferedWordIsAnOptionTheProgramTakes) {
     const std::string kez = programName();
     std::vector<std::string> words;
@@ -126,7 +128,7 @@ TEST_F(BashCompletionTest, EveryOfferedWordIsAnOptionTheProgramTakes) {
     dir.write("a", "one\ntwo\n");
     dir.write("b", "one\nTwo\n");
     for (const std::string& word : words) {
-        ProgramResult result = runInstalled(dir, {"-b", word, "a", "b"});
+        ProgramResult result = runInstalled(dir, {"-b", word, "./a", "./b"});
         EXPECT_EQ(result.output.find("Invalid option"), std::string::npos) << word;
         EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1)
             << word << " exit " << result.exitCode << "\n"
