@@ -25,6 +25,14 @@ void applyScrollLimit(CompareRun& run) {
     }
 }
 
+ScreenLine topScreenLine(const CompareRun& run) {
+    return firstScreenLineOf(run.topRow);
+}
+
+ScreenSpan shownLines(const CompareRun& run) {
+    return {topScreenLine(run), run.geometry.paneHeight - 2};
+}
+
 void moveTopRow(CompareRun& run, uint32_t row) {
     if (row != run.topRow) {
         run.topRow = row;
@@ -54,21 +62,23 @@ void bringIntoView(CompareRun& run, uint32_t row) {
 }
 
 uint32_t searchOrigin(const CompareRun& run) {
-    int shown = std::max(run.geometry.paneHeight - 2, 1);
-    if (run.search.haveRow && run.search.row >= run.topRow &&
-        run.search.row - run.topRow < static_cast<uint32_t>(shown)) {
+    // A pane too low for a text row still counts its top row as in view.
+    ScreenSpan shown = shownLines(run);
+    shown.count = std::max(shown.count, 1);
+    if (run.search.haveRow && spanShowsRow(shown, run.search.row)) {
         return run.search.row;
     }
-    return run.topRow;
+    return shown.first.row;
 }
 
 TopLine topLineOf(const CompareRun& run) {
     RowView rows = rowView(run);
-    if (run.topRow >= rows.count()) {
+    uint32_t top = topScreenLine(run).row;
+    if (top >= rows.count()) {
         return {-1, 0};
     }
-    int side = rows.has(run.topRow, 0) ? 0 : 1;
-    return {side, rows.lineNumber(run.topRow, side)};
+    int side = rows.has(top, 0) ? 0 : 1;
+    return {side, rows.lineNumber(top, side)};
 }
 
 void returnToLine(CompareRun& run, TopLine line) {
@@ -90,7 +100,7 @@ HexPosition hexPositionToKeep(const CompareRun& run) {
         rows.empty()) {
         return position;
     }
-    uint32_t top = run.topRow < rows.count() ? run.topRow : rows.count() - 1;
+    uint32_t top = std::min(topScreenLine(run).row, rows.count() - 1);
     int side = rows.has(top, 0) ? 0 : 1;
     uint32_t record = rows.lineNumber(top, side);
     if (record == 0) {

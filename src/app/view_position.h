@@ -1,15 +1,21 @@
-// Where the panes are in the rows: the top row and the scroll limit, and
-// every move of them. One row is one line of the screen; what the panes show
-// from the top row on is drawn by screen/rows.cpp.
+// Where the panes are in the rows: the top row and the scroll limit, every
+// move of them, and the screen lines the panes show from the top row on
+// (screen/screen_lines.h), which screen/rows.cpp draws.
 #pragma once
 
 #include <cstdint>
 
 #include "app/compare_run.h"
+#include "screen/screen_lines.h"
 
 // The scroll limit for the rows and the pane height of the run; pulls the
 // top row back within it.
 void applyScrollLimit(CompareRun& run);
+
+// The screen line at the top of the panes.
+ScreenLine topScreenLine(const CompareRun& run);
+// The screen lines the panes show: one for each text row of a pane.
+ScreenSpan shownLines(const CompareRun& run);
 
 // Moves the top row; the panes are drawn again when it changed.
 void moveTopRow(CompareRun& run, uint32_t row);
