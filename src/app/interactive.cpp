@@ -160,7 +160,7 @@ void paint(CompareRun& run) {
     RowFormat format{run.encodingFlags,           run.offsetDigits,    run.lineNumberDigits,
                      run.hexRecordLength,         run.largestFileSize, utf8SidesOf(run),
                      viewOptionsOf(run.settings), run.statusRow};
-    renderRows(g, rowView(run), run.topRow, run.columnOffset, run.repaintMask, format);
+    renderRows(g, rowView(run), shownLines(run), run.columnOffset, run.repaintMask, format);
     if ((run.repaintMask & kRepaintText) && !run.search.text.empty()) {
         markMatches(g, format, run.search.text.data(), run.search.text.size(),
                     run.settings.ignoreCase != 0);

@@ -362,8 +362,8 @@ TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format) {
     return {layout.numberWidth, layout.textWidth};
 }
 
-void renderRows(const PaneGeometry& g, const RowView& rows, uint32_t top, uint32_t columnOffset,
-                unsigned mask, const RowFormat& format) {
+void renderRows(const PaneGeometry& g, const RowView& rows, const ScreenSpan& lines,
+                uint32_t columnOffset, unsigned mask, const RowFormat& format) {
     if (mask & kRepaintStatus) {
         drawStatusToggles(format.status, format.view);
     }
@@ -372,17 +372,17 @@ void renderRows(const PaneGeometry& g, const RowView& rows, uint32_t top, uint32
     if (contentRows <= 0 || g.paneWidth <= 2) {
         return;
     }
-    for (int i = 0; i < contentRows; ++i) {
-        uint64_t row = uint64_t{top} + static_cast<uint32_t>(i);
+    ScreenLine line = lines.first;
+    for (int i = 0; i < contentRows; ++i, line = nextScreenLine(line)) {
         Side sides[2] = {
             {nullptr, 0, 0, g.leftColumn, g.leftRow, (format.encodingFlags & leftUtf16) != 0},
             {nullptr, 0, 0, g.rightColumn, g.rightRow, (format.encodingFlags & rightUtf16) != 0},
         };
-        if (row >= rows.count()) {
+        if (i >= lines.count || line.row >= rows.count()) {
             drawBlankRow(sides, mask, layout, i);
             continue;
         }
-        uint32_t k = static_cast<uint32_t>(row);
+        uint32_t k = line.row;
         for (int s = 0; s < 2; ++s) {
             LineRecord line = rows.line(k, s);
             sides[s].text = line.text;

@@ -8,6 +8,7 @@
 #include "compare/row_view.h"
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
+#include "screen/screen_lines.h"
 #include "screen/view.h"
 
 // Work buffers hold this many characters; a text area is at most 316 wide.
@@ -38,9 +39,10 @@ struct TextArea {
 };
 TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format);
 
-// Draws the rows from row `top` on, the parts that `mask` names; the pane
-// rows past the last row are blank.
-void renderRows(const PaneGeometry& geometry, const RowView& rows, uint32_t top,
+// Draws the screen lines of `lines` into the panes' text rows from the top,
+// the parts that `mask` names; a pane row past the span's end or showing no
+// row (past the last one) is blank.
+void renderRows(const PaneGeometry& geometry, const RowView& rows, const ScreenSpan& lines,
                 uint32_t columnOffset, unsigned mask, const RowFormat& format);
 
 // Exactly `width` characters: tabs expanded to stops counted from the first

@@ -79,7 +79,8 @@ class RowsTest : public ::testing::Test {
         uint32_t count = 0;
         rows = rowsOf(notation, tables[0].data(), tables[1].data(), count);
         format.recordLength = recordLength;
-        renderRows(g, RowView(rows.get(), count), 0, offset, mask, format);
+        renderRows(g, RowView(rows.get(), count), {firstScreenLineOf(0), g.paneHeight - 2}, offset,
+                   mask, format);
     }
 
     struct Spec {
