@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch ((function >> 1) & 3) {
         case 0:
             if (wide) {
-                layoutText16(cells.get(), width, source.get(), sourceLength, tabWidth, compress);
+                layoutText16(cells.get(), 0, width, source.get(), sourceLength, tabWidth, compress);
                 checkCells(cells.get(), width, shown);
             } else {
-                expandTabs8(line8.get(), width, source.get(), sourceLength, tabWidth, compress);
+                expandTabs8(line8.get(), 0, width, source.get(), sourceLength, tabWidth, compress);
                 checkFilled(line8.get(), width, shown);
             }
             break;

@@ -28,13 +28,6 @@ void addMark(CellGlyph& glyph, char32_t mark) {
     // marks beyond kMostMarks are left out
 }
 
-// The cell of the character whose cells end at `used`: the left half of a
-// wide one.
-int lastCharacterCell(const CellGlyph* cells, int used) {
-    int at = used - 1;
-    return cells[at].base == 0 && at > 0 ? at - 1 : at;
-}
-
 // One character of a name with the columns it takes.
 struct NameCharacter {
     CellGlyph glyph;
@@ -72,39 +65,101 @@ void putName(CellGlyph* cells, int& used, const NameCharacter& character) {
     }
 }
 
-// Places one character after the `used` cells of a line of `width` cells
-// and advances `used`. A full line takes nothing.
-void placeCharacter(CellGlyph* cells, int width, int& used, char32_t c) {
-    if (used >= width) {
-        return;
-    }
-    switch (cellColumns(c)) {
-        case 0:
-            if (used == 0) {
-                cells[used++] = glyphOf(kStandIn);  // no character before it in view
-            } else {
-                addMark(cells[lastCharacterCell(cells, used)], c);
-            }
+// The cells of a line laid out from its start, of which the `width` from
+// cell `first` on are kept. Tab stops and the edges count in the whole
+// line's cells; a wide character that the first cell cuts shows its right
+// half as a stand-in, and combining marks of a character before the first
+// cell are not shown.
+class LineCells {
+  public:
+    LineCells(CellGlyph* cells, int64_t first, int width)
+        : cells_(cells), first_(first), end_(first + std::max(width, 0)) {}
+
+    bool full() const { return column_ >= end_; }
+
+    // Places one character after the cells placed so far. A full line takes
+    // nothing.
+    void placeCharacter(char32_t c) {
+        if (full()) {
             return;
-        case 2:
-            if (used + 2 > width) {
-                cells[used++] = glyphOf(kStandIn);  // cut by the edge
+        }
+        switch (cellColumns(c)) {
+            case 0:
+                if (column_ == 0) {
+                    placeCell(glyphOf(kStandIn));  // no character before it in the line
+                } else if (lastCharacter_ >= first_) {
+                    addMark(cells_[lastCharacter_ - first_], c);
+                }
                 return;
-            }
-            cells[used] = glyphOf(c);
-            cells[used].wide = true;
-            cells[used + 1] = glyphOf(0);
-            used += 2;
-            return;
-        default:
-            // Control characters, lone surrogates and direction controls
-            // keep their cell; the console shows them as stand-ins. NUL
-            // becomes the stand-in here, as a base of 0 marks the right half
-            // of a wide character.
-            cells[used++] = glyphOf(c == 0 ? kStandIn : c);
-            return;
+            case 2:
+                if (column_ + 2 > end_) {
+                    placeCell(glyphOf(kStandIn));  // cut by the right edge
+                    return;
+                }
+                if (column_ + 1 == first_) {
+                    lastCharacter_ = column_++;  // its marks stay out of view with its left half
+                    put(glyphOf(kStandIn));      // cut by the left edge
+                    return;
+                }
+                lastCharacter_ = column_;
+                put(wideGlyphOf(c));
+                put(glyphOf(0));
+                return;
+            default:
+                // Control characters, lone surrogates and direction controls
+                // keep their cell; the console shows them as stand-ins. NUL
+                // becomes the stand-in here, as a base of 0 marks the right
+                // half of a wide character.
+                placeCell(glyphOf(c == 0 ? kStandIn : c));
+                return;
+        }
     }
-}
+
+    // A tab: blanks to the next stop of the line, at least one.
+    void placeTab(int tabWidth) {
+        if (full()) {
+            return;
+        }
+        placeCell(glyphOf(' '));
+        while (column_ % tabWidth != 0 && !full()) {
+            placeCell(glyphOf(' '));
+        }
+    }
+
+    // Blanks to the end, past the end of the source.
+    void fillBlanks() {
+        for (int64_t k = std::max(column_, first_); k < end_; ++k) {
+            cells_[k - first_] = glyphOf(' ');
+        }
+        column_ = std::max(column_, end_);
+    }
+
+  private:
+    static CellGlyph wideGlyphOf(char32_t c) {
+        CellGlyph glyph = glyphOf(c);
+        glyph.wide = true;
+        return glyph;
+    }
+
+    // One cell that takes the marks after it.
+    void placeCell(const CellGlyph& glyph) {
+        lastCharacter_ = column_;
+        put(glyph);
+    }
+
+    void put(const CellGlyph& glyph) {
+        if (column_ >= first_) {
+            cells_[column_ - first_] = glyph;
+        }
+        ++column_;
+    }
+
+    CellGlyph* cells_;
+    int64_t first_;
+    int64_t end_;
+    int64_t column_ = 0;          // cells of the whole line placed
+    int64_t lastCharacter_ = -1;  // the cell of the last character placed
+};
 
 // The bytes at the start of a line shown from `offset` that continue a
 // UTF-8 character begun before it; 0 when the offset starts a character.
@@ -124,56 +179,49 @@ int64_t cutCharacterRest(const uint8_t* line, int64_t length, int64_t offset) {
 
 }  // namespace
 
-void layoutText16(CellGlyph* cells, int width, const uint8_t* source, int64_t n, int tabWidth,
-                  bool compress) {
+void layoutText16(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* source, int64_t n,
+                  int tabWidth, bool compress) {
     auto blankOrTab = [](char16_t c) { return c == ' ' || c == '\t'; };
-    int used = 0;
-    int64_t j = 0;
-    while (used < width) {
+    LineCells line(cells, firstCell, width);
+    for (int64_t j = 0; !line.full(); ++j) {
         if (j >= n) {
-            cells[used++] = glyphOf(' ');
-            ++j;
-            continue;
+            line.fillBlanks();
+            break;
         }
         char16_t unit = unitAt(source, j);
         if (compress && j > 0 && blankOrTab(unit) && blankOrTab(unitAt(source, j - 1))) {
             // the rest of a run shows nothing
         } else if (unit == '\t') {
-            cells[used++] = glyphOf(' ');
-            while (used % tabWidth != 0 && used < width) {
-                cells[used++] = glyphOf(' ');
-            }
+            line.placeTab(tabWidth);
         } else {
             char32_t c = unit;
             if (isHighSurrogate(unit) && j + 1 < n && isLowSurrogate(unitAt(source, j + 1))) {
                 c = joinSurrogates(unit, unitAt(source, j + 1));
                 ++j;
             }
-            placeCharacter(cells, width, used, c);
+            line.placeCharacter(c);
         }
-        ++j;
     }
 }
 
-void layoutText8(CellGlyph* cells, int width, const uint8_t* line, int64_t lineLength,
-                 int64_t offset, const Text8Reading& reading) {
+void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* line,
+                 int64_t lineLength, int64_t offset, const Text8Reading& reading) {
     auto blankOrTab = [](uint8_t c) { return c == ' ' || c == '\t'; };
     const uint8_t* source = line + (offset < lineLength ? offset : lineLength);
     int64_t n = lineLength - offset;
-    int used = 0;
+    LineCells shown(cells, firstCell, width);
     int64_t j = 0;
     if (reading.utf8 && n > 0) {
         int64_t cut = cutCharacterRest(line, lineLength, offset);
         if (cut > 0) {
-            placeCharacter(cells, width, used, kStandIn);  // cut by the column offset
+            shown.placeCharacter(kStandIn);  // cut by the column offset
             j = cut;
         }
     }
-    while (used < width) {
+    while (!shown.full()) {
         if (j >= n) {
-            cells[used++] = glyphOf(' ');
-            ++j;
-            continue;
+            shown.fillBlanks();
+            break;
         }
         uint8_t byte = source[j];
         if (reading.compress && j > 0 && blankOrTab(byte) && blankOrTab(source[j - 1])) {
@@ -181,10 +229,7 @@ void layoutText8(CellGlyph* cells, int width, const uint8_t* line, int64_t lineL
             continue;
         }
         if (byte == '\t') {
-            cells[used++] = glyphOf(' ');
-            while (used % reading.tabWidth != 0 && used < width) {
-                cells[used++] = glyphOf(' ');
-            }
+            shown.placeTab(reading.tabWidth);
             ++j;
             continue;
         }
@@ -193,12 +238,12 @@ void layoutText8(CellGlyph* cells, int width, const uint8_t* line, int64_t lineL
             reading.utf8 ? utf8SequenceAt(source, static_cast<size_t>(n), static_cast<size_t>(j), c)
                          : 0;
         if (length > 1) {
-            placeCharacter(cells, width, used, c);
+            shown.placeCharacter(c);
             j += static_cast<int64_t>(length);
             continue;
         }
         // A single byte (ASCII in UTF-8 text too) through the legacy code page.
-        placeCharacter(cells, width, used, legacyByteShown(byte, reading.ansiCharset));
+        shown.placeCharacter(legacyByteShown(byte, reading.ansiCharset));
         ++j;
     }
 }

@@ -10,28 +10,30 @@
 
 #include "platform/console/console.h"
 
-// Exactly `width` cells from UTF-16 text (little-endian units): tab stops
-// every `tabWidth` columns from the first cell, under `compress` a run of
+// Exactly `width` cells from UTF-16 text (little-endian units), those from
+// cell `firstCell` on of the whole source laid out: tab stops every
+// `tabWidth` columns from the source's start, under `compress` a run of
 // blanks and tabs shown as its first character, blanks past the end of the
-// source.
-void layoutText16(CellGlyph* cells, int width, const uint8_t* source, int64_t sourceLength,
-                  int tabWidth, bool compress);
+// source. A wide character that the first cell cuts shows as a stand-in.
+void layoutText16(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* source,
+                  int64_t sourceLength, int tabWidth, bool compress);
 
 // How layoutText8 reads the bytes of a line.
 struct Text8Reading {
     bool utf8;        // valid UTF-8 sequences show as their characters
     int ansiCharset;  // other bytes: the legacy code page of this set
-    int tabWidth;     // tab stops every this many columns from the first cell
+    int tabWidth;     // tab stops every this many columns from the line's start
     bool compress;    // a run of blanks and tabs shows as its first character
 };
 
-// Exactly `width` cells from the bytes of a line shown from byte `offset`
-// on: tabs and compression as layoutText16; under `utf8` each valid
-// multi-byte sequence as its character (wide in two cells, combining marks
-// joined), the rest of a character that the offset cuts as one stand-in;
-// every other byte as the legacy code page shows it.
-void layoutText8(CellGlyph* cells, int width, const uint8_t* line, int64_t lineLength,
-                 int64_t offset, const Text8Reading& reading);
+// Exactly `width` cells, from cell `firstCell` on, of the bytes of a line
+// laid out from byte `offset` on: tabs, compression and the first cell as
+// layoutText16, with the cells counted from the offset; under `utf8` each
+// valid multi-byte sequence as its character (wide in two cells, combining
+// marks joined), the rest of a character that the offset cuts as one
+// stand-in; every other byte as the legacy code page shows it.
+void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* line,
+                 int64_t lineLength, int64_t offset, const Text8Reading& reading);
 
 // Control characters (U+0001-U+001F, U+007F) of laid-out cells become the
 // screen glyphs of code page 437, as control bytes show in the OEM set.

@@ -15,28 +15,35 @@ namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
+// The `width` cells from cell `first` on of the line laid out from its start.
 template <typename C, typename Get>
-C* expandTabs(C* destination, int width, Get sourceAt, int64_t n, int tabWidth, bool compress) {
+C* expandTabs(C* destination, int64_t first, int width, Get sourceAt, int64_t n, int tabWidth,
+              bool compress) {
     auto blankOrTab = [](char16_t c) { return c == ' ' || c == '\t'; };
-    int i = 0;
-    int64_t j = 0;
-    while (i < width) {
-        if (j >= n) {
-            destination[i++] = ' ';
-        } else {
-            char16_t c = sourceAt(j);
-            if (compress && j > 0 && blankOrTab(c) && blankOrTab(sourceAt(j - 1))) {
-                // the rest of a run shows nothing
-            } else if (c == '\t') {
-                destination[i++] = ' ';
-                while (i % tabWidth != 0 && i < width) {
-                    destination[i++] = ' ';
-                }
-            } else {
-                destination[i++] = static_cast<C>(c);
-            }
+    int64_t end = first + std::max(width, 0);
+    int64_t column = 0;  // cells of the whole line laid out
+    auto put = [&](char16_t c) {
+        if (column >= first) {
+            destination[column - first] = static_cast<C>(c);
         }
-        ++j;
+        ++column;
+    };
+    for (int64_t j = 0; column < end; ++j) {
+        if (j >= n) {
+            std::fill(destination + std::max(column, first) - first, destination + width, C{' '});
+            break;
+        }
+        char16_t c = sourceAt(j);
+        if (compress && j > 0 && blankOrTab(c) && blankOrTab(sourceAt(j - 1))) {
+            // the rest of a run shows nothing
+        } else if (c == '\t') {
+            put(' ');
+            while (column % tabWidth != 0 && column < end) {
+                put(' ');
+            }
+        } else {
+            put(c);
+        }
     }
     return destination;
 }
@@ -76,6 +83,13 @@ uint64_t largestRecordOffset(uint32_t largestFileSize, int32_t recordLength) {
     return uint64_t{largestFileSize - 1} / static_cast<uint32_t>(recordLength) *
            static_cast<uint32_t>(recordLength);
 }
+
+// Where a pane row's text starts: past the characters scrolled off to the
+// left, from this cell of the rest laid out.
+struct ShownFrom {
+    uint32_t columnOffset;
+    uint32_t firstCell;
+};
 
 Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     Layout layout;
@@ -149,7 +163,7 @@ void convertLine8(const char* line, int width, int ansiCharset, Char* out) {
     }
 }
 
-void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& layout, Char* out) {
+void buildDisplayLine(const Side& side, ShownFrom from, const Layout& layout, Char* out) {
     int width = layout.textWidth;
     char line8[kDisplayLineCapacity];
     if (layout.hex) {
@@ -172,11 +186,11 @@ void buildDisplayLine(const Side& side, uint32_t columnOffset, const Layout& lay
         convertLine8(line8, width, layout.view.ansiCharset, out);
         return;
     }
-    int64_t sourceLength = static_cast<int64_t>(side.length) - columnOffset;
+    int64_t sourceLength = static_cast<int64_t>(side.length) - from.columnOffset;
     int tab = layout.view.tabWidth;
     bool compress = layout.view.compressWhiteSpace;
-    const uint8_t* start = side.text + (sourceLength > 0 ? columnOffset : 0);
-    expandTabs8(line8, width, start, sourceLength, tab, compress);
+    const uint8_t* start = side.text + (sourceLength > 0 ? from.columnOffset : 0);
+    expandTabs8(line8, from.firstCell, width, start, sourceLength, tab, compress);
     convertLine8(line8, width, layout.view.ansiCharset, out);
 }
 
@@ -211,7 +225,7 @@ void compareGlyphLines(const CellGlyph lines[2][kDisplayLineCapacity], int width
 // Text decoded to UTF-16 (kez), or 8-bit text beside UTF-8 text (kez8),
 // laid out in cells: wide characters take two, combining marks join the
 // character before them.
-void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const Layout& layout,
+void drawGlyphTexts(const Side sides[2], int32_t match, ShownFrom from, const Layout& layout,
                     int offsetRow) {
     int width = layout.textWidth;
     CellGlyph lines[2][kDisplayLineCapacity];
@@ -221,13 +235,14 @@ void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, c
         if (!layout.decoded) {
             Text8Reading reading{(layout.utf8Sides & (1u << s)) != 0, layout.view.ansiCharset, tab,
                                  compress};
-            layoutText8(lines[s], width, sides[s].text, sides[s].length, columnOffset, reading);
+            layoutText8(lines[s], from.firstCell, width, sides[s].text, sides[s].length,
+                        from.columnOffset, reading);
             continue;
         }
-        int64_t sourceLength = static_cast<int64_t>(sides[s].length) - columnOffset;
+        int64_t sourceLength = static_cast<int64_t>(sides[s].length) - from.columnOffset;
         const uint8_t* start =
-            sides[s].text + 2 * static_cast<uint64_t>(sourceLength > 0 ? columnOffset : 0);
-        layoutText16(lines[s], width, start, sourceLength, tab, compress);
+            sides[s].text + 2 * static_cast<uint64_t>(sourceLength > 0 ? from.columnOffset : 0);
+        layoutText16(lines[s], from.firstCell, width, start, sourceLength, tab, compress);
     }
     bool same[2][kDisplayLineCapacity];
     bool highlight = layout.view.highlightDiffChars && match == 0;
@@ -261,19 +276,19 @@ void drawGlyphTexts(const Side sides[2], int32_t match, uint32_t columnOffset, c
     }
 }
 
-void drawTexts(const Side sides[2], int32_t match, uint32_t columnOffset, const Layout& layout,
+void drawTexts(const Side sides[2], int32_t match, ShownFrom from, const Layout& layout,
                int offsetRow) {
     int width = layout.textWidth;
     if (width <= 0) {
         return;
     }
     if (!layout.hex && (layout.decoded || layout.utf8Sides != 0)) {
-        drawGlyphTexts(sides, match, columnOffset, layout, offsetRow);
+        drawGlyphTexts(sides, match, from, layout, offsetRow);
         return;
     }
     Char lines[2][kDisplayLineCapacity];
     for (int s = 0; s < 2; ++s) {
-        buildDisplayLine(sides[s], columnOffset, layout, lines[s]);
+        buildDisplayLine(sides[s], from, layout, lines[s]);
     }
     if (layout.view.highlightDiffChars && match == 0) {
         bool fold = layout.view.ignoreCase;
@@ -324,11 +339,11 @@ void drawBlankRow(const Side sides[2], unsigned mask, const Layout& layout, int 
 
 }  // namespace
 
-char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t sourceLength,
-                  int tabWidth, bool compress) {
+char* expandTabs8(char* destination, int64_t firstCell, int width, const uint8_t* source,
+                  int64_t sourceLength, int tabWidth, bool compress) {
     return expandTabs(
-        destination, width, [source](int64_t j) { return char16_t{source[j]}; }, sourceLength,
-        tabWidth, compress);
+        destination, firstCell, width, [source](int64_t j) { return char16_t{source[j]}; },
+        sourceLength, tabWidth, compress);
 }
 
 char* formatHex8(char* destination, int width, const uint8_t* bytes, uint32_t count) {
@@ -395,7 +410,7 @@ void renderRows(const PaneGeometry& g, const RowView& rows, const ScreenSpan& li
             }
         }
         if (mask & kRepaintText) {
-            drawTexts(sides, rows.matches(k) ? 1 : 0, columnOffset, layout, i);
+            drawTexts(sides, rows.matches(k) ? 1 : 0, {columnOffset, line.firstCell}, layout, i);
         }
     }
 }

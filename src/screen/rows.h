@@ -45,10 +45,11 @@ TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format);
 void renderRows(const PaneGeometry& geometry, const RowView& rows, const ScreenSpan& lines,
                 uint32_t columnOffset, unsigned mask, const RowFormat& format);
 
-// Exactly `width` characters: tabs expanded to stops counted from the first
-// character shown, under compression a run of blanks and tabs shown as its
-// first character; blanks past the end of the source.
-char* expandTabs8(char* destination, int width, const uint8_t* source, int64_t sourceLength,
-                  int tabWidth, bool compress);
+// Exactly `width` characters, those from cell `firstCell` on of the source
+// laid out: tabs expanded to stops counted from the source's start, under
+// compression a run of blanks and tabs shown as its first character; blanks
+// past the end of the source.
+char* expandTabs8(char* destination, int64_t firstCell, int width, const uint8_t* source,
+                  int64_t sourceLength, int tabWidth, bool compress);
 char* formatHex8(char* destination, int width, const uint8_t* bytes, uint32_t count);
 char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, uint32_t count);
