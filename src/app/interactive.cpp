@@ -16,7 +16,6 @@
 #include "screen/match_marks.h"
 #include "screen/product.h"
 #include "screen/rows.h"
-#include "screen/scroll_indicator.h"
 #include "settings/settings_file.h"
 #include "window/sizing.h"
 
@@ -165,18 +164,7 @@ void paint(CompareRun& run) {
         markMatches(g, format, run.search.text.data(), run.search.text.size(),
                     run.settings.ignoreCase != 0);
     }
-    int rows = run.windowSizes.requestedSize.rows;
-    int indicatorRow = run.settings.menuHidden ? rows - 1 : rows - 4;
-    if (indicatorRow >= 0) {
-        if (run.settings.horizontalSplit == 0) {
-            drawScrollIndicator(g.leftColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
-                                static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow,
-                                format.view.palette);
-        }
-        drawScrollIndicator(g.rightColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
-                            static_cast<uint32_t>(std::max(g.paneHeight, 0)), run.topRow,
-                            format.view.palette);
-    }
+    drawScrollPosition(run, format.view.palette);
     run.repaintMask = 0;
 }
 

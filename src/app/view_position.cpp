@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "screen/scroll_indicator.h"
+
 namespace {
 
 // Rows shown above a row that a search or a go-to brings into view.
@@ -31,6 +33,25 @@ ScreenLine topScreenLine(const CompareRun& run) {
 
 ScreenSpan shownLines(const CompareRun& run) {
     return {topScreenLine(run), run.geometry.paneHeight - 2};
+}
+
+void drawScrollPosition(const CompareRun& run, const Palette& palette) {
+    const PaneGeometry& g = run.geometry;
+    int rows = run.windowSizes.requestedSize.rows;
+    int indicatorRow = run.settings.menuHidden ? rows - 1 : rows - 4;
+    if (indicatorRow < 0) {
+        return;
+    }
+    // Each row takes one screen line, so the screen lines above the top one
+    // are the rows above it, and the last top line is the scroll limit.
+    uint32_t top = topScreenLine(run).row;
+    uint32_t visible = static_cast<uint32_t>(std::max(g.paneHeight, 0));
+    if (run.settings.horizontalSplit == 0) {
+        drawScrollIndicator(g.leftColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
+                            visible, top, palette);
+    }
+    drawScrollIndicator(g.rightColumn + 1, indicatorRow, g.paneWidth - 2, 1, run.scrollLimit,
+                        visible, top, palette);
 }
 
 void moveTopRow(CompareRun& run, uint32_t row) {

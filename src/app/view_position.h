@@ -7,6 +7,7 @@
 
 #include "app/compare_run.h"
 #include "screen/screen_lines.h"
+#include "screen/view.h"
 
 // The scroll limit for the rows and the pane height of the run; pulls the
 // top row back within it.
@@ -16,6 +17,10 @@ void applyScrollLimit(CompareRun& run);
 ScreenLine topScreenLine(const CompareRun& run);
 // The screen lines the panes show: one for each text row of a pane.
 ScreenSpan shownLines(const CompareRun& run);
+
+// Draws where the top screen line is among them on the bottom border of the
+// panes that show it (the lower pane only when they are stacked).
+void drawScrollPosition(const CompareRun& run, const Palette& palette);
 
 // Moves the top row; the panes are drawn again when it changed.
 void moveTopRow(CompareRun& run, uint32_t row);
