@@ -14,15 +14,27 @@ namespace {
 // The longest run of undecided bytes the terminal console keeps.
 constexpr size_t kLongestSequence = 64;
 
-void checkKey(const KeyEvent& key) {
+// A key holds one character; in kez a character beyond 16 bits comes as two
+// records, its high surrogate in the key and its low one trailing, and no
+// other surrogate ever comes.
+void checkKey(const DecodeResult& result) {
+    const KeyEvent& key = result.key;
     FUZZ_CHECK(key.keyDown);
 #ifdef KEZ_NARROW
     FUZZ_CHECK(key.character <= 0xFF);
+    FUZZ_CHECK(result.trailing == 0);
 #else
-    FUZZ_CHECK(key.character < 0xD800 || key.character > 0xDFFF);
+    if ((key.character >= 0xD800 && key.character <= 0xDFFF) || result.trailing != 0) {
+        FUZZ_CHECK(key.character >= 0xD800 && key.character <= 0xDBFF);
+        FUZZ_CHECK(result.trailing >= 0xDC00 && result.trailing <= 0xDFFF);
+    }
 #endif
-    int code = keyCodeFor(key);
-    FUZZ_CHECK(code == -1 || (code >= 0 && code < 4096));
+    for (char16_t character : {key.character, result.trailing}) {
+        KeyEvent record = key;
+        record.character = character;
+        int code = keyCodeFor(record);
+        FUZZ_CHECK(code == -1 || (code >= 0 && code < 4096));
+    }
 }
 
 void checkResult(const DecodeResult& result, size_t count) {
@@ -32,13 +44,14 @@ void checkResult(const DecodeResult& result, size_t count) {
     }
     FUZZ_CHECK(result.length >= 1 && result.length <= count);
     if (result.status == DecodeStatus::key) {
-        checkKey(result.key);
+        checkKey(result);
     }
 }
 
 bool sameResult(const DecodeResult& a, const DecodeResult& b) {
     return a.status == b.status && a.length == b.length && a.key.virtualKey == b.key.virtualKey &&
-           a.key.character == b.key.character && a.key.controlKeyState == b.key.controlKeyState;
+           a.key.character == b.key.character && a.key.controlKeyState == b.key.controlKeyState &&
+           a.trailing == b.trailing;
 }
 
 // Decodes what has arrived until it is used up or undecided, as the terminal
