@@ -657,10 +657,7 @@ bool keysForAccurate(const LineRecord* left, uint32_t leftCount, const LineRecor
         return false;
     }
     auto hash = [&](int side) {
-        uint32_t* out = own[side].get();
-        for (uint32_t k = 0; k < counts[side]; ++k) {
-            out[k] = lineKey(lineTest, lines[side][k]);
-        }
+        keysOf(lines[side], counts[side], lineTest, nullptr, own[side].get());
     };
     forBothFiles(hash, uint64_t{leftCount} + rightCount >= kLinesWorthAThread);
     keys = LineKeys{own[0].get(), own[1].get()};

@@ -179,19 +179,6 @@ struct SidesOfIndex {
     uint32_t count[2];
 };
 
-// The keys of one file's lines: the split's, or made here into `scratch`
-// (each file's on its own thread).
-uint32_t* keysOf(const LineRecord* lines, uint32_t count, const LineTestOptions& lineTest,
-                 uint32_t* made, uint32_t* scratch) {
-    if (made != nullptr) {
-        return made;
-    }
-    for (uint32_t k = 0; k < count; ++k) {
-        scratch[k] = lineKey(lineTest, lines[k]);
-    }
-    return scratch;
-}
-
 // The marks by the presence bitmaps; `scratch` holds the two bitmaps and
 // then, unless the split made them, the keys: at most 8 bytes per line and 16
 // bytes more. Each file's thread fills its own bitmap, then, when both are
@@ -324,4 +311,15 @@ bool indexLines(const LineRecord* left, uint32_t leftCount, const LineRecord* ri
     }
     index.marks = std::move(marks);
     return true;
+}
+
+uint32_t* keysOf(const LineRecord* lines, uint32_t count, const LineTestOptions& lineTest,
+                 uint32_t* made, uint32_t* scratch) {
+    if (made != nullptr) {
+        return made;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        scratch[k] = lineKey(lineTest, lines[k]);
+    }
+    return scratch;
 }
