@@ -38,14 +38,14 @@ inline constexpr unsigned kSearchWatchMilliseconds = 250;
 // The search of a run: the last text looked for (marked wherever it shows),
 // the row its last match was found in, and a notice for the next turn.
 struct SearchState {
-    std::basic_string<Char> text;
+    std::u32string text;  // Unicode characters, as typed, in both builds
     bool haveRow = false;
     uint32_t row = 0;
     const Char* notice = nullptr;  // colour markup, drawn once after the next paint
     // A prompt that a resize interrupted: its command's key, run again once
     // the screen follows the new size, and the text typed so far.
     int reopenKey = 0;
-    std::basic_string<Char> reopenText;
+    std::u32string reopenText;
 };
 
 struct CompareRun;

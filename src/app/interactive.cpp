@@ -6,6 +6,7 @@
 
 #include "app/commands.h"
 #include "app/messages.h"
+#include "app/search.h"
 #include "app/view_options.h"
 #include "app/view_position.h"
 #include "platform/console/console.h"
@@ -161,8 +162,11 @@ void paint(CompareRun& run) {
                      viewOptionsOf(run.settings), run.statusRow};
     renderRows(g, rowView(run), shownLines(run), run.columnOffset, run.repaintMask, format);
     if ((run.repaintMask & kRepaintText) && !run.search.text.empty()) {
-        markMatches(g, format, run.search.text.data(), run.search.text.size(),
-                    run.settings.ignoreCase != 0);
+        if (run.settings.hexMode) {
+            markFoundBytes(run, format);
+        } else {
+            markMatches(g, format, run.search.text, run.settings.ignoreCase != 0);
+        }
     }
     drawScrollPosition(run, format.view.palette);
     run.repaintMask = 0;

@@ -12,6 +12,7 @@
 #include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
 #include "platform/text/utf16.h"
+#include "screen/match_marks.h"
 #include "screen/prompt.h"
 #include "window/sizing.h"
 
@@ -38,31 +39,22 @@ struct SideView {
     }
 };
 
-// The bytes a character has in an 8-bit text shown through the character
-// set in use; none when the code page lacks it.
-std::optional<uint8_t> codePageByte(Char typed, int ansiCharset) {
-#ifdef KEZ_NARROW
-    // kez8 keys carry code page 437 bytes, the form the screen shows; ANSI
-    // text is shown converted to it.
-    uint8_t oem = static_cast<uint8_t>(typed);
-    if (!ansiCharset) {
-        return oem;
-    }
-    uint8_t ansi = oemByteToAnsi(oem);
-    if (ansi == '?' && oem != '?') {
+// The byte a character has in an 8-bit text shown through the character
+// set in use (code page 437, or Windows-1252 under ANSI); none when the code
+// page lacks it.
+std::optional<uint8_t> codePageByte(char32_t typed, int ansiCharset) {
+    if (typed > 0xFFFF) {
         return std::nullopt;
     }
-    return ansi;
-#else
-    int byte = ansiCharset ? unicodeToAnsi(typed) : unicodeToOem(typed);
+    char16_t unit = static_cast<char16_t>(typed);
+    int byte = ansiCharset ? unicodeToAnsi(unit) : unicodeToOem(unit);
     if (byte < 0) {
         return std::nullopt;
     }
     return static_cast<uint8_t>(byte);
-#endif
 }
 
-// The UTF-8 bytes of a typed unit, one pattern unit each.
+// The UTF-8 bytes of a typed character, one pattern unit each.
 void appendUtf8Bytes(std::vector<char16_t>& out, char32_t character) {
     std::string bytes;
     appendUtf8(bytes, character);
@@ -71,17 +63,15 @@ void appendUtf8Bytes(std::vector<char16_t>& out, char32_t character) {
     }
 }
 
-// The character of the typed text at `k`, and how many Chars it takes: in
-// kez a surrogate pair is one character; in kez8 a code page 437 byte.
-char32_t typedCharacter(const std::basic_string<Char>& text, size_t k, size_t& taken) {
-    taken = 1;
-    char32_t c = cellCharacter(text[k]);
-    if (kWideBuild && isHighSurrogate(c) && k + 1 < text.size() &&
-        isLowSurrogate(cellCharacter(text[k + 1]))) {
-        taken = 2;
-        return joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(text[k + 1]));
+// The UTF-16 units of a typed character: one, or a surrogate pair.
+void appendUtf16Units(std::vector<char16_t>& out, char32_t character) {
+    if (character > 0xFFFF) {
+        char32_t offset = character - 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(character));
     }
-    return c;
 }
 
 // A search that runs long: once it has run past its time, the keys typed
@@ -169,25 +159,27 @@ const uint8_t* findBackwardWatched(const TextSearcher& searcher, const uint8_t* 
 // the encoded text, 8-bit files its code-page bytes); in kez8, which keeps
 // every file's bytes, a UTF-8 file's text as UTF-8 bytes. False when the
 // side cannot hold the text at all.
-bool patternForSide(const CompareRun& run, int side, const std::basic_string<Char>& text,
+bool patternForSide(const CompareRun& run, int side, const std::u32string& text,
                     SearchPattern& pattern) {
     pattern.units.clear();
     pattern.fold = run.settings.ignoreCase != 0;
     unsigned flags = side == 0 ? run.encodingFlags : run.encodingFlags >> 4;
     bool hex = run.settings.hexMode != 0;
     pattern.wide = !hex && run.encodingFlags != 0;
+    bool utf16Bytes = hex && kWideBuild && (flags & leftUtf16);
     bool utf8Bytes = kWideBuild ? hex && (flags & leftUtf8) : run.files[side].utf8;
-    for (size_t k = 0; k < text.size(); ++k) {
-        Char c = text[k];
+    for (char32_t c : text) {
         if (pattern.wide) {
-            pattern.units.push_back(static_cast<char16_t>(c));
-        } else if (hex && kWideBuild && (flags & leftUtf16)) {
-            pattern.units.push_back(static_cast<char16_t>(c) & 0xFF);
-            pattern.units.push_back(static_cast<char16_t>(c) >> 8);
+            appendUtf16Units(pattern.units, c);
+        } else if (utf16Bytes) {
+            std::vector<char16_t> units;
+            appendUtf16Units(units, c);
+            for (char16_t unit : units) {
+                pattern.units.push_back(unit & 0xFF);
+                pattern.units.push_back(unit >> 8);
+            }
         } else if (utf8Bytes) {
-            size_t taken;
-            appendUtf8Bytes(pattern.units, typedCharacter(text, k, taken));
-            k += taken - 1;
+            appendUtf8Bytes(pattern.units, c);
         } else {
             std::optional<uint8_t> byte = codePageByte(c, run.settings.ansiCharset);
             if (!byte) {
@@ -294,7 +286,7 @@ struct SideSearch {
 };
 
 // The searchers of both sides; a side that cannot hold the text has none.
-void prepareSides(const CompareRun& run, const std::basic_string<Char>& text,
+void prepareSides(const CompareRun& run, const std::u32string& text,
                   std::optional<SideSearch> (&sides)[2]) {
     for (int s = 0; s < 2; ++s) {
         SearchPattern pattern;
@@ -387,7 +379,7 @@ bool promptRow(const CompareRun& run, int& row, int& width) {
 // new size, and then the main loop runs the command again, the prompt
 // reopened with what was typed: no key meant for the prompt reaches the main
 // loop as a command.
-bool prompt(CompareRun& run, int key, const Char* label, std::basic_string<Char>& text) {
+bool prompt(CompareRun& run, int key, const Char* label, std::u32string& text) {
     text.clear();
     if (run.search.reopenKey == key) {
         text.swap(run.search.reopenText);
@@ -409,7 +401,7 @@ bool prompt(CompareRun& run, int key, const Char* label, std::basic_string<Char>
 }
 
 void searchWithPrompt(CompareRun& run, bool forward) {
-    std::basic_string<Char> text;
+    std::u32string text;
     if (!prompt(run, forward ? '/' : '?',
                 forward ? KEZ_TEXT("Find: ") : KEZ_TEXT("Find backwards: "), text)) {
         return;
@@ -423,7 +415,7 @@ void searchWithPrompt(CompareRun& run, bool forward) {
 
 void goToLine(CompareRun& run) {
     bool hex = run.settings.hexMode != 0;
-    std::basic_string<Char> text;
+    std::u32string text;
     if (!prompt(run, 'g', hex ? KEZ_TEXT("Go to offset: ") : KEZ_TEXT("Go to line: "), text)) {
         return;
     }
@@ -454,7 +446,7 @@ void goToLine(CompareRun& run) {
     bringIntoView(run, row);
 }
 
-int digitValue(Char c, bool hex) {
+int digitValue(char32_t c, bool hex) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -469,7 +461,7 @@ int digitValue(Char c, bool hex) {
 
 }  // namespace
 
-SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text, bool forward,
+SearchResult findRow(const CompareRun& run, const std::u32string& text, bool forward,
                      uint32_t origin) {
     SearchResult none{SearchOutcome::notFound, 0};
     uint32_t count = rowView(run).count();
@@ -502,7 +494,57 @@ SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text,
     return result;
 }
 
-LineTarget parseLineTarget(const std::basic_string<Char>& text, bool hex) {
+void markFoundBytes(const CompareRun& run, const RowFormat& format) {
+    if (run.search.text.empty()) {
+        return;
+    }
+    RowView rows = rowView(run);
+    ScreenSpan lines = shownLines(run);
+    int contentRows = std::min(run.geometry.paneHeight - 2, lines.count);
+    for (int s = 0; s < 2; ++s) {
+        SearchPattern pattern;
+        if (!patternForSide(run, s, run.search.text, pattern)) {
+            continue;
+        }
+        TextSearcher searcher(pattern, nullptr, 0);
+        const FileText& file = run.files[s];
+        const uint8_t* fileBegin = file.raw.get();
+        const uint8_t* fileEnd = fileBegin + file.rawSize;
+        unsigned flags = s == 0 ? run.encodingFlags : run.encodingFlags >> 4;
+        bool utf16 = kWideBuild && (flags & leftUtf16) != 0;
+        size_t reach = searcher.patternBytes() - 1;  // a match may start in the record before
+        ScreenLine line = lines.first;
+        for (int i = 0; i < contentRows; ++i, line = nextScreenLine(line)) {
+            if (line.row >= rows.count() || !rows.has(line.row, s)) {
+                continue;
+            }
+            LineRecord record = rows.line(line.row, s);
+            const uint8_t* begin = record.text;
+            const uint8_t* end = begin + record.length;
+            if (begin < fileBegin || end > fileEnd) {
+                continue;  // not a record of the file's bytes
+            }
+            const uint8_t* from =
+                static_cast<size_t>(begin - fileBegin) > reach ? begin - reach : fileBegin;
+            const uint8_t* to = static_cast<size_t>(fileEnd - end) > reach ? end + reach : fileEnd;
+            std::vector<bool> found(record.length, false);
+            bool any = false;
+            while (const uint8_t* match = searcher.findForward(from, to)) {
+                const uint8_t* matchEnd = match + searcher.patternBytes();
+                for (const uint8_t* p = std::max(match, begin); p < std::min(matchEnd, end); ++p) {
+                    found[static_cast<size_t>(p - begin)] = true;
+                    any = true;
+                }
+                from = match + 1;
+            }
+            if (any) {
+                markHexBytes(run.geometry, format, s, i, utf16, found);
+            }
+        }
+    }
+}
+
+LineTarget parseLineTarget(const std::u32string& text, bool hex) {
     LineTarget target;
     size_t k = 0;
     size_t n = text.size();

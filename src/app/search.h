@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/compare_run.h"
+#include "screen/rows.h"
 
 enum class SearchOutcome { found, wrapped, notFound, cancelled };
 
@@ -22,7 +23,7 @@ struct SearchResult {
 // mode the text's bytes are looked for in the records. A search that runs
 // longer than run.searchWatchMilliseconds reads the keys typed
 // meanwhile: Esc cancels it (cancelled), the other keys are dropped.
-SearchResult findRow(const CompareRun& run, const std::basic_string<Char>& text, bool forward,
+SearchResult findRow(const CompareRun& run, const std::u32string& text, bool forward,
                      uint32_t origin);
 
 // What the go-to prompt asks for: a line of the left file, or with a
@@ -32,7 +33,14 @@ struct LineTarget {
     int side = 0;
     uint64_t number = 0;  // a line number (from 1), or a byte offset
 };
-LineTarget parseLineTarget(const std::basic_string<Char>& text, bool hex);
+LineTarget parseLineTarget(const std::u32string& text, bool hex);
+
+// Hex mode: marks the bytes of the records in view where the text last
+// searched for lies (wholly or in part, when it runs on into the next
+// record), in the hex digits and the characters alike. The bytes are looked
+// for as search looks for them: the characters shown need not read as the
+// text typed.
+void markFoundBytes(const CompareRun& run, const RowFormat& format);
 
 // The search and go-to commands on their keys: / and ? (prompt, then search
 // forward or backward; Enter alone repeats the last search), F3 and Shift+F3

@@ -5,6 +5,7 @@
 #include "platform/console/console.h"
 #include "platform/text/char_unicode.h"
 #include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 
@@ -13,44 +14,59 @@ constexpr uint16_t kMarkOnBlack = 0x0E;   // bright yellow on black
 
 // One character of a row as shown: its first cell and its cells.
 struct ShownCharacter {
-    char16_t unit;
+    char32_t character;
     int cell;
     int cells;
 };
 
-// What a cell or a character of the pattern is compared as. The control
-// bytes of kez8 compare as their glyphs, which no other byte shows.
-char16_t foldShown(Char c, bool fold) {
-    char16_t unit = static_cast<char16_t>(cellCharacter(c));
-    return fold ? lowerUnit(unit) : unit;
+char32_t foldShown(char32_t c, bool fold) {
+    return fold && c <= 0xFFFF ? lowerUnit(static_cast<char16_t>(c)) : c;
 }
 
-// The characters of a row read back: a wide character reads the same in
-// both its cells and counts once.
-std::vector<ShownCharacter> shownCharacters(const Char* cells, int width, bool fold) {
+// The characters of a row read back: a wide character counts once, over
+// both its cells (drawn as a glyph, its right half reads 0; drawn as plain
+// units, both halves read the same), and a surrogate pair drawn as plain
+// units is the one character it encodes.
+std::vector<ShownCharacter> shownCharacters(const char32_t* cells, int width, bool fold) {
     std::vector<ShownCharacter> shown;
     for (int k = 0; k < width; ++k) {
+        char32_t c = cells[k];
         int span = 1;
-        if (kWideBuild && k + 1 < width && cells[k + 1] == cells[k] &&
-            characterColumns(static_cast<char32_t>(cells[k])) == 2) {
+        if (k + 1 < width && characterColumns(c) == 2 && (cells[k + 1] == 0 || cells[k + 1] == c)) {
+            span = 2;
+        } else if (k + 1 < width && isHighSurrogate(c) && isLowSurrogate(cells[k + 1])) {
+            c = joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(cells[k + 1]));
             span = 2;
         }
-        shown.push_back({foldShown(cells[k], fold), k, span});
+        shown.push_back({foldShown(c, fold), k, span});
         k += span - 1;
     }
     return shown;
 }
 
-void markRow(int row, int column, int width, const std::vector<char16_t>& pattern, bool fold) {
-    std::vector<Char> cells(static_cast<size_t>(width));
-    console().readCharacters(cells.data(), static_cast<uint32_t>(width), row, column);
+// Gives the cells flagged in `marked` (from `column` on) the mark colour.
+void applyMarks(int row, int column, const std::vector<bool>& marked) {
+    uint32_t width = static_cast<uint32_t>(marked.size());
+    std::vector<uint16_t> attributes(width);
+    console().readAttributes(attributes.data(), width, row, column);
+    for (size_t k = 0; k < attributes.size(); ++k) {
+        if (marked[k]) {
+            attributes[k] = matchMarkColour(attributes[k]);
+        }
+    }
+    console().writeAttributes(attributes.data(), width, row, column);
+}
+
+void markRow(int row, int column, int width, const std::u32string& pattern, bool fold) {
+    std::vector<char32_t> cells(static_cast<size_t>(width));
+    console().readShown(cells.data(), static_cast<uint32_t>(width), row, column);
     std::vector<ShownCharacter> shown = shownCharacters(cells.data(), width, fold);
     std::vector<bool> marked(static_cast<size_t>(width), false);
     bool any = false;
     size_t m = pattern.size();
     for (size_t start = 0; start + m <= shown.size(); ++start) {
         size_t k = 0;
-        while (k < m && shown[start + k].unit == pattern[k]) {
+        while (k < m && shown[start + k].character == pattern[k]) {
             ++k;
         }
         if (k < m) {
@@ -63,17 +79,9 @@ void markRow(int row, int column, int width, const std::vector<char16_t>& patter
             }
         }
     }
-    if (!any) {
-        return;
+    if (any) {
+        applyMarks(row, column, marked);
     }
-    std::vector<uint16_t> attributes(static_cast<size_t>(width));
-    console().readAttributes(attributes.data(), static_cast<uint32_t>(width), row, column);
-    for (size_t k = 0; k < attributes.size(); ++k) {
-        if (marked[k]) {
-            attributes[k] = matchMarkColour(attributes[k]);
-        }
-    }
-    console().writeAttributes(attributes.data(), static_cast<uint32_t>(width), row, column);
 }
 
 }  // namespace
@@ -82,21 +90,48 @@ uint16_t matchMarkColour(uint16_t attribute) {
     return (attribute & 0xF0) == 0xE0 ? kMarkOnBlack : kMarkOnYellow;
 }
 
-void markMatches(const PaneGeometry& g, const RowFormat& format, const Char* text, size_t length,
+void markMatches(const PaneGeometry& g, const RowFormat& format, const std::u32string& text,
                  bool fold) {
     TextArea area = textAreaOf(g, format);
     int contentRows = g.paneHeight - 2;
-    if (length == 0 || area.textWidth <= 0 || contentRows <= 0) {
+    if (text.empty() || area.textWidth <= 0 || contentRows <= 0) {
         return;
     }
-    std::vector<char16_t> pattern;
-    for (size_t k = 0; k < length; ++k) {
-        pattern.push_back(foldShown(text[k], fold));
+    std::u32string pattern;
+    for (char32_t c : text) {
+        pattern.push_back(foldShown(c, fold));
     }
     const int panes[2][2] = {{g.leftRow, g.leftColumn}, {g.rightRow, g.rightColumn}};
     for (const auto& pane : panes) {
         for (int i = 0; i < contentRows; ++i) {
             markRow(pane[0] + 1 + i, pane[1] + 1 + area.numberWidth, area.textWidth, pattern, fold);
         }
+    }
+}
+
+void markHexBytes(const PaneGeometry& g, const RowFormat& format, int pane, int contentRow,
+                  bool utf16File, const std::vector<bool>& bytes) {
+    TextArea area = textAreaOf(g, format);
+    if (area.textWidth <= 0 || contentRow < 0 || contentRow >= g.paneHeight - 2) {
+        return;
+    }
+    std::vector<bool> marked(static_cast<size_t>(area.textWidth), false);
+    bool any = false;
+    for (uint32_t k = 0; k < bytes.size(); ++k) {
+        HexByteCells cells;
+        if (!bytes[k] || !hexByteCells(area, utf16File, k, cells)) {
+            continue;
+        }
+        for (int c : {cells.digits, cells.digits + 1, cells.character}) {
+            if (c >= 0 && c < area.textWidth) {
+                marked[static_cast<size_t>(c)] = true;
+                any = true;
+            }
+        }
+    }
+    if (any) {
+        int row = (pane == 0 ? g.leftRow : g.rightRow) + 1 + contentRow;
+        int column = (pane == 0 ? g.leftColumn : g.rightColumn) + 1 + area.numberWidth;
+        applyMarks(row, column, marked);
     }
 }

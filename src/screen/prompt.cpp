@@ -38,18 +38,12 @@ void addCharacter(std::vector<PromptCell>& cells, char32_t c, bool label) {
     cells.push_back(cell);
 }
 
-std::vector<PromptCell> promptCharacters(const Char* label, const std::basic_string<Char>& text) {
+std::vector<PromptCell> promptCharacters(const Char* label, const std::u32string& text) {
     std::vector<PromptCell> cells;
     for (const Char* p = label; *p != 0; ++p) {
         addCharacter(cells, cellCharacter(*p), true);
     }
-    for (size_t k = 0; k < text.size(); ++k) {
-        char32_t c = cellCharacter(text[k]);
-        if (kWideBuild && isHighSurrogate(c) && k + 1 < text.size() &&
-            isLowSurrogate(cellCharacter(text[k + 1]))) {
-            c = joinSurrogates(static_cast<char16_t>(c), static_cast<char16_t>(text[k + 1]));
-            ++k;
-        }
+    for (char32_t c : text) {
         addCharacter(cells, c, false);
     }
     return cells;
@@ -57,7 +51,7 @@ std::vector<PromptCell> promptCharacters(const Char* label, const std::basic_str
 
 // Draws the label and the text, the end of a text too long for the row
 // shown, the cursor after it.
-void drawPrompt(const Char* label, const std::basic_string<Char>& text, int row, int width,
+void drawPrompt(const Char* label, const std::u32string& text, int row, int width,
                 const Palette& palette) {
     std::vector<PromptCell> characters = promptCharacters(label, text);
     // One cell stays free for the cursor; the text's first characters give
@@ -91,6 +85,20 @@ bool pressed(const KeyEvent& key, uint32_t flags) {
     return (key.controlKeyState & flags) != 0;
 }
 
+// The character a key types, as Unicode: kez8's records carry it beside
+// their code page byte; in kez a character beyond 16 bits comes as its two
+// surrogates, one record each.
+char32_t typedCharacter(const KeyEvent& key) {
+    if (key.unicode != 0) {
+        return key.unicode;
+    }
+#ifdef KEZ_NARROW
+    return oemToUnicode(static_cast<uint8_t>(key.character), false);
+#else
+    return key.character;
+#endif
+}
+
 // Whether the key types a character into the text.
 bool typesCharacter(const KeyEvent& key) {
     if (pressed(key, leftCtrlPressed | rightCtrlPressed | leftAltPressed | rightAltPressed)) {
@@ -99,22 +107,17 @@ bool typesCharacter(const KeyEvent& key) {
     if (key.virtualKey == kVirtualTab) {
         return true;
     }
-#ifdef KEZ_NARROW
-    uint8_t byte = static_cast<uint8_t>(key.character);
-    return byte >= 0x20 && byte != 0x7F;
-#else
-    return key.character >= 0x20 && key.character != 0x7F &&
-           !(key.character >= 0x80 && key.character < 0xA0);
-#endif
+    char32_t c = typedCharacter(key);
+    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
 }
 
-void removeLastCharacter(std::basic_string<Char>& text) {
-    if (text.empty()) {
-        return;
-    }
-    text.pop_back();
-    if (kWideBuild && !text.empty() && isHighSurrogate(cellCharacter(text.back()))) {
-        text.pop_back();
+// Adds the key's character; a low surrogate joins the high one before it.
+void addTyped(std::u32string& text, const KeyEvent& key) {
+    char32_t c = typedCharacter(key);
+    if (isLowSurrogate(c) && !text.empty() && isHighSurrogate(text.back())) {
+        text.back() = joinSurrogates(static_cast<char16_t>(text.back()), static_cast<char16_t>(c));
+    } else if (text.size() < kPromptTextLimit) {
+        text.push_back(c);
     }
 }
 
@@ -132,7 +135,7 @@ bool dropTypedAhead() {
 
 }  // namespace
 
-PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text,
+PromptEnd readPromptLine(const Char* label, int row, int width, std::u32string& text,
                          const Palette& palette) {
     if (text.size() > kPromptTextLimit) {
         text.resize(kPromptTextLimit);
@@ -155,8 +158,8 @@ PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_strin
         }
         if (record.kind == InputKind::paste) {
             // Pasted text is only ever text: no key of it edits or ends the line.
-            if (typesCharacter(record.key) && text.size() < kPromptTextLimit) {
-                text.push_back(static_cast<Char>(record.key.character));
+            if (typesCharacter(record.key)) {
+                addTyped(text, record.key);
             }
             continue;
         }
@@ -173,11 +176,13 @@ PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_strin
             break;
         }
         if (key.virtualKey == kVirtualBack || key.character == kVirtualBack) {
-            removeLastCharacter(text);
+            if (!text.empty()) {
+                text.pop_back();
+            }
         } else if (key.character == kCtrlU && pressed(key, leftCtrlPressed | rightCtrlPressed)) {
             text.clear();
-        } else if (typesCharacter(key) && text.size() < kPromptTextLimit) {
-            text.push_back(static_cast<Char>(key.character));
+        } else if (typesCharacter(key)) {
+            addTyped(text, key);
         }
     }
     setCursorVisible(false);

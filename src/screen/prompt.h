@@ -17,11 +17,13 @@ enum class PromptEnd {
     resized,    // the terminal changed its size: the screen must be laid out again
 };
 
-// The longest text the prompt takes, in characters of the build.
+// The longest text the prompt takes, in characters.
 inline constexpr size_t kPromptTextLimit = 256;
 
 // Reads a line at `row`, cells 0 to `width` - 1, `text` holding what was
 // typed before (empty, or the text of a prompt that a resize interrupted).
+// The text is Unicode in both builds: kez8 keeps characters its code page
+// lacks, so that they can be looked for in UTF-8 files.
 // The row is given back as it was, unless the terminal changed its size.
-PromptEnd readPromptLine(const Char* label, int row, int width, std::basic_string<Char>& text,
+PromptEnd readPromptLine(const Char* label, int row, int width, std::u32string& text,
                          const Palette& palette);

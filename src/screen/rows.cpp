@@ -374,7 +374,33 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
 
 TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format) {
     Layout layout = computeLayout(geometry, format);
-    return {layout.numberWidth, layout.textWidth};
+    return {layout.numberWidth, layout.textWidth, layout.tightHex};
+}
+
+bool hexByteCells(const TextArea& area, bool utf16File, uint32_t index, HexByteCells& cells) {
+    // The layouts of formatHex8 and formatHex16; a tight line was formatted
+    // one column wider and lost the blank before its characters.
+    int formatted = area.tightHex ? area.textWidth + 1 : area.textWidth;
+    int tight = area.tightHex ? 1 : 0;
+    if (utf16File) {
+        int units = (formatted - 1) / 6;
+        uint32_t unit = index / 2;
+        if (formatted <= 0 || unit >= static_cast<uint32_t>(units)) {
+            return false;
+        }
+        int k = static_cast<int>(unit);
+        cells.digits = 5 * k + (index % 2 == 0 ? 0 : 2);
+        cells.character = 5 * units + 1 + k - tight;
+        return true;
+    }
+    int bytes = (formatted - 1) / 4;
+    if (formatted <= 0 || index >= static_cast<uint32_t>(bytes)) {
+        return false;
+    }
+    int k = static_cast<int>(index);
+    cells.digits = 3 * k;
+    cells.character = 3 * bytes + 1 + k - tight;
+    return true;
 }
 
 void renderRows(const PaneGeometry& g, const RowView& rows, const ScreenSpan& lines,

@@ -36,8 +36,19 @@ struct RowFormat {
 struct TextArea {
     int numberWidth;
     int textWidth;
+    bool tightHex = false;  // the hex line has no blank before its characters
 };
 TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format);
+
+// Where a hex row shows byte `index` of its record, in cells of the text
+// area: the first of its hex digits (two digits; a UTF-16 file shows a unit's
+// low byte first) and the cell of its character. False when the width
+// leaves the byte out.
+struct HexByteCells {
+    int digits;
+    int character;
+};
+bool hexByteCells(const TextArea& area, bool utf16File, uint32_t index, HexByteCells& cells);
 
 // Draws the screen lines of `lines` into the panes' text rows from the top,
 // the parts that `mask` names; a pane row past the span's end or showing no

@@ -105,6 +105,11 @@ constexpr int kLeftFirst = 1;
 constexpr int kRightFirst = 12;
 constexpr int kTextColumn = 5;
 
+// ASCII text as the prompt gives it.
+std::u32string typedText(const std::string& ascii) {
+    return std::u32string(ascii.begin(), ascii.end());
+}
+
 bool marked(const MemoryConsole& s, int row, int column) {
     uint16_t a = s.attributeAt(row, column);
     return a == 0xE0 || a == 0x0E;
@@ -261,9 +266,6 @@ TEST_F(SearchTest, CaseCountsUnlessCaseIsIgnored) {
 }
 
 TEST_F(SearchTest, WideCharactersAreTypedFoundAndMarked) {
-    if (narrowBuildUnderTest()) {
-        GTEST_SKIP() << "kez8 shows UTF-8 text as bytes";
-    }
     const std::string bom = "\xEF\xBB\xBF";
     dir.write("left", bom + numbered(100));
     dir.write("right", bom + numbered(100, {{45, "line 45 東京 and 日本語"},
@@ -312,6 +314,167 @@ TEST_F(SearchTest, AccentedTextIsFoundAsEachFileHoldsIt) {
         EXPECT_FALSE(showsNotice(taken[1].screen, "Not found"));
         if (c.options.empty()) {
             EXPECT_EQ(taken[1].topRow, c.top);
+        }
+    }
+}
+
+// Texts typed at the prompt are looked for as each file holds them (UTF-8,
+// UTF-16 or code page 437 bytes) and marked where they show: in text mode
+// the cells of the characters, in hex mode the hex digits and characters of
+// the bytes found.
+enum class Holds { utf8, utf16, codePage };
+
+std::string encodedAs(Holds holds, const std::u16string& text) {
+    std::string bytes;
+    for (size_t k = 0; k < text.size(); ++k) {
+        char32_t c = text[k];
+        if (c >= 0xD800 && c < 0xDC00 && k + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++k] - 0xDC00);
+        }
+        if (holds == Holds::utf16) {
+            std::u16string units = c > 0xFFFF ? text.substr(k - 1, 2) : std::u16string(1, text[k]);
+            for (char16_t u : units) {
+                bytes += static_cast<char>(u & 0xFF);
+                bytes += static_cast<char>(u >> 8);
+            }
+        } else if (holds == Holds::codePage) {
+            bytes += c == u'\u00E8' ? '\x8A' : static_cast<char>(c);  // è in code page 437
+        } else if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xC0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes += static_cast<char>(0xE0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xF0 | (c >> 18));
+            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+TEST_F(SearchTest, TextIsFoundAndMarkedAsEachFileHoldsIt) {
+    struct Case {
+        const char* name;
+        Holds holds;
+        std::u16string word;   // as it stands in the right file
+        std::u16string typed;  // as typed at the prompt
+        bool ignoreCase;
+        int cells;  // the cells the word takes in text mode
+    };
+    const Case cases[] = {
+        {"ASCII, UTF-8", Holds::utf8, u"Roma", u"Roma", false, 4},
+        {"accented, UTF-8", Holds::utf8, u"Gen\u00E8ve", u"Gen\u00E8ve", false, 6},
+        {"CJK, UTF-8", Holds::utf8, u"東京", u"東京", false, 4},
+        {"emoji, UTF-8", Holds::utf8, u"\U0001F44D", u"\U0001F44D", false, 2},
+        {"case ignored, UTF-8", Holds::utf8, u"Roma", u"rOMA", true, 4},
+        {"accented, code page", Holds::codePage, u"Gen\u00E8ve", u"Gen\u00E8ve", false, 6},
+        {"case ignored, code page", Holds::codePage, u"Gen\u00E8ve", u"GEN\u00E8VE", true, 6},
+        {"accented, UTF-16", Holds::utf16, u"Gen\u00E8ve", u"Gen\u00E8ve", false, 6},
+        {"CJK, UTF-16", Holds::utf16, u"東京", u"東京", false, 4},
+        {"case ignored, UTF-16", Holds::utf16, u"Gen\u00E8ve", u"gEN\u00C8VE", true, 6},
+    };
+    for (const Case& c : cases) {
+        if (c.holds == Holds::utf16 && narrowBuildUnderTest()) {
+            continue;  // kez8 keeps a UTF-16 file's bytes as they are
+        }
+        for (bool hex : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (hex ? ", hex" : ", text"));
+            taken.clear();
+            screen = MemoryConsole(80, 25);
+            std::string bom = c.holds == Holds::utf16 ? "\xFF\xFE" : "";
+            std::string leftText = numbered(100);
+            std::string rightText = numbered(100, {{40, "xx @ yy"}});
+            if (hex) {
+                // The word at offset 0x23: in the record of 0x20, from its
+                // fourth byte.
+                leftText = std::string(1024, '.');
+                rightText = std::string(35 - bom.size(), '.') + "@" + std::string(1000, '.');
+            }
+            auto encode = [&](const std::string& ascii, const std::u16string& word) {
+                std::string out = bom;
+                for (char ch : ascii) {
+                    out += ch == '@' ? encodedAs(c.holds, word)
+                                     : encodedAs(c.holds, std::u16string(1, char16_t(ch)));
+                }
+                return out;
+            };
+            dir.write("left", encode(leftText, u""));
+            dir.write("right", encode(rightText, c.word));
+            find('/', c.typed);
+            screen.pushCharacter('q');
+            std::vector<std::string> words;
+            if (hex) {
+                words.push_back("-h");
+            }
+            if (c.ignoreCase) {
+                words.push_back("-c");
+            }
+            words.push_back("left");
+            words.push_back("right");
+            run(words);
+            ASSERT_EQ(taken.size(), 2u);
+            ASSERT_FALSE(showsNotice(taken[1].screen, "Not found"));
+            const MemoryConsole& s = taken[1].screen;
+            if (!hex) {
+                EXPECT_EQ(taken[1].topRow, 36u);
+                int at = kTextColumn + 3;  // after "xx "
+                expectMarked(s, kRightFirst + 3, at, at + c.cells);
+                for (int row = kLeftFirst; row < kLeftFirst + 9; ++row) {
+                    for (int col = 0; col < 80; ++col) {
+                        EXPECT_FALSE(marked(s, row, col)) << row << ":" << col;
+                    }
+                }
+                continue;
+            }
+            // Hex mode: the marked digits of the right pane's rows spell the
+            // word's bytes (in the records of 0x20 on, the word may run on
+            // into the next), and each of its bytes (each unit in UTF-16)
+            // marks one character cell. The left pane has nothing marked.
+            std::string digits;
+            int characters = 0;
+            for (int row = kRightFirst; row < kRightFirst + 9; ++row) {
+                std::string shown = s.rowText(row);
+                bool inDigits = true;
+                for (int col = kTextColumn; col < 79; ++col) {
+                    std::string cell = textColumns(shown, col, 1);
+                    if (cell == " " && textColumns(shown, col + 1, 1) == " ") {
+                        inDigits = false;  // the blank between the digits and the characters
+                    }
+                    if (!marked(s, row, col)) {
+                        continue;
+                    }
+                    if (inDigits) {
+                        digits += cell;
+                    } else {
+                        ++characters;
+                    }
+                }
+            }
+            for (int row = kLeftFirst; row < kLeftFirst + 9; ++row) {
+                for (int col = 0; col < 80; ++col) {
+                    EXPECT_FALSE(marked(s, row, col)) << row << ":" << col;
+                }
+            }
+            std::string hexDigits = "0123456789ABCDEF";
+            std::string bytes = encodedAs(c.holds, c.word);
+            std::string wanted;
+            for (char b : bytes) {
+                wanted += hexDigits[static_cast<uint8_t>(b) >> 4];
+                wanted += hexDigits[static_cast<uint8_t>(b) & 15];
+            }
+            if (!c.ignoreCase) {
+                EXPECT_EQ(digits, wanted);
+            } else {
+                EXPECT_EQ(digits.size(), wanted.size());
+            }
+            size_t perCharacter = c.holds == Holds::utf16 ? 2 : 1;
+            EXPECT_EQ(static_cast<size_t>(characters), bytes.size() / perCharacter);
         }
     }
 }
@@ -674,7 +837,7 @@ TEST(FindRow, AgreesWithLookingAtEveryRow) {
                 break;
             }
         }
-        SearchResult result = findRow(run, toName(text), forward, origin);
+        SearchResult result = findRow(run, typedText(text), forward, origin);
         ASSERT_EQ(result.outcome, outcome) << round << " '" << text << "'";
         if (outcome != SearchOutcome::notFound) {
             ASSERT_EQ(result.row, expected) << round << " '" << text << "'";
@@ -724,7 +887,7 @@ TEST(LineTarget, ReadsNumbersOfEitherSide) {
         {"1e3", false, false, 0, 0},     {"12abc", false, false, 0, 0},
     };
     for (const Case& c : cases) {
-        LineTarget t = parseLineTarget(toName(c.text), c.hex);
+        LineTarget t = parseLineTarget(typedText(c.text), c.hex);
         EXPECT_EQ(t.valid, c.valid) << c.text;
         if (c.valid) {
             EXPECT_EQ(t.side, c.side) << c.text;

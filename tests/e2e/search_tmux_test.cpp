@@ -81,14 +81,11 @@ TEST(SearchTmuxTest, APromptSurvivesAResize) {
     EXPECT_EQ(session.waitForExit(), 1);
 }
 
-// Wide characters typed through the terminal arrive whole in kez's prompt
+// Wide characters typed through the terminal arrive whole in the prompt
 // and find text decoded from UTF-8.
 TEST(SearchTmuxTest, TypedWideCharactersFindDecodedText) {
     if (!tmuxAvailable()) {
         GTEST_SKIP() << "tmux is not installed";
-    }
-    if (narrowBuildUnderTest()) {
-        GTEST_SKIP() << "kez8 keys are code page 437 bytes";
     }
     TempDir dir;
     const std::string bom = "\xEF\xBB\xBF";
@@ -107,13 +104,10 @@ TEST(SearchTmuxTest, TypedWideCharactersFindDecodedText) {
 }
 
 // A character beyond 16 bits typed through the terminal (an emoji) arrives
-// whole in kez's prompt and finds the text that holds it.
+// whole in the prompt and finds the text that holds it.
 TEST(SearchTmuxTest, TypedEmojiFindsDecodedText) {
     if (!tmuxAvailable()) {
         GTEST_SKIP() << "tmux is not installed";
-    }
-    if (narrowBuildUnderTest()) {
-        GTEST_SKIP() << "kez8 keys are code page 437 bytes";
     }
     TempDir dir;
     const std::string thumb = "\xF0\x9F\x91\x8D";

@@ -184,6 +184,22 @@ void CellConsole::readAttributes(uint16_t* attributes, uint32_t count, int row, 
     std::copy_n(attributes_.begin() + static_cast<ptrdiff_t>(start), n, attributes);
 }
 
+void CellConsole::readShown(char32_t* characters, uint32_t count, int row, int column) {
+    size_t start;
+    uint32_t n = cellSpan(row, column, count, start);
+    for (uint32_t k = 0; k < n; ++k) {
+        if (const CellGlyph* glyph = glyphAt(start + k)) {
+            characters[k] = glyph->base;
+            continue;
+        }
+#ifdef KEZ_NARROW
+        characters[k] = oemToUnicode(static_cast<uint8_t>(characters_[start + k]), true);
+#else
+        characters[k] = characters_[start + k];
+#endif
+    }
+}
+
 ScreenBufferInfo CellConsole::bufferInfo() {
     return {{static_cast<int16_t>(columns_), static_cast<int16_t>(rows_)}, window_};
 }

@@ -25,6 +25,7 @@ class CellConsole : public Console {
     void fillAttribute(uint16_t attribute, uint32_t count, int row, int column) override;
     void readCharacters(Char* characters, uint32_t count, int row, int column) override;
     void readAttributes(uint16_t* attributes, uint32_t count, int row, int column) override;
+    void readShown(char32_t* characters, uint32_t count, int row, int column) override;
 
     ScreenBufferInfo bufferInfo() override;
     // Keeps the cells that still fit; new cells are blanks in the text

@@ -53,6 +53,10 @@ struct KeyEvent {
     uint16_t scanCode;
     char16_t character;  // the character the key produces (a byte in kez8), or 0
     uint32_t controlKeyState;
+    // kez8: the character typed, as Unicode, beside its code page 437 byte
+    // in `character` (which is '?' for a character the code page lacks), so
+    // that a prompt can hold any text. 0 in kez and for keys that type none.
+    char32_t unicode = 0;
 };
 
 // What one cell shows when a character is not simply one column: a wide
@@ -98,6 +102,11 @@ class Console {
     // Reads stop at the end of the buffer; cells beyond it are left as they were.
     virtual void readCharacters(Char* characters, uint32_t count, int row, int column) = 0;
     virtual void readAttributes(uint16_t* attributes, uint32_t count, int row, int column) = 0;
+    // What each cell shows, as Unicode, in both builds: a glyph's base
+    // character (0 in the right half of a wide character), a plain cell's
+    // character (kez8: the code page 437 glyph of its byte). kez8 reads back
+    // the characters its code page lacks this way.
+    virtual void readShown(char32_t* characters, uint32_t count, int row, int column) = 0;
 
     virtual ScreenBufferInfo bufferInfo() = 0;
     // Fails when the window would no longer fit in the buffer.

@@ -631,14 +631,22 @@ KeyEvent keyForCharacter(char32_t c, uint32_t controlState) {
     }
     if (c < 0x7F) {
         KeyOfCharacter k = usKeyOf(c);
-        return makeKey(k.virtualKey, static_cast<char16_t>(c),
-                       controlState | (k.shifted ? kShift : 0));
+        KeyEvent key = makeKey(k.virtualKey, static_cast<char16_t>(c),
+                               controlState | (k.shifted ? kShift : 0));
+#ifdef KEZ_NARROW
+        key.unicode = c;
+#endif
+        return key;
     }
     if (c >= 0x80 && c < 0xA0) {
         // C1 controls are not keys.
         return makeKey(0, recordCharacter(0xFFFD), controlState);
     }
-    return makeKey(0, recordCharacter(c), controlState);
+    KeyEvent key = makeKey(0, recordCharacter(c), controlState);
+#ifdef KEZ_NARROW
+    key.unicode = c;
+#endif
+    return key;
 }
 
 KeyEvent keyForVirtualKey(uint16_t virtualKey, uint32_t controlState) {

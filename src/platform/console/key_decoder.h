@@ -74,7 +74,8 @@ bool waitsForEscapePause(const uint8_t* bytes, size_t count);
 // The key record of a typed Unicode character as a US keyboard reports it
 // (virtual key, Shift for capitals and shifted symbols), plus `controlState`.
 // In kez8 the record's character is the code page 437 byte ('?' when there
-// is none); in kez characters beyond the BMP become U+FFFD.
+// is none) and its `unicode` the character itself; in kez characters beyond
+// the BMP become U+FFFD.
 KeyEvent keyForCharacter(char32_t character, uint32_t controlState);
 
 // The key record of a key given by its virtual-key code. Enter, Esc, Tab,
