@@ -260,3 +260,22 @@ void followTerminalSize(CompareRun& run) {
         run.recomputeMask |= kRecomputeSplit;  // the record length follows the width
     }
 }
+
+// Hex records are never found similar; text is compared without line
+// tables of the whole files.
+ExitCode similarityOutcome(CompareRun& run) {
+    run.hexRecordLength = kBatchHexRecordLength;
+    int similar = 0;
+    if (!run.settings.hexMode) {
+        const FileText& left = run.files[0];
+        const FileText& right = run.files[1];
+        similar =
+            textsSimilar(left.decoded, left.decodedSize, textSplitFor(run, kLeftEncodingBits),
+                         right.decoded, right.decodedSize, textSplitFor(run, kRightEncodingBits),
+                         lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run)));
+    }
+    if (similar < 0) {
+        return ExitCode::outOfMemory;
+    }
+    return similar == 1 ? ExitCode::same : ExitCode::different;
+}

@@ -187,6 +187,11 @@ bool decodeAndSplit(CompareRun& run, bool batch);
 // ones instead. False when memory runs out.
 bool splitFiles(CompareRun& run);
 
+// Batch mode's test of two decoded texts: same when they are similar
+// under the run's options (never in hex mode), different, or outOfMemory.
+// Text is compared without line tables of the whole files.
+ExitCode similarityOutcome(CompareRun& run);
+
 // 0 when the line tables are similar (text mode only), else 1.
 int compareOutcome(const CompareRun& run);
 

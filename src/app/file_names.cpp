@@ -4,6 +4,7 @@
 #include "app/options.h"
 #include "names/name_recovery.h"
 #include "platform/system/files.h"
+#include "platform/system/tree.h"
 
 namespace {
 
@@ -121,6 +122,17 @@ void resolveFileNames(Name& firstName, Name& secondName, int argumentCount, Char
         return;
     }
     if (firstIsInput) {
+        return;
+    }
+    // Two directories are compared as trees; a directory first and a file
+    // second compare the file of that name in the directory with the file.
+    if (given == 2 && isDirectory(firstName.c_str())) {
+        if (isDirectory(secondName.c_str()) || isStandardInputName(secondName.c_str())) {
+            return;
+        }
+        NameParts second = splitName(secondName);
+        NameParts inDirectory{firstName, second.base, second.extension};
+        firstName = joinName(inDirectory);
         return;
     }
     NameParts first = splitName(firstName);

@@ -7,31 +7,13 @@
 #include "app/interactive.h"
 #include "app/messages.h"
 #include "app/options.h"
+#include "app/tree_flow.h"
 #include "platform/console/interactive_console.h"
 #include "platform/system/files.h"
 #include "platform/system/system.h"
 #include "settings/settings_file.h"
 
 namespace {
-
-// Hex records are never found similar; text is compared without line
-// tables of the whole files.
-ExitCode batchOutcome(CompareRun& run) {
-    run.hexRecordLength = kBatchHexRecordLength;
-    int similar = 0;
-    if (!run.settings.hexMode) {
-        const FileText& left = run.files[0];
-        const FileText& right = run.files[1];
-        similar =
-            textsSimilar(left.decoded, left.decodedSize, textSplitFor(run, kLeftEncodingBits),
-                         right.decoded, right.decodedSize, textSplitFor(run, kRightEncodingBits),
-                         lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run)));
-    }
-    if (similar < 0) {
-        return ExitCode::outOfMemory;
-    }
-    return similar == 1 ? ExitCode::same : ExitCode::different;
-}
 
 // Batch mode's answer: one sentence.
 void reportBatchOutcome(const CompareRun& run, ExitCode outcome) {
@@ -106,7 +88,7 @@ ExitCode compareFiles(CompareRun& run) {
         return reportOutOfMemory(run.settings);
     }
     if (batch) {
-        ExitCode outcome = batchOutcome(run);
+        ExitCode outcome = similarityOutcome(run);
         if (outcome == ExitCode::outOfMemory) {
             return reportOutOfMemory(run.settings);
         }
@@ -198,7 +180,7 @@ ExitCode runArguments(int argumentCount, Char** arguments, const RunEnvironment&
     if (!batch && !openInteractive(run)) {
         return ExitCode::trouble;
     }
-    ExitCode outcome = compareFiles(run);
+    ExitCode outcome = namesAreDirectories(run) ? compareTrees(run) : compareFiles(run);
     if (!batch) {
         closeInteractive(run);
     }

@@ -166,6 +166,20 @@ PaneGeometry drawPaneFrame(int width, int height, bool stacked, bool menuHidden,
     return g;
 }
 
+void drawBoxLine(int row, int width, BoxLine line, const Palette& palette) {
+    switch (line) {
+        case BoxLine::top:
+            drawFrameLine(row, width, kTopLeft, kHorizontal, kTopRight, -1, 0, palette);
+            break;
+        case BoxLine::side:
+            drawFrameLine(row, width, kVertical, ' ', kVertical, -1, 0, palette);
+            break;
+        case BoxLine::bottom:
+            drawFrameLine(row, width, kBottomLeft, kHorizontal, kBottomRight, -1, 0, palette);
+            break;
+    }
+}
+
 ScreenLayout layoutScreen(int width, int height, bool stacked, const Char* leftTitle,
                           const Char* rightTitle, const ViewOptions& view) {
     ScreenLayout layout;

@@ -19,6 +19,11 @@ inline constexpr int kMenuWidth = 80;
 PaneGeometry drawPaneFrame(int width, int height, bool stacked, bool menuHidden,
                            const Char* leftTitle, const Char* rightTitle, const Palette& palette);
 
+// One line of a single frame over `width` cells from column 0 of `row`:
+// its top border, a side row (blank inside) or its bottom border.
+enum class BoxLine { top, side, bottom };
+void drawBoxLine(int row, int width, BoxLine line, const Palette& palette);
+
 // The comparison screen without its rows: the frame and, unless hidden, the
 // menu with its status toggles.
 struct ScreenLayout {

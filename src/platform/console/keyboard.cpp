@@ -78,3 +78,16 @@ int readKeyOrResize() {
         }
     }
 }
+
+int pollKeyOrResize() {
+    InputRecord record;
+    while (console().pollInput(record)) {
+        if (record.kind == InputKind::resize) {
+            return kResizeEvent;
+        }
+        if (record.kind == InputKind::key && record.key.keyDown) {
+            return keyCodeFor(record.key);
+        }
+    }
+    return 0;
+}

@@ -37,3 +37,6 @@ int keyCodeFor(const KeyEvent& key);
 int readKey();
 // As readKey, but a terminal resize returns kResizeEvent.
 int readKeyOrResize();
+// As readKeyOrResize, but only what is there already: 0 when no key or
+// resize is waiting.
+int pollKeyOrResize();

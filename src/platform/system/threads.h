@@ -17,3 +17,30 @@ void forBothFiles(Work& work, bool concurrently = true) {
     }
     runForBothFiles([](int side, void* context) { (*static_cast<Work*>(context))(side); }, &work);
 }
+
+// Threads that run one function until it returns, started together and
+// joined together: the comparison of a tree's files in the background while
+// the program reads keys. The function gets its thread's number and the
+// context.
+class WorkerThreads {
+  public:
+    WorkerThreads() = default;
+    ~WorkerThreads() { join(); }
+    WorkerThreads(const WorkerThreads&) = delete;
+    WorkerThreads& operator=(const WorkerThreads&) = delete;
+
+    // Starts `count` threads (at most kMostWorkers). Returns how many could
+    // be started; with none the caller does the work itself.
+    int start(int count, void (*work)(int worker, void* context), void* context);
+    // Waits for every thread started to return.
+    void join();
+
+    static constexpr int kMostWorkers = 8;
+    struct Started;  // the threads and what each runs
+
+  private:
+    Started* started_ = nullptr;
+};
+
+// The number of processors this program may run on (at least 1).
+int processorCount();

@@ -1,0 +1,289 @@
+#include "platform/system/tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/system/files.h"
+
+namespace {
+
+// Closes the descriptor it holds.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+EntryKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return EntryKind::file;
+    }
+    if (S_ISDIR(mode)) {
+        return EntryKind::directory;
+    }
+    if (S_ISFIFO(mode)) {
+        return EntryKind::fifo;
+    }
+    if (S_ISCHR(mode)) {
+        return EntryKind::characterDevice;
+    }
+    if (S_ISBLK(mode)) {
+        return EntryKind::blockDevice;
+    }
+    if (S_ISSOCK(mode)) {
+        return EntryKind::socket;
+    }
+    return EntryKind::unreadable;
+}
+
+// What a symbolic link leads to: a file stands for itself, a directory is
+// never entered, a special file is never opened.
+TreeEntry classifyLink(int directory, const char* name, std::string path) {
+    struct stat target;
+    if (fstatat(directory, name, &target, 0) != 0) {
+        return {std::move(path), EntryKind::brokenLink, errno};
+    }
+    EntryKind kind = kindOfMode(target.st_mode);
+    if (kind == EntryKind::directory) {
+        kind = EntryKind::linkToDirectory;
+    }
+    return {std::move(path), kind, 0};
+}
+
+// One entry of a directory, classed by the type the directory gives where
+// it can, so that a plain file costs no call of its own.
+TreeEntry classify(int directory, const dirent* item, std::string path) {
+    switch (item->d_type) {
+        case DT_REG:
+            return {std::move(path), EntryKind::file, 0};
+        case DT_DIR:
+            return {std::move(path), EntryKind::directory, 0};
+        case DT_LNK:
+            return classifyLink(directory, item->d_name, std::move(path));
+        default:
+            break;
+    }
+    struct stat info;
+    if (fstatat(directory, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return {std::move(path), EntryKind::unreadable, errno};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return classifyLink(directory, item->d_name, std::move(path));
+    }
+    return {std::move(path), kindOfMode(info.st_mode), 0};
+}
+
+// The entries of one directory, sorted by name. Only one directory is open
+// at a time, whatever the depth of the tree.
+int readDirectory(const std::string& where, const std::string& prefix,
+                  std::vector<TreeEntry>& found) {
+    Descriptor directory(open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (directory.get() < 0) {
+        return errno;
+    }
+    int listing = dup(directory.get());
+    if (listing < 0) {
+        return errno;
+    }
+    DIR* stream = fdopendir(listing);
+    if (stream == nullptr) {
+        int error = errno;
+        close(listing);
+        return error;
+    }
+    errno = 0;
+    while (const dirent* item = readdir(stream)) {
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) {
+            found.push_back(classify(directory.get(), item, prefix + item->d_name));
+        }
+        errno = 0;
+    }
+    int error = errno;
+    closedir(stream);
+    std::sort(found.begin(), found.end(), [](const TreeEntry& a, const TreeEntry& b) {
+        return std::strcmp(a.path.c_str(), b.path.c_str()) < 0;
+    });
+    return error;
+}
+
+void walk(const std::string& root, const std::string& prefix, std::vector<TreeEntry>& entries) {
+    std::vector<TreeEntry> found;
+    int error = readDirectory(root + "/" + prefix, prefix, found);
+    if (error != 0) {
+        // The directory is listed as unreadable in its own place; what was
+        // read of it before the error is still shown below it.
+        if (!prefix.empty()) {
+            TreeEntry& self = entries.back();
+            self.kind = EntryKind::unreadable;
+            self.error = error;
+        }
+    }
+    for (TreeEntry& entry : found) {
+        bool descend = entry.kind == EntryKind::directory;
+        std::string path = entry.path;
+        entries.push_back(std::move(entry));
+        if (descend) {
+            walk(root, path + "/", entries);
+        }
+    }
+}
+
+// Reads up to `capacity` bytes, less only at the end of the file; -1 on an
+// error.
+ssize_t readBlock(int fd, char* buffer, size_t capacity) {
+    size_t have = 0;
+    while (have < capacity) {
+        ssize_t n = read(fd, buffer + have, capacity - have);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        have += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(have);
+}
+
+constexpr size_t kCompareBlock = size_t{256} << 10;
+
+}  // namespace
+
+int comparePaths(const std::string& a, const std::string& b) {
+    size_t common = std::min(a.size(), b.size());
+    for (size_t k = 0; k < common; ++k) {
+        unsigned char x = static_cast<unsigned char>(a[k]);
+        unsigned char y = static_cast<unsigned char>(b[k]);
+        if (x == y) {
+            continue;
+        }
+        // The end of a component comes before any byte of a longer one.
+        if (x == '/') {
+            return -1;
+        }
+        if (y == '/') {
+            return 1;
+        }
+        return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) {
+        return 0;
+    }
+    return a.size() < b.size() ? -1 : 1;
+}
+
+int listTree(const Char* root, std::vector<TreeEntry>& entries) {
+    std::string top = systemName(root);
+    while (top.size() > 1 && top.back() == '/') {
+        top.pop_back();
+    }
+    // The root is followed when it is a link: it is the directory the user named.
+    Descriptor directory(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) {
+        return errno;
+    }
+    if (top == "/") {
+        top.clear();
+    }
+    walk(top, "", entries);
+    return 0;
+}
+
+bool isDirectory(const Char* name) {
+    if (isStandardInputName(name)) {
+        return false;
+    }
+    struct stat info;
+    return stat(systemName(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::basic_string<Char> pathBelow(const std::basic_string<Char>& root, const std::string& path) {
+    std::basic_string<Char> joined = root;
+    if (!joined.empty() && joined.back() != '/') {
+        joined += '/';
+    }
+    joined += nameOfSystemBytes(path.data(), path.size());
+    return joined;
+}
+
+BytesAnswer compareBytes(const std::string& left, const std::string& right,
+                         CompareBuffers& buffers) {
+    const std::string* names[2] = {&left, &right};
+    int fds[2] = {-1, -1};
+    struct stat info[2];
+    for (int side = 0; side < 2; ++side) {
+        fds[side] = open(names[side]->c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        int error = fds[side] < 0 ? errno : 0;
+        if (error == 0 && fstat(fds[side], &info[side]) != 0) {
+            error = errno;
+        }
+        if (error == 0 && !S_ISREG(info[side].st_mode)) {
+            error = EINVAL;
+        }
+        if (error != 0) {
+            for (int fd : fds) {
+                if (fd >= 0) {
+                    close(fd);
+                }
+            }
+            return {BytesCompared::failed, side, error};
+        }
+    }
+    Descriptor a(fds[0]);
+    Descriptor b(fds[1]);
+    if (info[0].st_size != info[1].st_size) {
+        return {BytesCompared::different};
+    }
+    buffers.left.resize(kCompareBlock);
+    buffers.right.resize(kCompareBlock);
+    for (;;) {
+        ssize_t n = readBlock(a.get(), buffers.left.data(), kCompareBlock);
+        if (n < 0) {
+            return {BytesCompared::failed, 0, errno};
+        }
+        ssize_t m = readBlock(b.get(), buffers.right.data(), kCompareBlock);
+        if (m < 0) {
+            return {BytesCompared::failed, 1, errno};
+        }
+        if (n != m || std::memcmp(buffers.left.data(), buffers.right.data(), n) != 0) {
+            return {BytesCompared::different};
+        }
+        if (n == 0) {
+            return {BytesCompared::identical};
+        }
+    }
+}
+
+bool linkTarget(const std::string& path, std::string& target) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+        if (n < 0) {
+            return false;
+        }
+        if (static_cast<size_t>(n) < buffer.size()) {
+            target.assign(buffer.data(), static_cast<size_t>(n));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}

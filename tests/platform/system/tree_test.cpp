@@ -1,0 +1,160 @@
+// Walking a tree and comparing the bytes of two files found in it: the order
+// of the paths, what each entry is taken for (links to directories never
+// entered, special files never opened), and the byte comparison's answers.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/system/tree.h"
+#include "support/test_files.h"
+
+namespace {
+
+TEST(TreePaths, OrderIsByComponentThenBytes) {
+    // Each pair: the first comes before the second.
+    const std::pair<const char*, const char*> ordered[] = {
+        {"a", "a/b"},      {"a/b", "a-b"},   {"a/z", "a.c"},       {"a/b", "a/b/c"},
+        {"A", "a"},        {"a/b/c", "a/c"}, {"x\xff", "x\xff/y"}, {"b", "\xc3\xa9"},
+        {"dir/x", "dir0"},
+    };
+    for (const auto& [first, second] : ordered) {
+        EXPECT_LT(comparePaths(first, second), 0) << first << " / " << second;
+        EXPECT_GT(comparePaths(second, first), 0) << first << " / " << second;
+    }
+    EXPECT_EQ(comparePaths("a/b", "a/b"), 0);
+}
+
+std::vector<std::pair<std::string, EntryKind>> listed(const std::string& root, int& error) {
+    std::vector<TreeEntry> entries;
+    error = listTree(toName(root).c_str(), entries);
+    std::vector<std::pair<std::string, EntryKind>> out;
+    for (const TreeEntry& entry : entries) {
+        out.emplace_back(entry.path, entry.kind);
+    }
+    return out;
+}
+
+TEST(TreeWalk, ListsEveryKindInOrderWithoutFollowingDirectoryLinks) {
+    TempDir dir;
+    std::string root = dir.file("t");
+    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((root + "/d").c_str(), 0700), 0);
+    dir.write("t/d/inner.txt", "x");
+    dir.write("t/d-file", "y");
+    dir.write("t/b.txt", "z");
+    ASSERT_EQ(symlink("b.txt", (root + "/to-file").c_str()), 0);
+    ASSERT_EQ(symlink(".", (root + "/loop").c_str()), 0);  // would never end if followed
+    ASSERT_EQ(symlink("nowhere", (root + "/dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((root + "/pipe").c_str(), 0600), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = root + "/sock";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    int error = -1;
+    auto entries = listed(root + "/", error);
+    close(sock);
+    EXPECT_EQ(error, 0);
+    std::vector<std::pair<std::string, EntryKind>> expected = {
+        {"b.txt", EntryKind::file},
+        {"d", EntryKind::directory},
+        {"d/inner.txt", EntryKind::file},
+        {"d-file", EntryKind::file},
+        {"dangling", EntryKind::brokenLink},
+        {"loop", EntryKind::linkToDirectory},
+        {"pipe", EntryKind::fifo},
+        {"sock", EntryKind::socket},
+        {"to-file", EntryKind::file},
+    };
+    EXPECT_EQ(entries, expected);
+}
+
+TEST(TreeWalk, RootThatIsNoDirectoryIsAnError) {
+    TempDir dir;
+    dir.write("plain", "x");
+    int error = 0;
+    EXPECT_TRUE(listed(dir.file("plain"), error).empty());
+    EXPECT_EQ(error, ENOTDIR);
+    EXPECT_TRUE(listed(dir.file("absent"), error).empty());
+    EXPECT_EQ(error, ENOENT);
+}
+
+TEST(TreeWalk, UnreadableDirectoryIsListedWithItsReason) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root reads every directory";
+    }
+    TempDir dir;
+    std::string root = dir.file("t");
+    ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((root + "/closed").c_str(), 0000), 0);
+    std::vector<TreeEntry> entries;
+    EXPECT_EQ(listTree(toName(root).c_str(), entries), 0);
+    chmod((root + "/closed").c_str(), 0700);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, EntryKind::unreadable);
+    EXPECT_EQ(entries[0].error, EACCES);
+}
+
+TEST(TreeBytes, AnswersBySizeAndBytes) {
+    TempDir dir;
+    std::string big(600000, 'a');  // more than one block
+    std::string bigChanged = big;
+    bigChanged[599999] = 'b';
+    const struct {
+        std::string left;
+        std::string right;
+        BytesCompared expected;
+    } cases[] = {
+        {"", "", BytesCompared::identical},
+        {"abc", "abc", BytesCompared::identical},
+        {"abc", "abd", BytesCompared::different},
+        {"abc", "abcd", BytesCompared::different},
+        {big, big, BytesCompared::identical},
+        {big, bigChanged, BytesCompared::different},
+    };
+    CompareBuffers buffers;
+    for (const auto& c : cases) {
+        dir.write("l", c.left);
+        dir.write("r", c.right);
+        EXPECT_EQ(compareBytes(dir.file("l"), dir.file("r"), buffers).outcome, c.expected)
+            << c.left.size() << " " << c.right.size();
+    }
+}
+
+TEST(TreeBytes, SpecialOrMissingFilesFailWithoutBeingRead) {
+    TempDir dir;
+    dir.write("file", "x");
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    CompareBuffers buffers;
+    // A FIFO without a writer: reading it would wait for ever.
+    BytesAnswer answer = compareBytes(dir.file("file"), dir.file("pipe"), buffers);
+    EXPECT_EQ(answer.outcome, BytesCompared::failed);
+    EXPECT_EQ(answer.side, 1);
+    EXPECT_EQ(answer.error, EINVAL);
+    answer = compareBytes(dir.file("absent"), dir.file("file"), buffers);
+    EXPECT_EQ(answer.outcome, BytesCompared::failed);
+    EXPECT_EQ(answer.side, 0);
+    EXPECT_EQ(answer.error, ENOENT);
+}
+
+TEST(TreeLinks, TargetIsReadAsWritten) {
+    TempDir dir;
+    ASSERT_EQ(symlink(std::string(300, 'x').c_str(), dir.file("long").c_str()), 0);
+    std::string target;
+    ASSERT_TRUE(linkTarget(dir.file("long"), target));
+    EXPECT_EQ(target, std::string(300, 'x'));
+    dir.write("plain", "");
+    EXPECT_FALSE(linkTarget(dir.file("plain"), target));
+}
+
+}  // namespace
