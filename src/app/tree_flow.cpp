@@ -86,8 +86,7 @@ namespace {
 ExitCode reportRootTrouble(const CompareRun& run, RootTrouble trouble) {
     const std::basic_string<Char>& title = trouble.side == 0 ? run.firstTitle : run.secondTitle;
     const std::basic_string<Char>& name = trouble.side == 0 ? run.firstName : run.secondName;
-    printMessage(run.settings, "\nCan't read directory %i (%S)\n", trouble.side + 1,
-                 title.c_str());
+    printMessage(run.settings, "\nCan't read directory %i (%S)\n", trouble.side + 1, title.c_str());
     printFileError(run.settings, name.c_str(), trouble.error);
     return ExitCode::trouble;
 }

@@ -13,8 +13,8 @@
 #include "platform/system/system.h"
 #include "screen/file_list.h"
 #include "screen/help.h"
-#include "screen/prompt.h"
 #include "screen/product.h"
+#include "screen/prompt.h"
 #include "window/sizing.h"
 
 namespace {
@@ -190,13 +190,13 @@ struct TreeList {
                              ? 1
                              : 0;
         }
-        std::string text = std::to_string(trees.size()) + " files, " +
-                           std::to_string(differing) + " differ";
+        std::string text =
+            std::to_string(trees.size()) + " files, " + std::to_string(differing) + " differ";
         if (remaining > 0) {
             text += ", " + std::to_string(remaining) + " still to compare";
         }
-        text += showIdentical ? ", identical shown" : (", " + std::to_string(identical) +
-                                                       " identical hidden");
+        text += showIdentical ? ", identical shown"
+                              : (", " + std::to_string(identical) + " identical hidden");
         drawListStatus(layout, text, false, palette);
     }
 
@@ -204,8 +204,7 @@ struct TreeList {
         if (relayout) {
             const ConsoleSize& size = run.windowSizes.requestedSize;
             layout = layoutFileList(size.columns, size.rows, run.settings.menuHidden != 0,
-                                    titles[0].c_str(), titles[1].c_str(),
-                                    paletteOf(run.settings));
+                                    titles[0].c_str(), titles[1].c_str(), paletteOf(run.settings));
             relayout = false;
         }
         collectShown();
@@ -376,8 +375,8 @@ bool TreeList::handleKey(int key, bool& outOfMemory) {
         case '+':
         case '-':
             if (!nextDifference(key != '-')) {
-                notice = key == '-' ? "No difference before this file"
-                                    : "No difference after this file";
+                notice =
+                    key == '-' ? "No difference before this file" : "No difference after this file";
             }
             break;
         case 'i':

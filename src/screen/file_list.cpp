@@ -7,12 +7,12 @@
 
 namespace {
 
-const Char* const kListMenuTop =
-    KEZ_TEXT("%1 FILES   %2ENTER%1 compare the pair   %2I%1dentical files shown/hidden   "
-             "%2/%1 find path    ");
-const Char* const kListMenuBottom =
-    KEZ_TEXT("%1  %2SPACE +%1 next difference   %2-%1 previous difference   %2F1%1 help   "
-             "%2ESC/Q%1 quit        ");
+const Char* const kListMenuTop = KEZ_TEXT(
+    "%1 FILES   %2ENTER%1 compare the pair   %2I%1dentical files shown/hidden   "
+    "%2/%1 find path    ");
+const Char* const kListMenuBottom = KEZ_TEXT(
+    "%1  %2SPACE +%1 next difference   %2-%1 previous difference   %2F1%1 help   "
+    "%2ESC/Q%1 quit        ");
 
 // The colour of a row reversed: its foreground as background and back.
 uint16_t reversed(uint16_t attribute) {

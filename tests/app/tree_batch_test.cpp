@@ -71,7 +71,8 @@ TEST_F(TreeBatchTest, LinesAndExitCodes) {
          1},
         // Labels stand for the roots, as git's a/ and b/ do.
         {{"-b", "--label=old", "--label=new/", "a/sub", "b/sub"},
-         "old/case.txt and new/case.txt are different\n", 1},
+         "old/case.txt and new/case.txt are different\n",
+         1},
         {{"-b", "-c", "a/sub", "b/sub"}, "a/sub/case.txt and b/sub/case.txt are similar\n", 0},
         {{"-b", "a/deep", "b/deep"}, "", 0},
     };
@@ -94,10 +95,10 @@ TEST_F(TreeBatchTest, LinksAndSpecialFiles) {
     dir.write("target-1", "same bytes\n");
     dir.write("target-2", "same bytes\n");
     dir.write("a/plain", "same bytes\n");
-    link("../target-2", "b/plain");           // a link to a file counts as the file
-    link("..", "a/up");                       // a loop if it were followed
-    link("..", "b/up");                       // the same target
-    link("real", "a/elsewhere");              // different targets
+    link("../target-2", "b/plain");  // a link to a file counts as the file
+    link("..", "a/up");              // a loop if it were followed
+    link("..", "b/up");              // the same target
+    link("real", "a/elsewhere");     // different targets
     link("../a/real", "b/elsewhere");
     link("nowhere", "a/dangling");
     dir.write("b/dangling", "x");
@@ -165,8 +166,8 @@ TEST_F(TreeBatchTest, UnreadableEntriesGiveTwoAndTheRestIsStillCompared) {
     result = runProgramFile(installProgram(dir), {"-b", "a", "b"}, options);
     chmod(dir.file("a").c_str(), 0755);
     EXPECT_EQ(result.output, "\nCan't read directory 1 (a)\n");
-    EXPECT_EQ(result.errors, std::string(narrowBuildUnderTest() ? "kez8" : "kez") +
-                                 ": a: Permission denied\n");
+    EXPECT_EQ(result.errors,
+              std::string(narrowBuildUnderTest() ? "kez8" : "kez") + ": a: Permission denied\n");
     EXPECT_EQ(result.exitCode, 2);
 }
 

@@ -1,6 +1,8 @@
 // Walking a tree and comparing the bytes of two files found in it: the order
 // of the paths, what each entry is taken for (links to directories never
 // entered, special files never opened), and the byte comparison's answers.
+#include "platform/system/tree.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/system/tree.h"
 #include "support/test_files.h"
 
 namespace {
@@ -20,9 +21,8 @@ namespace {
 TEST(TreePaths, OrderIsByComponentThenBytes) {
     // Each pair: the first comes before the second.
     const std::pair<const char*, const char*> ordered[] = {
-        {"a", "a/b"},      {"a/b", "a-b"},   {"a/z", "a.c"},       {"a/b", "a/b/c"},
-        {"A", "a"},        {"a/b/c", "a/c"}, {"x\xff", "x\xff/y"}, {"b", "\xc3\xa9"},
-        {"dir/x", "dir0"},
+        {"a", "a/b"},     {"a/b", "a-b"},       {"a/z", "a.c"},    {"a/b", "a/b/c"},  {"A", "a"},
+        {"a/b/c", "a/c"}, {"x\xff", "x\xff/y"}, {"b", "\xc3\xa9"}, {"dir/x", "dir0"},
     };
     for (const auto& [first, second] : ordered) {
         EXPECT_LT(comparePaths(first, second), 0) << first << " / " << second;
@@ -66,14 +66,10 @@ TEST(TreeWalk, ListsEveryKindInOrderWithoutFollowingDirectoryLinks) {
     close(sock);
     EXPECT_EQ(error, 0);
     std::vector<std::pair<std::string, EntryKind>> expected = {
-        {"b.txt", EntryKind::file},
-        {"d", EntryKind::directory},
-        {"d/inner.txt", EntryKind::file},
-        {"d-file", EntryKind::file},
-        {"dangling", EntryKind::brokenLink},
-        {"loop", EntryKind::linkToDirectory},
-        {"pipe", EntryKind::fifo},
-        {"sock", EntryKind::socket},
+        {"b.txt", EntryKind::file},          {"d", EntryKind::directory},
+        {"d/inner.txt", EntryKind::file},    {"d-file", EntryKind::file},
+        {"dangling", EntryKind::brokenLink}, {"loop", EntryKind::linkToDirectory},
+        {"pipe", EntryKind::fifo},           {"sock", EntryKind::socket},
         {"to-file", EntryKind::file},
     };
     EXPECT_EQ(entries, expected);
@@ -115,12 +111,9 @@ TEST(TreeBytes, AnswersBySizeAndBytes) {
         std::string right;
         BytesCompared expected;
     } cases[] = {
-        {"", "", BytesCompared::identical},
-        {"abc", "abc", BytesCompared::identical},
-        {"abc", "abd", BytesCompared::different},
-        {"abc", "abcd", BytesCompared::different},
-        {big, big, BytesCompared::identical},
-        {big, bigChanged, BytesCompared::different},
+        {"", "", BytesCompared::identical},       {"abc", "abc", BytesCompared::identical},
+        {"abc", "abd", BytesCompared::different}, {"abc", "abcd", BytesCompared::different},
+        {big, big, BytesCompared::identical},     {big, bigChanged, BytesCompared::different},
     };
     CompareBuffers buffers;
     for (const auto& c : cases) {
