@@ -11,6 +11,7 @@
 #include "platform/console/keyboard.h"
 #include "platform/system/files.h"
 #include "platform/system/system.h"
+#include "platform/text/codepages.h"
 #include "screen/file_list.h"
 #include "screen/help.h"
 #include "screen/product.h"
@@ -96,8 +97,8 @@ struct TreeList {
     size_t selected = 0;
     size_t top = 0;
     size_t remainingShown = static_cast<size_t>(-1);
-    std::basic_string<Char> searchText;
-    std::string notice;  // on the status row until the next key
+    std::string searchText;  // UTF-8
+    std::string notice;      // on the status row until the next key
 
     bool hidden(size_t index) const {
         return !showIdentical && trees.status(index) == PairStatus::identical;
@@ -233,13 +234,14 @@ struct TreeList {
         return false;
     }
 
-    bool pathHolds(size_t index, const std::basic_string<Char>& text) const {
+    // Whether the row's path holds the text (UTF-8, as the paths are on
+    // this system), letters of ASCII in either case.
+    bool pathHolds(size_t index, const std::string& text) const {
         const std::string& path = trees.row(index).path;
-        std::basic_string<Char> name = nameOfSystemBytes(path.data(), path.size());
-        auto lower = [](Char c) { return c >= 'A' && c <= 'Z' ? static_cast<Char>(c + 32) : c; };
-        auto at = std::search(name.begin(), name.end(), text.begin(), text.end(),
-                              [&](Char a, Char b) { return lower(a) == lower(b); });
-        return at != name.end();
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        auto at = std::search(path.begin(), path.end(), text.begin(), text.end(),
+                              [&](char a, char b) { return lower(a) == lower(b); });
+        return at != path.end();
     }
 
     // The next shown row after the selection whose path holds the text,
@@ -256,7 +258,7 @@ struct TreeList {
                 return;
             }
         }
-        notice = "No path holds " + shownName(searchText.c_str());
+        notice = "No path holds the text looked for";
     }
 
     void askForPath() {
@@ -267,7 +269,7 @@ struct TreeList {
         if (row < 0 || width <= 0) {
             return;
         }
-        std::basic_string<Char> text;
+        std::u32string text;
         PromptEnd end =
             readPromptLine(KEZ_TEXT("Find path: "), row, width, text, paletteOf(run.settings));
         relayout = true;
@@ -276,7 +278,10 @@ struct TreeList {
             return;
         }
         if (end == PromptEnd::accepted && !text.empty()) {
-            searchText = text;
+            searchText.clear();
+            for (char32_t c : text) {
+                appendUtf8(searchText, c);
+            }
             findPath();
         }
     }
