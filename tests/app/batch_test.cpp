@@ -326,10 +326,12 @@ TEST_F(BatchTest, NamesWithAnyBytesAndAnyLength) {
 
 TEST_F(BatchTest, DirectoriesAreLoadErrors) {
     mkdir(dir.file("sub").c_str(), 0700);
+    mkdir(dir.file("sub/a").c_str(), 0700);
     dir.write("a", "x\n");
+    // The directory first takes the name of the file: sub/a, a directory.
     ProgramResult result = run({"-b", "sub", "a"});
     EXPECT_EQ(result.exitCode, 2);
-    EXPECT_EQ(result.output, "\nCan't load file 1 (sub)\n");
+    EXPECT_EQ(result.output, "\nCan't load file 1 (sub/a)\n");
 }
 
 TEST_F(BatchTest, SocketCannotBeLoaded) {

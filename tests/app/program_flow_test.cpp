@@ -80,6 +80,7 @@ TEST_F(ProgramFlowTest, LoadErrorsGiveTheReasonOnStandardError) {
     dir.write("a.txt", "alpha\n");
     dir.write("b.txt", "beta\n");
     mkdir(dir.file("folder").c_str(), 0755);
+    mkdir(dir.file("folder/a.txt").c_str(), 0755);
     makeSparseFile(dir, "huge", 4294967296LL);
     std::string p = programName() + ": ";
     struct Case {
@@ -94,9 +95,13 @@ TEST_F(ProgramFlowTest, LoadErrorsGiveTheReasonOnStandardError) {
         {{"-b", "a.txt", "missing"},
          "\nCan't load file 2 (missing/a.txt)\n",
          p + "missing/a.txt: No such file or directory\n"},
+        // A directory first names the file of the second name in it.
         {{"-b", "folder", "b.txt"},
-         "\nCan't load file 1 (folder)\n",
-         p + "folder: Is a directory\n"},
+         "\nCan't load file 1 (folder/b.txt)\n",
+         p + "folder/b.txt: No such file or directory\n"},
+        {{"-b", "a.txt", "folder/"},
+         "\nCan't load file 2 (folder/a.txt)\n",
+         p + "folder/a.txt: Is a directory\n"},
         {{"-b", "a.txt/x", "b.txt"},
          "\nCan't load file 1 (a.txt/x)\n",
          p + "a.txt/x: Not a directory\n"},
