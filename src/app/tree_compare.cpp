@@ -1,5 +1,6 @@
 #include "app/tree_compare.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 
@@ -128,7 +129,16 @@ RootTrouble TreeComparison::list(const std::basic_string<Char>& leftRoot,
     rows_.shrink_to_fit();
     statuses_.reset(new std::atomic<uint8_t>[rows_.size()]);
     lineTested_.assign(rows_.size(), 0);
-    std::string systemRoots[2] = {systemName(roots_[0].c_str()), systemName(roots_[1].c_str())};
+    std::string* systemRoots = systemRoots_;
+    for (int side = 0; side < 2; ++side) {
+        systemRoots[side] = systemName(roots_[side].c_str());
+        while (systemRoots[side].size() > 1 && systemRoots[side].back() == '/') {
+            systemRoots[side].pop_back();
+        }
+        if (systemRoots[side] == "/") {
+            systemRoots[side].clear();
+        }
+    }
     size_t pending = 0;
     for (size_t k = 0; k < rows_.size(); ++k) {
         TreeRow& row = rows_[k];
@@ -151,19 +161,21 @@ void TreeComparison::setStatus(size_t index, PairStatus status) {
     }
 }
 
-bool TreeComparison::claimed(std::atomic<size_t>& next, size_t& index) {
+bool TreeComparison::claimed(std::atomic<size_t>& next, size_t& first, size_t& end) {
+    // A few rows at a time: the rows of a directory mostly go to one worker,
+    // which keeps the directory open.
+    constexpr size_t kRowsClaimed = 16;
     if (stopping_.load(std::memory_order_relaxed)) {
         return false;
     }
-    index = next.fetch_add(1, std::memory_order_relaxed);
-    return index < rows_.size();
+    first = next.fetch_add(kRowsClaimed, std::memory_order_relaxed);
+    end = std::min(first + kRowsClaimed, rows_.size());
+    return first < rows_.size();
 }
 
-void TreeComparison::compareBytesOf(size_t index, CompareBuffers& buffers) {
+void TreeComparison::compareBytesOf(size_t index, PairReader& reader) {
     TreeRow& row = rows_[index];
-    std::string left = systemName(pathBelow(roots_[0], row.path).c_str());
-    std::string right = systemName(pathBelow(roots_[1], row.path).c_str());
-    BytesAnswer answer = compareBytes(left, right, buffers);
+    BytesAnswer answer = reader.compare(row.path);
     switch (answer.outcome) {
         case BytesCompared::identical:
             setStatus(index, PairStatus::identical);
@@ -225,15 +237,19 @@ void TreeComparison::testLinesOf(size_t index) {
 
 void TreeComparison::work() {
     try {
-        CompareBuffers buffers;
-        size_t index = 0;
-        while (claimed(nextBytes_, index)) {
-            if (status(index) == PairStatus::pending) {
-                compareBytesOf(index, buffers);
+        size_t first = 0;
+        size_t end = 0;
+        {
+            PairReader reader(systemRoots_[0], systemRoots_[1]);
+            while (claimed(nextBytes_, first, end)) {
+                for (size_t index = first; index < end; ++index) {
+                    if (status(index) == PairStatus::pending) {
+                        compareBytesOf(index, reader);
+                    }
+                }
+                bytesDone_.fetch_add(end - first, std::memory_order_acq_rel);
             }
-            bytesDone_.fetch_add(1, std::memory_order_acq_rel);
         }
-        buffers = CompareBuffers{};
         // The line tests begin once every pair's bytes are known, so that
         // all differences by size and bytes show first.
         while (bytesDone_.load(std::memory_order_acquire) < rows_.size()) {
@@ -242,9 +258,11 @@ void TreeComparison::work() {
             }
             sleepMilliseconds(1);
         }
-        while (claimed(nextLines_, index)) {
-            if (status(index) == PairStatus::bytesDiffer) {
-                testLinesOf(index);
+        while (claimed(nextLines_, first, end)) {
+            for (size_t index = first; index < end; ++index) {
+                if (status(index) == PairStatus::bytesDiffer) {
+                    testLinesOf(index);
+                }
             }
         }
     } catch (const std::bad_alloc&) {

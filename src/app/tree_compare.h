@@ -101,11 +101,13 @@ class TreeComparison {
 
   private:
     void setStatus(size_t index, PairStatus status);
-    void compareBytesOf(size_t index, CompareBuffers& buffers);
+    void compareBytesOf(size_t index, PairReader& reader);
     void testLinesOf(size_t index);
-    bool claimed(std::atomic<size_t>& next, size_t& index);
+    // Claims the next rows of a stage for the calling worker: [first, end).
+    bool claimed(std::atomic<size_t>& next, size_t& first, size_t& end);
 
     std::basic_string<Char> roots_[2];
+    std::string systemRoots_[2];  // the same in the system's bytes
     std::vector<TreeRow> rows_;
     std::unique_ptr<std::atomic<uint8_t>[]> statuses_;
     // The rows whose status came from the line test.

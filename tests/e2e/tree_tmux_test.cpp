@@ -50,7 +50,8 @@ TEST(TreeTmuxTest, GitDifftoolDirDiffShowsTheChangeSet) {
                        "difftool", "-d",      "-y", "-t",
                        "kez",     "HEAD"};
     TmuxSession session(dir, start, 80, 25);
-    ASSERT_TRUE(session.waitFor("src/a.c")) << session.screen();
+    // The list shows at once; the status of the changed file comes in after.
+    ASSERT_TRUE(session.waitFor("different  src/a.c")) << session.screen();
     std::string screen = session.screen();
     EXPECT_EQ(screenRow(screen, 0).rfind("\u250ca/\u2500", 0), 0u) << screen;
     EXPECT_NE(screenRow(screen, 0).find("\u2500b/\u2500"), std::string::npos) << screen;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/system/files.h"
 
@@ -225,14 +226,53 @@ std::basic_string<Char> pathBelow(const std::basic_string<Char>& root, const std
     return joined;
 }
 
-BytesAnswer compareBytes(const std::string& left, const std::string& right,
-                         CompareBuffers& buffers) {
-    const std::string* names[2] = {&left, &right};
+PairReader::PairReader(std::string leftRoot, std::string rightRoot)
+    : roots_{std::move(leftRoot), std::move(rightRoot)} {}
+
+PairReader::~PairReader() {
+    for (int fd : folders_) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+}
+
+int PairReader::directoryOf(int side, const std::string& folder) {
+    if (!folderKnown_ || folder != folder_) {
+        for (int& fd : folders_) {
+            if (fd >= 0) {
+                close(fd);
+            }
+            fd = -1;
+        }
+        folder_ = folder;
+        folderKnown_ = true;
+    }
+    if (folders_[side] < 0) {
+        std::string where = roots_[side].empty() ? "/" : roots_[side];
+        if (!folder.empty()) {
+            where += "/" + folder;
+        }
+        // Below the root a directory replaced by a link meanwhile is not followed.
+        int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_PATH | (folder.empty() ? 0 : O_NOFOLLOW);
+        folders_[side] = open(where.c_str(), flags);
+    }
+    return folders_[side];
+}
+
+BytesAnswer PairReader::compare(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    const char* leaf = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
     int fds[2] = {-1, -1};
     struct stat info[2];
     for (int side = 0; side < 2; ++side) {
-        fds[side] = open(names[side]->c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        int error = fds[side] < 0 ? errno : 0;
+        int directory = directoryOf(side, folder);
+        int error = directory < 0 ? errno : 0;
+        if (error == 0) {
+            fds[side] = openat(directory, leaf, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+            error = fds[side] < 0 ? errno : 0;
+        }
         if (error == 0 && fstat(fds[side], &info[side]) != 0) {
             error = errno;
         }
@@ -253,24 +293,31 @@ BytesAnswer compareBytes(const std::string& left, const std::string& right,
     if (info[0].st_size != info[1].st_size) {
         return {BytesCompared::different};
     }
-    buffers.left.resize(kCompareBlock);
-    buffers.right.resize(kCompareBlock);
-    for (;;) {
-        ssize_t n = readBlock(a.get(), buffers.left.data(), kCompareBlock);
+    // The bytes the sizes promise are compared; a file that shrinks
+    // meanwhile ends early and differs unless both end alike.
+    uint64_t left = static_cast<uint64_t>(info[0].st_size);
+    for (std::vector<char>& block : blocks_) {
+        block.resize(kCompareBlock);
+    }
+    while (left > 0) {
+        size_t want = static_cast<size_t>(std::min<uint64_t>(left, kCompareBlock));
+        ssize_t n = readBlock(a.get(), blocks_[0].data(), want);
         if (n < 0) {
             return {BytesCompared::failed, 0, errno};
         }
-        ssize_t m = readBlock(b.get(), buffers.right.data(), kCompareBlock);
+        ssize_t m = readBlock(b.get(), blocks_[1].data(), want);
         if (m < 0) {
             return {BytesCompared::failed, 1, errno};
         }
-        if (n != m || std::memcmp(buffers.left.data(), buffers.right.data(), n) != 0) {
+        if (n != m || std::memcmp(blocks_[0].data(), blocks_[1].data(), n) != 0) {
             return {BytesCompared::different};
         }
-        if (n == 0) {
-            return {BytesCompared::identical};
+        if (static_cast<size_t>(n) < want) {
+            break;  // both shrank alike
         }
+        left -= want;
     }
+    return {BytesCompared::identical};
 }
 
 bool linkTarget(const std::string& path, std::string& target) {

@@ -64,18 +64,35 @@ struct BytesAnswer {
     int error = 0;  // the system's error number
 };
 
-// Blocks reused by one caller of compareBytes.
-struct CompareBuffers {
-    std::vector<char> left;
-    std::vector<char> right;
-};
+// Compares the files of the same relative path under two roots, as one
+// worker does for row after row: by size, then by their bytes in blocks,
+// symbolic links to files followed. Anything that is not a regular file
+// when opened (a FIFO put in a file's place meanwhile) is not read: it fails
+// with EINVAL. A file that changes while it is read gives whatever the reads
+// saw. The directory the last paths were in stays open on both sides, so
+// that the files of one directory are opened without looking up its path
+// again.
+class PairReader {
+  public:
+    // The roots in the system's bytes.
+    PairReader(std::string leftRoot, std::string rightRoot);
+    ~PairReader();
+    PairReader(const PairReader&) = delete;
+    PairReader& operator=(const PairReader&) = delete;
 
-// Compares two regular files (symbolic links followed) by size, then by
-// their bytes in blocks. Anything that is not a regular file when opened
-// (a FIFO put in a file's place meanwhile) is not read: it fails with
-// EINVAL. A file that changes while it is read gives whatever the reads saw.
-BytesAnswer compareBytes(const std::string& left, const std::string& right,
-                         CompareBuffers& buffers);
+    BytesAnswer compare(const std::string& path);
+
+  private:
+    // The descriptor of the directory of `path` on a side, opened when it
+    // is not the one held; -1 with errno set when it cannot be opened.
+    int directoryOf(int side, const std::string& folder);
+
+    std::string roots_[2];
+    std::string folder_;  // the relative directory both descriptors are of
+    int folders_[2] = {-1, -1};
+    bool folderKnown_ = false;
+    std::vector<char> blocks_[2];
+};
 
 // Where a symbolic link leads, as written in it (system bytes); false when
 // the name is no link or cannot be read.

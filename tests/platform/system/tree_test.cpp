@@ -115,26 +115,32 @@ TEST(TreeBytes, AnswersBySizeAndBytes) {
         {"abc", "abd", BytesCompared::different}, {"abc", "abcd", BytesCompared::different},
         {big, big, BytesCompared::identical},     {big, bigChanged, BytesCompared::different},
     };
-    CompareBuffers buffers;
+    ASSERT_EQ(mkdir(dir.file("l").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(dir.file("r").c_str(), 0700), 0);
+    PairReader reader(dir.file("l"), dir.file("r"));
     for (const auto& c : cases) {
-        dir.write("l", c.left);
-        dir.write("r", c.right);
-        EXPECT_EQ(compareBytes(dir.file("l"), dir.file("r"), buffers).outcome, c.expected)
+        dir.write("l/f", c.left);
+        dir.write("r/f", c.right);
+        EXPECT_EQ(reader.compare("f").outcome, c.expected)
             << c.left.size() << " " << c.right.size();
     }
 }
 
 TEST(TreeBytes, SpecialOrMissingFilesFailWithoutBeingRead) {
     TempDir dir;
-    dir.write("file", "x");
-    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
-    CompareBuffers buffers;
+    for (const char* name : {"l", "r", "l/sub", "r/sub"}) {
+        ASSERT_EQ(mkdir(dir.file(name).c_str(), 0700), 0);
+    }
+    dir.write("l/sub/x", "x");
+    ASSERT_EQ(mkfifo(dir.file("r/sub/x").c_str(), 0600), 0);
+    dir.write("r/file", "x");
+    PairReader reader(dir.file("l"), dir.file("r"));
     // A FIFO without a writer: reading it would wait for ever.
-    BytesAnswer answer = compareBytes(dir.file("file"), dir.file("pipe"), buffers);
+    BytesAnswer answer = reader.compare("sub/x");
     EXPECT_EQ(answer.outcome, BytesCompared::failed);
     EXPECT_EQ(answer.side, 1);
     EXPECT_EQ(answer.error, EINVAL);
-    answer = compareBytes(dir.file("absent"), dir.file("file"), buffers);
+    answer = reader.compare("file");
     EXPECT_EQ(answer.outcome, BytesCompared::failed);
     EXPECT_EQ(answer.side, 0);
     EXPECT_EQ(answer.error, ENOENT);
