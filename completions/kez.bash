@@ -6,7 +6,7 @@ _kez_options() {
     local program=$1
     local options="-a -b -c -d -e -h -l -m -n -o -p -s -s+ -v -w -z
         -1 -2 -3 -4 -5 -6 -7 -8 -9
-        --align= --highlight= --label= --help --version --"
+        --align= --context --context= --highlight= --label= --help --version --"
     # The largest screen is kez's option alone.
     if [[ $program != kez8 ]]; then
         options+=" -y"
@@ -41,6 +41,7 @@ _kez() {
     local values=""
     case $word in
         --align=*) values="accurate windowed" ;;
+        --context=*) values="0 1 3 5 10" ;;
         --highlight=*) values="aligned positional none" ;;
         --label=*) return 0 ;;  # any text, a file's name say
     esac

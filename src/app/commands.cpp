@@ -71,6 +71,17 @@ void switchAlignmentMethod(CompareRun& run) {
     }
 }
 
+// Folding shows only the changes with context; the top row stays where it
+// was, or the fold that now hides it comes to the top.
+void switchFolding(CompareRun& run) {
+    setOptionBit(run.settings, kFoldingBit, !optionBit(run.settings, kFoldingBit));
+    refreshFolds(run);
+    if (run.rows) {
+        applyScrollLimit(run);
+    }
+    run.repaintMask = kRepaintNumbers | kRepaintText | kRepaintStatus;
+}
+
 void switchPersistentMode(CompareRun& run) {
     if (run.settings.persistentMode) {
         storeColourFile(run.settings, run.settingsFiles, colourFileWrite);
@@ -104,7 +115,6 @@ void requestResize(CompareRun& run, bool recompute) {
 }
 
 bool scrollCommand(int code, CompareRun& run) {
-    uint32_t top = run.topRow;
     uint32_t offset = run.columnOffset;
     switch (code) {
         case ' ':
@@ -116,23 +126,20 @@ bool scrollCommand(int code, CompareRun& run) {
             return true;
         case kKeyUp:
         case 'k':
-            moveTopRow(run, top > 0 ? top - 1 : 0);
+            scrollLines(run, -1);
             return true;
         case kKeyDown:
         case 'j':
-            moveTopRow(run, top < run.scrollLimit ? top + 1 : top);
+            scrollLines(run, 1);
             return true;
         case kKeyPageUp:
-            moveTopRow(run, top > pageStep(run) ? top - pageStep(run) : 0);
+            scrollLines(run, -static_cast<int64_t>(pageStep(run)));
             return true;
         case kKeyPageDown:
-            if (top < run.scrollLimit) {
-                uint64_t t = uint64_t{top} + pageStep(run);
-                moveTopRow(run, t > run.scrollLimit ? run.scrollLimit : static_cast<uint32_t>(t));
-            }
+            scrollLines(run, pageStep(run));
             return true;
         case kKeyEnd:
-            moveTopRow(run, top < run.scrollLimit ? run.scrollLimit : top);
+            scrollToEnd(run);
             return true;
         case kKeyHome:
             // The start of the lines first, then the first row.
@@ -277,6 +284,10 @@ void optionCommand(int code, CompareRun& run) {
         case 'H':
         case 'h':
             switchHexMode(run);
+            break;
+        case 'F':
+        case 'f':
+            switchFolding(run);
             break;
         case 'P':
         case 'p':

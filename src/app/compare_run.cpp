@@ -250,6 +250,8 @@ bool rowsStillAligned(const CompareRun& run) {
 
 void acceptAlignment(CompareRun& run) {
     run.lineNumberDigits = decimalDigitCount(rowView(run).largestLineNumber());
+    run.difference.have = false;
+    refreshFolds(run);
     applyScrollLimit(run);
 }
 

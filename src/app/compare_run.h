@@ -9,6 +9,7 @@
 #include "compare/align.h"
 #include "compare/encoding.h"
 #include "compare/equality.h"
+#include "compare/folds.h"
 #include "compare/lines.h"
 #include "compare/row_view.h"
 #include "platform/system/memory.h"
@@ -113,6 +114,10 @@ struct FilePair {
     // from a split to the alignment that follows it, so rows without line
     // tables beside them are of the current split.
     AlignOptions rowsAlignedWith;
+    // The stretches of identical rows hidden while folding is on.
+    FoldMap folds;
+    // The first row of the last line a scroll brings to the top, and of the
+    // line at the top (a fold's first row where a fold hides the row).
     uint32_t scrollLimit = 0;
     uint32_t topRow = 0;
     uint32_t columnOffset = 0;
@@ -130,6 +135,11 @@ struct FilePair {
     bool relayoutPending = true;
     uint32_t textRowBeforeHex = 0;
     SearchState search;
+    // The first row of the difference that Space, + or - last went to.
+    struct {
+        bool have = false;
+        uint32_t row = 0;
+    } difference;
 };
 
 // A run: the session and the pair of files it shows.

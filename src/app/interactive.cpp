@@ -160,12 +160,13 @@ void paint(CompareRun& run) {
     RowFormat format{run.encodingFlags,           run.offsetDigits,    run.lineNumberDigits,
                      run.hexRecordLength,         run.largestFileSize, utf8SidesOf(run),
                      viewOptionsOf(run.settings), run.statusRow};
-    renderRows(g, rowView(run), shownLines(run), run.columnOffset, run.repaintMask, format);
+    ScreenSpan lines = shownLines(run);
+    renderRows(g, rowView(run), lines, run.columnOffset, run.repaintMask, format);
     if ((run.repaintMask & kRepaintText) && !run.search.text.empty()) {
         if (run.settings.hexMode) {
             markFoundBytes(run, format);
         } else {
-            markMatches(g, format, run.search.text, run.settings.ignoreCase != 0);
+            markMatches(g, format, lines, run.search.text, run.settings.ignoreCase != 0);
         }
     }
     drawScrollPosition(run, format.view.palette);

@@ -41,6 +41,7 @@ const char* const kLongOptionsNote =
     "    --           ends the options: the names that follow may start with -\n"
     "    --label=TEXT shows TEXT in place of the first name (twice: the second)\n"
     "    --align=accurate, --align=windowed  the alignment method (key X)\n"
+    "    --context, --context=N  only the changes, 3 or N rows of context (key f)\n"
     "    --highlight=aligned, --highlight=positional, --highlight=none\n"
     "                 differing characters: aligned, by position, not shown (keys d, a)\n"
     "    --help, --version\n"
@@ -50,6 +51,7 @@ const char* const kLongOptionsNote =
     "    g :  go to a line of file1 (120r: of file2; hex mode: an offset)\n"
     "    a    differing characters aligned instead of position by position\n"
     "    x    alignment: accurate (fewest lines unmatched) or windowed (sync scan)\n"
+    "    f    only the changes with context: identical stretches folded\n"
     "\n";
 
 // Reads an integer the way the C library's atoi does: leading blanks, a sign,
@@ -180,6 +182,40 @@ bool sameText(const Char* text, const char* ascii) {
     return *text == 0;
 }
 
+// --context shows only the changes with 3 rows of context, --context=N with
+// N rows (0 to 254); false for any other argument.
+bool applyContextOption(SettingsBlock& settings, const Char* argument) {
+    const char prefix[] = "--context";
+    const Char* p = argument;
+    for (const char* q = prefix; *q != 0; ++q, ++p) {
+        if (*p != static_cast<Char>(*q)) {
+            return false;
+        }
+    }
+    uint32_t rows = kDefaultFoldContext;
+    if (*p == '=') {
+        ++p;
+        if (*p == 0) {
+            return false;
+        }
+        rows = 0;
+        for (; *p != 0; ++p) {
+            if (*p < '0' || *p > '9') {
+                return false;
+            }
+            rows = rows * 10 + static_cast<uint32_t>(*p - '0');
+            if (rows > kLargestFoldContext) {
+                return false;
+            }
+        }
+    } else if (*p != 0) {
+        return false;
+    }
+    setOptionBit(settings, kFoldingBit, true);
+    setFoldContextRows(settings, rows);
+    return true;
+}
+
 // --align=accurate and --align=windowed choose the alignment method;
 // --highlight=aligned, =positional and =none the highlight of differing
 // characters. False for any other argument.
@@ -190,6 +226,9 @@ bool applyLongOption(SettingsBlock& settings, const Char* argument) {
     }
     if (sameText(argument, "--align=windowed")) {
         setAccurateAlignment(settings, false);
+        return true;
+    }
+    if (applyContextOption(settings, argument)) {
         return true;
     }
     struct Highlight {

@@ -500,7 +500,7 @@ void markFoundBytes(const CompareRun& run, const RowFormat& format) {
     }
     RowView rows = rowView(run);
     ScreenSpan lines = shownLines(run);
-    int contentRows = std::min(run.geometry.paneHeight - 2, lines.count);
+    int contentRows = std::min(run.geometry.paneHeight - 2, static_cast<int>(lines.lines.size()));
     for (int s = 0; s < 2; ++s) {
         SearchPattern pattern;
         if (!patternForSide(run, s, run.search.text, pattern)) {
@@ -513,9 +513,9 @@ void markFoundBytes(const CompareRun& run, const RowFormat& format) {
         unsigned flags = s == 0 ? run.encodingFlags : run.encodingFlags >> 4;
         bool utf16 = kWideBuild && (flags & leftUtf16) != 0;
         size_t reach = searcher.patternBytes() - 1;  // a match may start in the record before
-        ScreenLine line = lines.first;
-        for (int i = 0; i < contentRows; ++i, line = nextScreenLine(line)) {
-            if (line.row >= rows.count() || !rows.has(line.row, s)) {
+        for (int i = 0; i < contentRows; ++i) {
+            const ScreenLine& line = lines.lines[static_cast<size_t>(i)];
+            if (line.folded > 0 || line.row >= rows.count() || !rows.has(line.row, s)) {
                 continue;
             }
             LineRecord record = rows.line(line.row, s);

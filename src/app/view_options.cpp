@@ -18,5 +18,6 @@ ViewOptions viewOptionsOf(const SettingsBlock& block) {
     view.suppressEmptyLines = block.suppressEmptyLines != 0;
     view.matchBlockSize = block.matchBlockSize;
     view.accurateAlignment = accurateAlignment(block);
+    view.folding = optionBit(block, kFoldingBit);
     return view;
 }

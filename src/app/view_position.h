@@ -9,8 +9,12 @@
 #include "screen/screen_lines.h"
 #include "screen/view.h"
 
-// The scroll limit for the rows and the pane height of the run; pulls the
-// top row back within it.
+// The folds of identical stretches for the rows and the fold settings of
+// the run (none when folding is off).
+void refreshFolds(CompareRun& run);
+
+// The scroll limit for the lines shown and the pane height of the run; pulls
+// the top row back within it (to its fold's first row where a fold hides it).
 void applyScrollLimit(CompareRun& run);
 
 // The screen line at the top of the panes.
@@ -24,13 +28,21 @@ void drawScrollPosition(const CompareRun& run, const Palette& palette);
 
 // Moves the top row; the panes are drawn again when it changed.
 void moveTopRow(CompareRun& run, uint32_t row);
-// To the next or the previous difference.
+// Scrolls by lines shown (up when negative), within the start and the
+// scroll limit; down only from above the limit.
+void scrollLines(CompareRun& run, int64_t lines);
+// To the scroll limit, when above it.
+void scrollToEnd(CompareRun& run);
+// To the next or the previous difference, shown from its first row with a
+// few rows of context above it; past the last one to the end, before the
+// first one to the start.
 void nextDifference(CompareRun& run);
 void previousDifference(CompareRun& run);
 // Rows a page moves: the pane's text rows less one, so one row stays visible.
 uint32_t pageStep(const CompareRun& run);
 
-// Shows the row with a few rows of context above it.
+// Shows the row with a few rows of context above it; a fold that hides it
+// opens around it.
 void bringIntoView(CompareRun& run, uint32_t row);
 // Where the next search starts from: the row of the last match while it is
 // still in view, else the top row.

@@ -168,7 +168,7 @@ const char kMainPage7[] =
     "  a             differing characters (d) aligned word by word, A in the menu,   "
     "                or compared position by position                                "
     "  HOME          in this help: back to its first page                            "
-    "                                                                                "
+    "  --context[=N]              only the changes, N rows (3) of context, as key f  "
     "  kez --help lists the one-letter options; beside them kez takes:               "
     "  -                          standard input as one of the two files             "
     "  --                         ends the options: later names may start with -     "
@@ -178,6 +178,19 @@ const char kMainPage7[] =
     "                             differing characters aligned, by position or not   "
     "                             shown, as the keys d and a                         "
     "  --help  --version          the usage text or the version, then exit           ";
+
+// Reviewing a change: the view of only the changes and what leads to them.
+const char kMainPage8[] =
+    "                   Reviewing a change                                           "
+    "                                                                                "
+    "  SPACE + -     go to the next or previous difference, shown from its first     "
+    "                row with up to three rows of context above it                   "
+    "  f             only the changes with context: each stretch of identical lines  "
+    "                longer than twice the context shows as one fold row, in the     "
+    "                frame's colours, that says how many lines it hides; F in the    "
+    "                menu. Scrolling, END, search and go-to work on what is shown;   "
+    "                when a search or go-to lands in a fold, it opens around the row."
+    "                In hex mode identical records fold the same way.                ";
 
 const char kColourPage0[] =
     "                   Colour Setup                                                 "
@@ -220,5 +233,5 @@ const char kColourPage1[] =
 }  // namespace
 
 const char* const mainHelpPages[] = {kMainPage0, kMainPage1, kMainPage2, kMainPage3, kMainPage4,
-                                     kMainPage5, kMainPage6, kMainPage7, nullptr};
+                                     kMainPage5, kMainPage6, kMainPage8, kMainPage7, nullptr};
 const char* const colourHelpPages[] = {kColourPage0, kColourPage1, nullptr};

@@ -90,8 +90,8 @@ uint16_t matchMarkColour(uint16_t attribute) {
     return (attribute & 0xF0) == 0xE0 ? kMarkOnBlack : kMarkOnYellow;
 }
 
-void markMatches(const PaneGeometry& g, const RowFormat& format, const std::u32string& text,
-                 bool fold) {
+void markMatches(const PaneGeometry& g, const RowFormat& format, const ScreenSpan& lines,
+                 const std::u32string& text, bool fold) {
     TextArea area = textAreaOf(g, format);
     int contentRows = g.paneHeight - 2;
     if (text.empty() || area.textWidth <= 0 || contentRows <= 0) {
@@ -104,6 +104,10 @@ void markMatches(const PaneGeometry& g, const RowFormat& format, const std::u32s
     const int panes[2][2] = {{g.leftRow, g.leftColumn}, {g.rightRow, g.rightColumn}};
     for (const auto& pane : panes) {
         for (int i = 0; i < contentRows; ++i) {
+            size_t index = static_cast<size_t>(i);
+            if (index < lines.lines.size() && lines.lines[index].folded > 0) {
+                continue;
+            }
             markRow(pane[0] + 1 + i, pane[1] + 1 + area.numberWidth, area.textWidth, pattern, fold);
         }
     }

@@ -10,6 +10,7 @@
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
 #include "screen/rows.h"
+#include "screen/screen_lines.h"
 
 // The mark for a cell drawn in `attribute`: black on bright yellow, or bright
 // yellow on black where the cell already has a bright yellow background. Both
@@ -18,9 +19,10 @@ uint16_t matchMarkColour(uint16_t attribute);
 
 // Marks every place in the text areas of both panes' content rows where the
 // shown characters read `text` (case-insensitively with `fold`). Works on
-// what the rows show, so it runs after they are drawn.
-void markMatches(const PaneGeometry& geometry, const RowFormat& format, const std::u32string& text,
-                 bool fold);
+// what the rows show, so it runs after they are drawn; fold lines of `lines`
+// are left alone.
+void markMatches(const PaneGeometry& geometry, const RowFormat& format, const ScreenSpan& lines,
+                 const std::u32string& text, bool fold);
 
 // Marks the cells of a hex row that show the bytes of its record flagged in
 // `bytes` (by their place in the record): their hex digits and their

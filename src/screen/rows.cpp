@@ -337,6 +337,29 @@ void drawBlankRow(const Side sides[2], unsigned mask, const Layout& layout, int 
     }
 }
 
+// A fold line: across the number column and the text, a rule in the frame's
+// colours that says how many identical lines (records) the fold hides.
+void drawFoldLine(const Side sides[2], uint32_t folded, const Layout& layout, int offsetRow) {
+    constexpr Char kRule = oemOrUnicode(196, u'\u2500');
+    int width = layout.numberWidth + layout.textWidth;
+    if (width <= 0) {
+        return;
+    }
+    char label[64];
+    int length = std::snprintf(label, sizeof label, " %u identical %s%s ", folded,
+                               layout.hex ? "record" : "line", folded == 1 ? "" : "s");
+    Char cells[kDisplayLineCapacity];
+    std::fill(cells, cells + width, kRule);
+    int start = std::min(2, width);
+    for (int k = 0; k < length && start + k < width; ++k) {
+        cells[start + k] = static_cast<Char>(label[k]);
+    }
+    for (int s = 0; s < 2; ++s) {
+        writeText(cells, static_cast<uint32_t>(width), sides[s].row + 1 + offsetRow,
+                  sides[s].column + 1, layout.view.palette[colourFrame]);
+    }
+}
+
 }  // namespace
 
 char* expandTabs8(char* destination, int64_t firstCell, int width, const uint8_t* source,
@@ -413,22 +436,27 @@ void renderRows(const PaneGeometry& g, const RowView& rows, const ScreenSpan& li
     if (contentRows <= 0 || g.paneWidth <= 2) {
         return;
     }
-    ScreenLine line = lines.first;
-    for (int i = 0; i < contentRows; ++i, line = nextScreenLine(line)) {
+    for (int i = 0; i < contentRows; ++i) {
         Side sides[2] = {
             {nullptr, 0, 0, g.leftColumn, g.leftRow, (format.encodingFlags & leftUtf16) != 0},
             {nullptr, 0, 0, g.rightColumn, g.rightRow, (format.encodingFlags & rightUtf16) != 0},
         };
-        if (i >= lines.count || line.row >= rows.count()) {
+        size_t index = static_cast<size_t>(i);
+        if (index >= lines.lines.size() || lines.lines[index].row >= rows.count()) {
             drawBlankRow(sides, mask, layout, i);
+            continue;
+        }
+        const ScreenLine& line = lines.lines[index];
+        if (line.folded > 0) {
+            drawFoldLine(sides, line.folded, layout, i);
             continue;
         }
         uint32_t k = line.row;
         for (int s = 0; s < 2; ++s) {
-            LineRecord line = rows.line(k, s);
-            sides[s].text = line.text;
-            sides[s].length = line.length;
-            sides[s].lineNumber = line.lineNumber;
+            LineRecord record = rows.line(k, s);
+            sides[s].text = record.text;
+            sides[s].length = record.length;
+            sides[s].lineNumber = record.lineNumber;
         }
         if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             for (const Side& side : sides) {

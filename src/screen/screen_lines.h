@@ -1,42 +1,44 @@
 // The lines of a pane's text area and the part of the rows each one shows.
 // A screen line shows one row from a first cell of that row's laid-out text
-// on. Each row takes exactly one screen line from its first cell: screen line
-// k shows row k from cell 0. Code that walks the screen lines goes through
-// these functions, so that a row may come to take several.
+// on, or stands for a stretch of identical rows that the view hides (a fold
+// line). Which screen lines follow one another is the run's to say
+// (app/view_position.cpp): it hands the renderer the span the panes show.
 #pragma once
 
 #include <cstdint>
-#include <limits>
+#include <vector>
 
 // One screen line: the row it shows and the first cell of the row's text
-// shown on it.
+// shown on it; a fold line stands for `folded` rows from `row` on instead.
 struct ScreenLine {
     uint32_t row = 0;
     uint32_t firstCell = 0;
+    uint32_t folded = 0;
 
     bool operator==(const ScreenLine&) const = default;
 };
 
-// The screen lines of a pane: `count` of them from `first` on.
+// The screen lines of a pane, from its top text row down; the rows below
+// the last one are blank.
 struct ScreenSpan {
-    ScreenLine first;
-    int count = 0;
+    std::vector<ScreenLine> lines;
 };
 
-// The first screen line of a row.
-inline ScreenLine firstScreenLineOf(uint32_t row) {
-    return {row, 0};
+// `count` rows from `first` on, each on one screen line from cell 0.
+inline ScreenSpan consecutiveRows(uint32_t first, int count) {
+    ScreenSpan span;
+    for (int i = 0; i < count; ++i) {
+        span.lines.push_back({first + static_cast<uint32_t>(i), 0, 0});
+    }
+    return span;
 }
 
-// The screen line after `line`. A row past any row count (the largest
-// index) stays there, so that a walk past the last row never comes back to
-// the first.
-inline ScreenLine nextScreenLine(ScreenLine line) {
-    return {line.row < std::numeric_limits<uint32_t>::max() ? line.row + 1 : line.row, 0};
-}
-
-// Whether the span shows (part of) the row.
+// Whether the span shows (part of) the row on a line of its own.
 inline bool spanShowsRow(const ScreenSpan& span, uint32_t row) {
-    return span.count > 0 && row >= span.first.row &&
-           row - span.first.row < static_cast<uint32_t>(span.count);
+    for (const ScreenLine& line : span.lines) {
+        if (line.row == row && line.folded == 0) {
+            return true;
+        }
+    }
+    return false;
 }

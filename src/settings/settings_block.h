@@ -3,6 +3,7 @@
 // the byte: 88 bytes, little-endian.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,7 +13,10 @@ struct SettingsBlock {
     uint8_t persistentMode;
     // Byte 15: option bits, one per option, in a byte that older files
     // leave 0. Bit 0 (kAccurateAlignmentBit): the accurate alignment
-    // method; clear, the windowed one. Bits 1-7 are free.
+    // method; clear, the windowed one. Bit 1 (kFoldingBit): only the
+    // changes with context are shown, identical stretches folded. Bit 2
+    // (kWrappingBit): long lines wrap onto the following screen rows. Bits
+    // 3-7 are free.
     uint8_t optionBits;
     int32_t batchMode;
     int32_t ignoreCase;
@@ -25,7 +29,10 @@ struct SettingsBlock {
     // 1: the differing-character highlight aligns the two lines first. It
     // takes a byte that older files leave 0 (off); other values read as off.
     uint8_t alignedHighlight;
-    uint8_t padding46[2];
+    // Byte 46: the rows of context a fold leaves beside a change, plus one;
+    // 0 (older files) stands for the usual 3.
+    uint8_t foldContext;
+    uint8_t padding47;
     int32_t compressWhiteSpace;
     int32_t matchBlockSize;
     int32_t hexMode;
@@ -44,6 +51,7 @@ static_assert(offsetof(SettingsBlock, optionBits) == 15);
 static_assert(offsetof(SettingsBlock, batchMode) == 16);
 static_assert(offsetof(SettingsBlock, unlimitedSyncScan) == 44);
 static_assert(offsetof(SettingsBlock, alignedHighlight) == 45);
+static_assert(offsetof(SettingsBlock, foldContext) == 46);
 static_assert(offsetof(SettingsBlock, compressWhiteSpace) == 48);
 static_assert(offsetof(SettingsBlock, menuHidden) == 84);
 
@@ -67,6 +75,27 @@ inline bool accurateAlignment(const SettingsBlock& block) {
 inline void setAccurateAlignment(SettingsBlock& block, bool on) {
     block.optionBits = static_cast<uint8_t>(on ? block.optionBits | kAccurateAlignmentBit
                                                : block.optionBits & ~kAccurateAlignmentBit);
+}
+
+inline constexpr uint8_t kFoldingBit = 0x02;
+inline constexpr uint8_t kWrappingBit = 0x04;
+
+inline bool optionBit(const SettingsBlock& block, uint8_t bit) {
+    return (block.optionBits & bit) != 0;
+}
+
+inline void setOptionBit(SettingsBlock& block, uint8_t bit, bool on) {
+    block.optionBits = static_cast<uint8_t>(on ? block.optionBits | bit : block.optionBits & ~bit);
+}
+
+// The rows of context beside a change when folding: 0 to 254.
+inline constexpr uint32_t kDefaultFoldContext = 3;
+inline constexpr uint32_t kLargestFoldContext = 254;
+inline uint32_t foldContextRows(const SettingsBlock& block) {
+    return block.foldContext == 0 ? kDefaultFoldContext : block.foldContext - 1u;
+}
+inline void setFoldContextRows(SettingsBlock& block, uint32_t rows) {
+    block.foldContext = static_cast<uint8_t>(std::min(rows, kLargestFoldContext) + 1);
 }
 
 inline constexpr size_t kSettingsBlockSize = sizeof(SettingsBlock);

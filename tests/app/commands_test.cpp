@@ -61,24 +61,53 @@ TEST_F(CommandsTest, QuitKeys) {
 
 TEST_F(CommandsTest, NextAndPreviousDifference) {
     //        0123456789012345678901234
-    makeRows("==xx===x====xxx==========");  // 25 rows, scrollLimit 20
+    makeRows("==xx===x====xxx==========");  // 25 rows, scrollLimit 20, 21 text rows
+    // A difference comes into view from its first row with three rows of
+    // context above it (fewer near the start, none past the scroll limit).
+    // Each press goes on from the difference the last one went to while it
+    // is in view, else from the top row.
+    constexpr int kGoOn = -1;
     struct Step {
         int key;
-        uint32_t from, to;
+        int from;  // the top row set first, or kGoOn
+        uint32_t to;
     };
     const Step steps[] = {
-        {' ', 0, 2},                   // to the first block
-        {' ', 2, 7},                   // past the current block to the next
-        {'+', 7, 12},  {' ', 12, 20},  // no block before the limit
-        {' ', 20, 20},                 // at the limit nothing moves
-        {'-', 20, 14},                 // to the last row of the block before
-        {'-', 14, 7},  {'-', 12, 7},  {'-', 7, 3}, {'-', 3, 0},  // no earlier block: row 0
-        {'-', 0, 0},
+        {' ', 0, 0},       // the block at 2 is in view already, its two rows above it
+        {' ', kGoOn, 4},   // past the block at 2 to the one at 7
+        {'+', kGoOn, 9},   // to 12
+        {' ', kGoOn, 20},  // none below: the scroll limit
+        {' ', kGoOn, 20},  // at the limit nothing moves
+        {'-', kGoOn, 9},   // to the first row of the block 12-14
+        {'-', kGoOn, 4},   // to 7
+        {'-', kGoOn, 0},   // to 2
+        {'-', kGoOn, 0},   // no earlier block: row 0
+        {' ', 6, 4},       // the block at 7, below the top row, gets its context
+        {'-', 13, 4},      // from inside the block 12-14 to the one before it
+        {'-', 1, 0},      {' ', 18, 20},  // no block below the top row
     };
     for (const Step& s : steps) {
-        run.topRow = s.from;
-        EXPECT_EQ(press(s.key), s.to) << static_cast<char>(s.key) << " from " << s.from;
-        EXPECT_EQ(run.repaintMask, s.from == s.to ? 0u : 3u);
+        uint32_t before = s.from == kGoOn ? run.topRow : static_cast<uint32_t>(s.from);
+        run.topRow = before;
+        EXPECT_EQ(press(s.key), s.to) << static_cast<char>(s.key) << " from " << before;
+        EXPECT_EQ(run.repaintMask, before == s.to ? 0u : 3u);
+    }
+}
+
+// A low pane leaves fewer rows of context above a difference: a third of
+// its text rows.
+TEST_F(CommandsTest, ContextAboveADifferenceInALowPane) {
+    //        012345678901234567890
+    makeRows("=========x=====x=====");
+    const struct {
+        int paneHeight;
+        uint32_t top;  // after Space from row 0
+    } cases[] = {{23, 6}, {11, 6}, {8, 7}, {7, 8}, {4, 9}, {3, 9}};
+    for (const auto& c : cases) {
+        run.geometry.paneHeight = c.paneHeight;
+        run.topRow = 0;
+        run.difference.have = false;
+        EXPECT_EQ(press(' '), c.top) << "pane height " << c.paneHeight;
     }
 }
 

@@ -6,7 +6,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -160,12 +162,16 @@ TEST_F(InteractiveTest, JumpsBetweenDifferences) {
     screen.pushVirtualKey(27);
     EXPECT_EQ(run(screen, {"left", "right"}), 1);
     ASSERT_EQ(screen.screens.size(), 5u);
-    auto firstNumber = [&](size_t k) { return textColumns(screen.screens[k].rowText(1), 1, 3); };
-    EXPECT_EQ(firstNumber(0), " 1 ");
-    EXPECT_EQ(firstNumber(1), "20 ");
-    EXPECT_EQ(firstNumber(2), "40 ");
-    EXPECT_EQ(firstNumber(3), "20 ");
-    EXPECT_EQ(firstNumber(4), "40 ");
+    // Each difference comes into view with three rows of context above it.
+    auto number = [&](size_t k, int row) {
+        return textColumns(screen.screens[k].rowText(row), 1, 3);
+    };
+    EXPECT_EQ(number(0, 1), " 1 ");
+    const char* const differences[] = {"20 ", "40 ", "20 ", "40 "};
+    for (size_t k = 1; k < 5; ++k) {
+        EXPECT_EQ(number(k, 4), differences[k - 1]) << "screen " << k;
+        EXPECT_EQ(std::stoi(number(k, 1)), std::stoi(differences[k - 1]) - 3) << "screen " << k;
+    }
 }
 
 // The o key switches the code page of legacy files. In kez a widened file
@@ -875,3 +881,118 @@ TEST_F(InteractiveTest, SimilarNoticeComesFromTheRowsAndGoesBackToThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sixty numbered lines, "changed N" where `changed` holds N.
+std::string numberedLines(std::initializer_list<int> changed) {
+    std::string text;
+    for (int k = 1; k <= 60; ++k) {
+        bool isChanged = std::find(changed.begin(), changed.end(), k) != changed.end();
+        text += (isChanged ? "changed " : "line ") + std::to_string(k) + "\n";
+    }
+    return text;
+}
+
+// The first text rows of the upper pane, trimmed, each a line's number and
+// text or a fold's label.
+std::vector<std::string> upperRows(const MemoryConsole& screen, int count) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= count; ++r) {
+        std::string text = textColumns(screen.rowText(r), 1, 78);
+        std::string rule = "\u2500";
+        for (size_t at; (at = text.find(rule)) != std::string::npos;) {
+            text.erase(at, rule.size());
+        }
+        size_t first = text.find_first_not_of(' ');
+        size_t last = text.find_last_not_of(' ');
+        rows.push_back(first == std::string::npos ? "" : text.substr(first, last - first + 1));
+    }
+    return rows;
+}
+
+}  // namespace
+
+// Only the changes with context: the folds, and the keys over what is shown.
+TEST_F(InteractiveTest, FoldedViewAndItsKeys) {
+    dir.write("left", numberedLines({}));
+    dir.write("right", numberedLines({20, 40}));
+    ScreenRecordingConsole screen(80, 25);
+    screen.pushCharacter(' ');
+    screen.pushVirtualKey(35);  // End
+    screen.pushCharacter('/');
+    for (char c : std::string("line 30")) {
+        screen.pushCharacter(static_cast<char16_t>(c));
+    }
+    screen.pushVirtualKey(13);
+    screen.pushCharacter('g');
+    screen.pushCharacter('5');
+    screen.pushVirtualKey(13);
+    screen.pushCharacter('f');
+    screen.pushCharacter('q');
+    EXPECT_EQ(run(screen, {"--context=1", "left", "right"}), 1);
+    // The screens at the main loop's key reads: the prompts read keys too.
+    ASSERT_EQ(screen.screens.size(), 16u);
+    const size_t mainLoop[] = {0, 1, 2, 11, 14, 15};
+    std::vector<MemoryConsole> screens;
+    for (size_t k : mainLoop) {
+        screens.push_back(screen.screens[k]);
+    }
+    using Rows = std::vector<std::string>;
+    // The first change is in view at once, with one row of context.
+    EXPECT_EQ(upperRows(screens[0], 9), (Rows{"18 identical lines", "19 line 19", "20 line 20",
+                                              "21 line 21", "17 identical lines", "39 line 39",
+                                              "40 line 40", "41 line 41", "19 identical lines"}));
+    // The fold rows are in the frame's colours, the status row shows F.
+    uint16_t frame = screens[0].attributeAt(0, 0);
+    EXPECT_EQ(screens[0].attributeAt(1, 1), frame);
+    EXPECT_EQ(screens[0].attributeAt(1, 40), frame);
+    EXPECT_EQ(textColumns(screens[0].rowText(23), 7, 1), "F");
+    // Space: the change at 20 is in view already.
+    EXPECT_EQ(upperRows(screens[1], 1), Rows{"18 identical lines"});
+    // End: the last five lines shown.
+    EXPECT_EQ(upperRows(screens[2], 6), (Rows{"17 identical lines", "39 line 39", "40 line 40",
+                                              "41 line 41", "19 identical lines", ""}));
+    // A match in a fold opens it around the match, shown with three lines
+    // above it.
+    EXPECT_EQ(upperRows(screens[3], 6), (Rows{"21 line 21", "7 identical lines", "29 line 29",
+                                              "30 line 30", "31 line 31", "7 identical lines"}));
+    // So does a line gone to.
+    EXPECT_EQ(upperRows(screens[4], 4),
+              (Rows{"3 identical lines", "4 line 4", "5 line 5", "6 line 6"}));
+    // f shows every line again, from the same top row.
+    EXPECT_EQ(upperRows(screens[5], 2), (Rows{"1 line 1", "2 line 2"}));
+    EXPECT_EQ(textColumns(screens[5].rowText(23), 7, 1), " ");
+}
+
+// In hex mode identical records fold; the state is kept in persistent mode
+// and read back.
+TEST_F(InteractiveTest, FoldedHexRecordsAndTheStoredState) {
+    dir.write("kez.ini", "");  // a portable copy beside the program
+    std::string left(4096, 'a');
+    std::string right = left;
+    right[2000] = 'b';
+    dir.write("left", left);
+    dir.write("right", right);
+    {
+        ScreenRecordingConsole screen(80, 25);
+        screen.pushCharacter('f');
+        screen.pushCharacter('q');
+        run(screen, {"-p", "-h", "left", "right"});
+        ASSERT_EQ(screen.screens.size(), 2u);
+        std::vector<std::string> rows = upperRows(screen.screens[1], 9);
+        EXPECT_NE(rows[0].find(" identical records"), std::string::npos) << rows[0];
+        EXPECT_EQ(rows[0].find(" identical lines"), std::string::npos) << rows[0];
+        EXPECT_NE(rows[8].find(" identical records"), std::string::npos) << rows[8];
+    }
+    std::string saved = dir.read("kez.ini");
+    ASSERT_EQ(saved.size(), 88u);
+    EXPECT_EQ(saved[15] & kFoldingBit, kFoldingBit);
+    {
+        ScreenRecordingConsole screen(80, 25);
+        screen.pushCharacter('q');
+        run(screen, {"-h", "left", "right"});
+        ASSERT_EQ(screen.screens.size(), 1u);
+        EXPECT_NE(upperRows(screen.screens[0], 1)[0].find(" identical records"), std::string::npos);
+    }
+}

@@ -144,10 +144,47 @@ TEST_F(OptionsTest, HighlightOfDifferingCharacters) {
     }
 }
 
+// --context folds the identical stretches, with 3 rows of context or the
+// number given; the number is kept beside the folding bit.
+TEST_F(OptionsTest, ContextOption) {
+    const struct {
+        const char* word;
+        uint32_t rows;
+    } cases[] = {{"--context", 3}, {"--context=0", 0}, {"--context=7", 7}, {"--context=254", 254}};
+    for (const auto& c : cases) {
+        settings = startSettings();
+        apply({c.word});
+        EXPECT_TRUE(optionBit(settings, kFoldingBit)) << c.word;
+        EXPECT_EQ(foldContextRows(settings), c.rows) << c.word;
+        EXPECT_EQ(settings.badOption, 0) << c.word;
+    }
+    // A block from an older kez.ini holds 0 there: the usual 3 rows.
+    settings = startSettings();
+    EXPECT_FALSE(optionBit(settings, kFoldingBit));
+    EXPECT_EQ(foldContextRows(settings), 3u);
+}
+
 TEST_F(OptionsTest, InvalidOptionsAreFlaggedAndTheRestStillApplies) {
-    for (const char* word : {"-x", "-0", "-?", "-!", "--label", "--labels=x", "--align",
-                             "--align=", "--align=fast", "--align=Accurate", "--highlight",
-                             "--highlight=", "--highlight=on", "--highlight=Aligned"}) {
+    for (const char* word : {"-x",
+                             "-0",
+                             "-?",
+                             "-!",
+                             "--label",
+                             "--labels=x",
+                             "--align",
+                             "--align=",
+                             "--align=fast",
+                             "--align=Accurate",
+                             "--highlight",
+                             "--highlight=",
+                             "--highlight=on",
+                             "--highlight=Aligned",
+                             "--context=",
+                             "--context=-1",
+                             "--context=255",
+                             "--context=3x",
+                             "--contexts",
+                             "--context=99999999999"}) {
         settings = startSettings();
         apply({word, "-c"});
         EXPECT_EQ(settings.badOption, 1) << word;

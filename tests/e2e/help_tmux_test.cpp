@@ -57,8 +57,8 @@ TEST(HelpTmuxTest, HelpAndColourSetupOnARealTerminal) {
               std::string(19, ' ') + "Specifying file names on the command line");
     // Paging on reaches the last page, the keys and long options that the
     // pages before it lack, whole above the separator.
-    session.sendKeys({"NPage", "NPage", "NPage", "NPage", "NPage", "NPage"});
-    ASSERT_TRUE(session.waitFor("  Page 7")) << session.screen();
+    session.sendKeys({"NPage", "NPage", "NPage", "NPage", "NPage", "NPage", "NPage"});
+    ASSERT_TRUE(session.waitFor("  Page 8")) << session.screen();
     shown = rowsOf(session.screen());
     EXPECT_EQ(shown[1], std::string(19, ' ') + "More keys and the long options");
     EXPECT_EQ(shown[3].rfind("  /  ?          search forward or backward", 0), 0u) << shown[3];

@@ -44,7 +44,9 @@ TEST_F(TerminalTest, FirstScreenJumpsAndQuit) {
 
     session.sendKeys({"Space"});
     ASSERT_TRUE(session.waitFor("20 line 20"));
-    EXPECT_NE(screenRow(session.screen(), 1).find("20 line 20"), std::string::npos);
+    // The difference with three rows of context above it.
+    EXPECT_NE(screenRow(session.screen(), 4).find("20 line 20"), std::string::npos);
+    EXPECT_NE(screenRow(session.screen(), 1).find("17 line 17"), std::string::npos);
     session.sendKeys({"+"});
     ASSERT_TRUE(session.waitFor("40 line 40"));
     session.sendKeys({"-"});

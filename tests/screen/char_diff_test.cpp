@@ -55,7 +55,7 @@ class AlignedHighlightTest : public ::testing::Test {
         uint32_t count = 0;
         rows_ = rowsOf("P 1/1", leftLines, rightLines, count);
         PaneGeometry g{0, 0, 0, 5, 5, console().bufferInfo().size.columns};
-        renderRows(g, RowView(rows_.get(), count), {firstScreenLineOf(0), g.paneHeight - 2}, 0, 2,
+        renderRows(g, RowView(rows_.get(), count), consecutiveRows(0, g.paneHeight - 2), 0, 2,
                    RowFormat{flags, 1, 1, 16, 0, utf8Sides, view, StatusRow{0, 0, 0}});
     }
 

@@ -46,9 +46,9 @@ struct HelpList {
 const HelpList kHelpLists[] = {
     {"main",
      mainHelpPages,
-     {22, 16, 10, 20, 20, 21, 22, 22},
+     {22, 16, 10, 20, 20, 21, 22, 10, 22},
      {"", "Specifying file names on the command line", "Command line examples", "Interactive usage",
-      "Interactive usage II", "Interactive usage III", "Interactive usage IV",
+      "Interactive usage II", "Interactive usage III", "Interactive usage IV", "Reviewing a change",
       "More keys and the long options"},
      {3, 4, 5}},
     {"colour", colourHelpPages, {20, 14}, {"Colour Setup", "Colour Setup II"}, {0}},
@@ -251,8 +251,8 @@ TEST_F(HelpViewerTest, PagingKeysAtBothEnds) {
     const Step steps[] = {
         {kKeyPageUp, 0},    {kKeyLeft, 0},     {kKeyUp, 0},     {kKeyEnter, 1}, {' ', 2},
         {kKeyPageDown, 3},  {kKeyRight, 4},    {kKeyDown, 5},   {kKeyF1, 6},    {kKeyEnter, 7},
-        {' ', 7},           {kKeyPageDown, 7}, {kKeyRight, 7},  {kKeyDown, 7},  {kKeyF1, 7},
-        {kKeyUp, 6},        {kKeyLeft, 5},     {kKeyPageUp, 4}, {kKeyHome, 0},  {kKeyHome, 0},
+        {' ', 8},           {kKeyPageDown, 8}, {kKeyRight, 8},  {kKeyDown, 8},  {kKeyF1, 8},
+        {kKeyUp, 7},        {kKeyLeft, 6},     {kKeyPageUp, 5}, {kKeyHome, 0},  {kKeyHome, 0},
         {kKeyDown, 1},      {'q', 1},          {'Q', 1},        {'x', 1},       {kKeyEnd, 1},
         {880, 1},            // Shift+F1
         {kKeyF1 + 1024, 1},  // Alt+F1

@@ -79,8 +79,9 @@ class RowsTest : public ::testing::Test {
         uint32_t count = 0;
         rows = rowsOf(notation, tables[0].data(), tables[1].data(), count);
         format.recordLength = recordLength;
-        renderRows(g, RowView(rows.get(), count), {firstScreenLineOf(0), g.paneHeight - 2}, offset,
-                   mask, format);
+        renderRows(g, RowView(rows.get(), count),
+                   lines.lines.empty() ? consecutiveRows(0, g.paneHeight - 2) : lines, offset, mask,
+                   format);
     }
 
     struct Spec {
@@ -93,6 +94,7 @@ class RowsTest : public ::testing::Test {
     std::vector<std::string> texts;
     std::vector<Spec> specs;
     Table<AlignedRow> rows;
+    ScreenSpan lines;  // the screen lines drawn; none: a row on each
 };
 
 const PaneGeometry kSideBySide{0, 0, 40, 0, 11, 40};  // nine content rows
@@ -115,6 +117,50 @@ TEST_F(RowsTest, RowsAfterTheLastAreBlank) {
         EXPECT_EQ(screen.attributeAt(row, 43), kText);
     }
     EXPECT_EQ(screen.outsideWrites(), 0);
+}
+
+// A fold line stands across the number column and the text of both panes,
+// in the frame's colours, saying how many lines (records) it hides.
+TEST_F(RowsTest, FoldLines) {
+    constexpr uint16_t kFrame = 0x1B;
+    view.palette.words[colourFrame] = kFrame;
+    format.lineNumberDigits = 2;
+    for (uint32_t k = 1; k <= 8; ++k) {
+        addRow({"same", k}, {"same", k}, 1);
+    }
+    addRow({"old", 9}, {"new", 9}, 0);
+    const std::string rule = "\u2500";  // the frame's horizontal line
+    const struct {
+        bool hex;
+        uint32_t folded;
+        const char* label;
+    } cases[] = {
+        {false, 7, " 7 identical lines "},
+        {false, 1, " 1 identical line "},
+        {true, 7, " 7 identical records "},
+    };
+    for (const auto& c : cases) {
+        view.hexMode = c.hex;
+        lines.lines = {{0, 0, c.folded}, {7, 0, 0}, {8, 0, 0}};
+        render(kSideBySide, 3);
+        std::string label(c.label);
+        std::string fold = rule + rule + label;
+        for (size_t k = 2 + label.size(); k < 38; ++k) {
+            fold += rule;
+        }
+        EXPECT_EQ(screen.rowText(1), " " + fold + "  " + fold + " ");
+        for (int column : {1, 41}) {
+            for (int k = 0; k < 38; ++k) {
+                EXPECT_EQ(screen.attributeAt(1, column + k), kFrame) << k;
+            }
+        }
+        if (!c.hex) {
+            // The rows after the fold keep their numbers and colours.
+            EXPECT_EQ(screen.rowText(2).substr(1, 8), " 8 same ");
+            EXPECT_EQ(screen.attributeAt(3, 4), kDiffer);
+        }
+        EXPECT_EQ(screen.rowText(4).substr(1, 38), std::string(38, ' '));
+    }
 }
 
 TEST_F(RowsTest, OneSidedRowsAndCharacterHighlighting) {
