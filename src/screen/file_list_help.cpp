@@ -27,7 +27,7 @@ const char kListPage0[] =
     "                 2 something could not be read)                                 "
     "  Links to directories are listed with where they lead, never entered.          "
     "                                                                                "
-    "  PAGEDOWN, ENTER or F1 shows the next page of this help; ESC leaves the help. ";
+    "  ESC leaves the help.                                                          ";
 
 }  // namespace
 

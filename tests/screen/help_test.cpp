@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/console/keyboard.h"
+#include "screen/file_list.h"
 #include "screen/help_viewer_test.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
@@ -52,6 +53,7 @@ const HelpList kHelpLists[] = {
       "More keys and the long options"},
      {3, 4, 5}},
     {"colour", colourHelpPages, {20, 14}, {"Colour Setup", "Colour Setup II"}, {0}},
+    {"list", listHelpPages, {22}, {"Two directories: the list of their files"}, {}},
 };
 
 TEST(HelpPages, EveryPageHasItsRowsOfPrintableText) {
