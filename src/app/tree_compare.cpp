@@ -6,6 +6,7 @@
 
 #include "platform/system/files.h"
 #include "platform/system/system.h"
+#include "platform/system/threads.h"
 
 namespace {
 
@@ -91,11 +92,24 @@ RootTrouble TreeComparison::list(const std::basic_string<Char>& leftRoot,
     roots_[0] = leftRoot;
     roots_[1] = rightRoot;
     rows_.clear();
+    // Both trees are walked at the same time, a thread each.
     std::vector<TreeEntry> entries[2];
+    int errors[2] = {0, 0};
+    bool outOfMemory[2] = {false, false};
+    auto walk = [&](int side) {
+        try {
+            errors[side] = listTree(roots_[side].c_str(), entries[side]);
+        } catch (const std::bad_alloc&) {
+            outOfMemory[side] = true;
+        }
+    };
+    forBothFiles(walk);
+    if (outOfMemory[0] || outOfMemory[1]) {
+        throw std::bad_alloc();
+    }
     for (int side = 0; side < 2; ++side) {
-        int error = listTree(roots_[side].c_str(), entries[side]);
-        if (error != 0) {
-            return {side, error};
+        if (errors[side] != 0) {
+            return {side, errors[side]};
         }
     }
     // Both lists are in the walk's order: merged by path, a row per path.
