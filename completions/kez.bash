@@ -6,7 +6,7 @@ _kez_options() {
     local program=$1
     local options="-a -b -c -d -e -h -l -m -n -o -p -s -s+ -v -w -z
         -1 -2 -3 -4 -5 -6 -7 -8 -9
-        --align= --context --context= --highlight= --label= --help --version --"
+        --align= --context --context= --highlight= --label= --wrap --help --version --"
     # The largest screen is kez's option alone.
     if [[ $program != kez8 ]]; then
         options+=" -y"

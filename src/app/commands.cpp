@@ -82,6 +82,16 @@ void switchFolding(CompareRun& run) {
     run.repaintMask = kRepaintNumbers | kRepaintText | kRepaintStatus;
 }
 
+// Wrapping long lines: the top row stays, from its first screen line.
+void switchWrapping(CompareRun& run) {
+    setOptionBit(run.settings, kWrappingBit, !optionBit(run.settings, kWrappingBit));
+    run.topCell = 0;
+    if (run.rows) {
+        applyScrollLimit(run);
+    }
+    run.repaintMask = kRepaintNumbers | kRepaintText | kRepaintStatus;
+}
+
 void switchPersistentMode(CompareRun& run) {
     if (run.settings.persistentMode) {
         storeColourFile(run.settings, run.settingsFiles, colourFileWrite);
@@ -288,6 +298,10 @@ void optionCommand(int code, CompareRun& run) {
         case 'F':
         case 'f':
             switchFolding(run);
+            break;
+        case 'R':
+        case 'r':
+            switchWrapping(run);
             break;
         case 'P':
         case 'p':

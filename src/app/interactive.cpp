@@ -157,11 +157,11 @@ Recomputed recompute(CompareRun& run) {
 
 void paint(CompareRun& run) {
     const PaneGeometry& g = run.geometry;
-    RowFormat format{run.encodingFlags,           run.offsetDigits,    run.lineNumberDigits,
-                     run.hexRecordLength,         run.largestFileSize, utf8SidesOf(run),
-                     viewOptionsOf(run.settings), run.statusRow};
+    RowFormat format = rowFormatOf(run);
     ScreenSpan lines = shownLines(run);
-    renderRows(g, rowView(run), lines, run.columnOffset, run.repaintMask, format);
+    // Wrapped lines show from their start: the sideways offset waits.
+    uint32_t columnOffset = optionBit(run.settings, kWrappingBit) ? 0 : run.columnOffset;
+    renderRows(g, rowView(run), lines, columnOffset, run.repaintMask, format);
     if ((run.repaintMask & kRepaintText) && !run.search.text.empty()) {
         if (run.settings.hexMode) {
             markFoundBytes(run, format);

@@ -42,6 +42,7 @@ const char* const kLongOptionsNote =
     "    --label=TEXT shows TEXT in place of the first name (twice: the second)\n"
     "    --align=accurate, --align=windowed  the alignment method (key X)\n"
     "    --context, --context=N  only the changes, 3 or N rows of context (key f)\n"
+    "    --wrap       long lines go on in the rows below (key r)\n"
     "    --highlight=aligned, --highlight=positional, --highlight=none\n"
     "                 differing characters: aligned, by position, not shown (keys d, a)\n"
     "    --help, --version\n"
@@ -52,6 +53,7 @@ const char* const kLongOptionsNote =
     "    a    differing characters aligned instead of position by position\n"
     "    x    alignment: accurate (fewest lines unmatched) or windowed (sync scan)\n"
     "    f    only the changes with context: identical stretches folded\n"
+    "    r    wrap long lines onto the rows below\n"
     "\n";
 
 // Reads an integer the way the C library's atoi does: leading blanks, a sign,
@@ -229,6 +231,10 @@ bool applyLongOption(SettingsBlock& settings, const Char* argument) {
         return true;
     }
     if (applyContextOption(settings, argument)) {
+        return true;
+    }
+    if (sameText(argument, "--wrap")) {
+        setOptionBit(settings, kWrappingBit, true);
         return true;
     }
     struct Highlight {

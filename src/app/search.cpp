@@ -337,6 +337,31 @@ uint32_t searchRange(std::optional<SideSearch> (&sides)[2], bool forward, uint32
     return best;
 }
 
+// Scrolls the text sideways so that the first match in the row (on the
+// side where it comes first) is in view.
+void showMatchSideways(CompareRun& run, uint32_t row) {
+    if (run.settings.hexMode != 0) {
+        return;
+    }
+    RowView rows = rowView(run);
+    uint64_t column = UINT64_MAX;
+    for (int s = 0; s < 2; ++s) {
+        SearchPattern pattern;
+        if (row >= rows.count() || !rows.has(row, s) ||
+            !patternForSide(run, s, run.search.text, pattern)) {
+            continue;
+        }
+        SideView view{rows, s, unitSizeOf(run)};
+        TextSearcher searcher(pattern, nullptr, 0);
+        if (const uint8_t* found = searcher.findForward(view.start(row), view.end(row))) {
+            column = std::min<uint64_t>(column, (found - view.start(row)) / view.unit);
+        }
+    }
+    if (column != UINT64_MAX) {
+        showColumn(run, column);
+    }
+}
+
 void search(CompareRun& run, bool forward) {
     if (run.search.text.empty()) {
         return;
@@ -360,6 +385,7 @@ void search(CompareRun& run, bool forward) {
     run.search.haveRow = true;
     run.search.row = result.row;
     bringIntoView(run, result.row);
+    showMatchSideways(run, result.row);
     if (result.outcome == SearchOutcome::wrapped) {
         run.search.notice = KEZ_TEXT("%5Search wrapped");
     }

@@ -19,5 +19,6 @@ ViewOptions viewOptionsOf(const SettingsBlock& block) {
     view.matchBlockSize = block.matchBlockSize;
     view.accurateAlignment = accurateAlignment(block);
     view.folding = optionBit(block, kFoldingBit);
+    view.wrapping = optionBit(block, kWrappingBit);
     return view;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/view_options.h"
 #include "screen/scroll_indicator.h"
 
 namespace {
@@ -50,6 +51,124 @@ uint64_t limitIndex(const CompareRun& run) {
 // scroll limit.
 void setTopLine(CompareRun& run, uint64_t index) {
     run.topRow = rowAtLine(run, std::min(index, limitIndex(run)));
+    run.topCell = 0;
+}
+
+// Whether long lines wrap now (text mode only: hex records fit the panes).
+bool wrapping(const CompareRun& run) {
+    return optionBit(run.settings, kWrappingBit) && run.settings.hexMode == 0 && run.rows;
+}
+
+uint32_t wrapWidth(const CompareRun& run) {
+    int width = textAreaOf(run.geometry, rowFormatOf(run)).textWidth;
+    return width > 0 ? static_cast<uint32_t>(width) : 1;
+}
+
+// The screen lines a row takes: those of its longer side.
+uint64_t wrappedLines(const CompareRun& run, uint32_t row, uint32_t width) {
+    RowFormat format = rowFormatOf(run);
+    int tab = format.view.tabWidth;
+    bool compress = format.view.compressWhiteSpace;
+    for (const FilePair::WrapCount& known : run.wrapCounts) {
+        if (known.rows == run.rows.get() && known.row == row && known.width == width &&
+            known.tabWidth == tab && known.compress == compress) {
+            return known.lines;
+        }
+    }
+    RowView rows = rowView(run);
+    int64_t cells = 0;
+    for (int side = 0; side < 2; ++side) {
+        cells = std::max(cells, lineCells(rows.line(row, side), side, format));
+    }
+    uint64_t lines = std::max<uint64_t>(1, (static_cast<uint64_t>(cells) + width - 1) / width);
+    run.wrapCounts[run.nextWrapCount] = {run.rows.get(), row, width, tab, compress, lines};
+    run.nextWrapCount = (run.nextWrapCount + 1) % std::size(run.wrapCounts);
+    return lines;
+}
+
+bool before(const ScreenLine& a, const ScreenLine& b) {
+    return a.row != b.row ? a.row < b.row : a.firstCell < b.firstCell;
+}
+
+// The screen line after or before a line; false past either end.
+bool nextLine(const CompareRun& run, ScreenLine& line) {
+    if (line.folded == 0 && wrapping(run)) {
+        uint32_t width = wrapWidth(run);
+        if ((uint64_t{line.firstCell} / width + 1) < wrappedLines(run, line.row, width)) {
+            line.firstCell += width;
+            return true;
+        }
+    }
+    uint64_t next = uint64_t{line.row} + std::max(line.folded, 1u);
+    if (next >= run.rowCount) {
+        return false;
+    }
+    line = lineOfRow(run, static_cast<uint32_t>(next));
+    return true;
+}
+
+// The last screen line of a row's line.
+ScreenLine lastLineOfRow(const CompareRun& run, uint32_t row) {
+    ScreenLine line = lineOfRow(run, row);
+    if (line.folded == 0 && wrapping(run)) {
+        uint32_t width = wrapWidth(run);
+        uint64_t last = (wrappedLines(run, line.row, width) - 1) * width;
+        line.firstCell = static_cast<uint32_t>(std::min<uint64_t>(last, UINT32_MAX / 2));
+    }
+    return line;
+}
+
+bool previousLine(const CompareRun& run, ScreenLine& line) {
+    if (line.firstCell > 0) {
+        uint32_t width = wrapWidth(run);
+        line.firstCell = line.firstCell > width ? line.firstCell - width : 0;
+        return true;
+    }
+    if (line.row == 0) {
+        return false;
+    }
+    line = lastLineOfRow(run, line.row - 1);
+    return true;
+}
+
+ScreenLine limitLine(const CompareRun& run) {
+    ScreenLine limit = lineOfRow(run, run.scrollLimit);
+    if (limit.folded == 0) {
+        limit.firstCell = run.limitCell;
+    }
+    return limit;
+}
+
+void setTop(CompareRun& run, const ScreenLine& line) {
+    if (line.row != run.topRow || line.firstCell != run.topCell) {
+        run.topRow = line.row;
+        run.topCell = line.firstCell;
+        run.repaintMask = kRepaintNumbers | kRepaintText;
+    }
+}
+
+// The wrapped forms of the scroll limit and of moves by lines.
+void applyWrappedScrollLimit(CompareRun& run, uint64_t kept) {
+    ScreenLine limit{0, 0, 0};
+    if (run.rowCount > 0) {
+        limit = lastLineOfRow(run, run.rowCount - 1);
+        for (uint64_t k = 1; k < kept && previousLine(run, limit); ++k) {
+        }
+    }
+    run.scrollLimit = limit.row;
+    run.limitCell = limit.firstCell;
+    ScreenLine top = lineOfRow(run, std::min(run.topRow, run.rowCount > 0 ? run.rowCount - 1 : 0));
+    if (top.folded == 0) {
+        uint32_t width = wrapWidth(run);
+        uint64_t lines = wrappedLines(run, top.row, width);
+        top.firstCell =
+            static_cast<uint32_t>(std::min<uint64_t>(run.topCell / width, lines - 1) * width);
+    }
+    if (before(limit, top)) {
+        top = limit;
+    }
+    run.topRow = top.row;
+    run.topCell = top.firstCell;
 }
 
 }  // namespace
@@ -67,6 +186,12 @@ void applyScrollLimit(CompareRun& run) {
     // fewer keeps what it shows, so that the last row can always be reached.
     int shown = run.geometry.paneHeight - 2;
     uint64_t kept = shown > 0 && shown < 5 ? static_cast<uint64_t>(shown) : 5;
+    if (wrapping(run)) {
+        applyWrappedScrollLimit(run, kept);
+        return;
+    }
+    run.topCell = 0;
+    run.limitCell = 0;
     uint64_t total = lineTotal(run);
     if (total <= kept) {
         run.scrollLimit = 0;
@@ -80,20 +205,25 @@ void applyScrollLimit(CompareRun& run) {
 }
 
 ScreenLine topScreenLine(const CompareRun& run) {
-    return lineOfRow(run, run.topRow);
+    ScreenLine top = lineOfRow(run, run.topRow);
+    if (top.folded == 0 && wrapping(run)) {
+        top.firstCell = run.topCell;
+    }
+    return top;
 }
 
 ScreenSpan shownLines(const CompareRun& run) {
     ScreenSpan span;
     int shown = run.geometry.paneHeight - 2;
     ScreenLine line = topScreenLine(run);
-    for (int i = 0; i < shown && line.row < run.rowCount; ++i) {
+    if (line.row >= run.rowCount) {
+        return span;
+    }
+    for (int i = 0; i < shown; ++i) {
         span.lines.push_back(line);
-        uint64_t next = uint64_t{line.row} + std::max(line.folded, 1u);
-        if (next >= run.rowCount) {
+        if (!nextLine(run, line)) {
             break;
         }
-        line = lineOfRow(run, static_cast<uint32_t>(next));
     }
     return span;
 }
@@ -122,13 +252,24 @@ void drawScrollPosition(const CompareRun& run, const Palette& palette) {
 }
 
 void moveTopRow(CompareRun& run, uint32_t row) {
-    if (row != run.topRow) {
+    if (row != run.topRow || run.topCell != 0) {
         run.topRow = row;
+        run.topCell = 0;
         run.repaintMask = kRepaintNumbers | kRepaintText;
     }
 }
 
 void scrollLines(CompareRun& run, int64_t lines) {
+    if (wrapping(run)) {
+        ScreenLine top = topScreenLine(run);
+        ScreenLine limit = limitLine(run);
+        for (int64_t k = 0; k < lines && before(top, limit) && nextLine(run, top); ++k) {
+        }
+        for (int64_t k = 0; k > lines && previousLine(run, top); --k) {
+        }
+        setTop(run, top);
+        return;
+    }
     uint64_t top = lineIndexOf(run, run.topRow);
     uint64_t limit = limitIndex(run);
     uint64_t target;
@@ -145,6 +286,12 @@ void scrollLines(CompareRun& run, int64_t lines) {
 }
 
 void scrollToEnd(CompareRun& run) {
+    if (wrapping(run)) {
+        if (before(topScreenLine(run), limitLine(run))) {
+            setTop(run, limitLine(run));
+        }
+        return;
+    }
     if (lineIndexOf(run, run.topRow) < limitIndex(run)) {
         moveTopRow(run, run.scrollLimit);
     }
@@ -159,12 +306,19 @@ uint32_t contextAbove(const CompareRun& run) {
     return static_cast<uint32_t>(std::clamp(shown / 3, 0, kContextRows));
 }
 
-// The top row that shows `row` with its context above it.
-uint32_t topShowing(const CompareRun& run, uint32_t row) {
-    uint64_t index = lineIndexOf(run, row);
+// The top line that shows `row` with its context above it.
+ScreenLine topShowing(const CompareRun& run, uint32_t row) {
     uint32_t context = contextAbove(run);
+    if (wrapping(run)) {
+        ScreenLine top = lineOfRow(run, row);
+        for (uint32_t k = 0; k < context && previousLine(run, top); ++k) {
+        }
+        ScreenLine limit = limitLine(run);
+        return before(limit, top) ? limit : top;
+    }
+    uint64_t index = lineIndexOf(run, row);
     uint64_t top = index > context ? index - context : 0;
-    return rowAtLine(run, std::min(top, limitIndex(run)));
+    return lineOfRow(run, rowAtLine(run, std::min(top, limitIndex(run))));
 }
 
 // Where the next or the previous difference is looked for from: the
@@ -177,9 +331,29 @@ uint32_t differenceOrigin(const CompareRun& run) {
     return topScreenLine(run).row;
 }
 
+// The first character in which the two lines of a row differ; 0 when a
+// side has no line.
+uint64_t firstDifferingCharacter(const CompareRun& run, uint32_t row) {
+    RowView rows = rowView(run);
+    if (!rows.has(row, 0) || !rows.has(row, 1)) {
+        return 0;
+    }
+    LineRecord left = rows.line(row, 0);
+    LineRecord right = rows.line(row, 1);
+    size_t unit = run.encodingFlags != 0 ? 2 : 1;
+    uint64_t shorter = std::min(left.length, right.length);
+    uint64_t k = 0;
+    while (k < shorter &&
+           std::equal(left.text + k * unit, left.text + (k + 1) * unit, right.text + k * unit)) {
+        ++k;
+    }
+    return k;
+}
+
 void goToDifference(CompareRun& run, uint32_t row) {
     run.difference = {true, row};
-    moveTopRow(run, topShowing(run, row));
+    setTop(run, topShowing(run, row));
+    showColumn(run, firstDifferingCharacter(run, row));
 }
 
 }  // namespace
@@ -193,6 +367,11 @@ void nextDifference(CompareRun& run) {
     uint32_t next = rows.nextDifference(from, rows.count());
     if (next >= rows.count()) {
         scrollToEnd(run);  // none below: to the end, as the End key goes
+        if (!rows.matches(from)) {
+            // The last difference stays: its first differing character
+            // comes into view (a pair of one long line each has no other).
+            showColumn(run, firstDifferingCharacter(run, from));
+        }
         return;
     }
     goToDifference(run, next);
@@ -227,8 +406,29 @@ void bringIntoView(CompareRun& run, uint32_t row) {
         run.folds.openAround(row, foldContextRows(run.settings));
         applyScrollLimit(run);
     }
-    run.topRow = topShowing(run, row);
+    ScreenLine top = topShowing(run, row);
+    run.topRow = top.row;
+    run.topCell = top.firstCell;
     run.repaintMask = kRepaintNumbers | kRepaintText;
+}
+
+void showColumn(CompareRun& run, uint64_t character) {
+    if (run.settings.hexMode != 0 || optionBit(run.settings, kWrappingBit)) {
+        return;
+    }
+    int shown = textAreaOf(run.geometry, rowFormatOf(run)).textWidth;
+    if (shown <= 0) {
+        return;
+    }
+    uint64_t width = static_cast<uint64_t>(shown);
+    uint64_t offset = run.columnOffset;
+    if (character >= offset && character < offset + width) {
+        return;
+    }
+    // A quarter of the width stays to the left of it, what leads to it.
+    uint64_t from = character > width / 4 ? character - width / 4 : 0;
+    run.columnOffset = static_cast<uint32_t>(std::min<uint64_t>(from, UINT32_MAX));
+    run.repaintMask |= kRepaintNumbers | kRepaintText;
 }
 
 uint32_t searchOrigin(const CompareRun& run) {
@@ -291,4 +491,10 @@ void returnToHexPosition(CompareRun& run, const HexPosition& position) {
     uint64_t record = position.offset / static_cast<uint32_t>(run.splitRecordLength) + 1;
     uint32_t k = rowView(run).rowOfLine(position.side, record);
     setTopLine(run, lineIndexOf(run, std::min(k, run.scrollLimit)));
+}
+
+RowFormat rowFormatOf(const CompareRun& run) {
+    return RowFormat{run.encodingFlags,           run.offsetDigits,    run.lineNumberDigits,
+                     run.hexRecordLength,         run.largestFileSize, utf8SidesOf(run),
+                     viewOptionsOf(run.settings), run.statusRow};
 }

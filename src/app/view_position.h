@@ -17,6 +17,9 @@ void refreshFolds(CompareRun& run);
 // the top row back within it (to its fold's first row where a fold hides it).
 void applyScrollLimit(CompareRun& run);
 
+// What the rows look like besides their texts, as the panes draw them.
+RowFormat rowFormatOf(const CompareRun& run);
+
 // The screen line at the top of the panes.
 ScreenLine topScreenLine(const CompareRun& run);
 // The screen lines the panes show: one for each text row of a pane.
@@ -44,6 +47,10 @@ uint32_t pageStep(const CompareRun& run);
 // Shows the row with a few rows of context above it; a fold that hides it
 // opens around it.
 void bringIntoView(CompareRun& run, uint32_t row);
+// Scrolls the texts sideways so that the character (of a row's line,
+// counted from its start) is in view, when it is not; text mode without
+// wrapping only.
+void showColumn(CompareRun& run, uint64_t character);
 // Where the next search starts from: the row of the last match while it is
 // still in view, else the top row.
 uint32_t searchOrigin(const CompareRun& run);

@@ -1,6 +1,7 @@
 #include "screen/cell_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/text/codepages.h"
@@ -76,11 +77,13 @@ class LineCells {
         : cells_(cells), first_(first), end_(first + std::max(width, 0)) {}
 
     bool full() const { return column_ >= end_; }
+    int64_t column() const { return column_; }
 
     // Places one character after the cells placed so far. A full line takes
     // nothing.
     void placeCharacter(char32_t c) {
-        if (full()) {
+        // A full line still takes the marks of its last character.
+        if (full() && cellColumns(c) != 0) {
             return;
         }
         switch (cellColumns(c)) {
@@ -179,16 +182,20 @@ int64_t cutCharacterRest(const uint8_t* line, int64_t length, int64_t offset) {
 
 }  // namespace
 
-void layoutText16(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* source, int64_t n,
-                  int tabWidth, bool compress) {
+namespace {
+
+// Places the characters of UTF-16 text until the line is full or the text
+// ends; false when the line filled first.
+bool placeText16(LineCells& line, const uint8_t* source, int64_t n, int tabWidth, bool compress) {
     auto blankOrTab = [](char16_t c) { return c == ' ' || c == '\t'; };
-    LineCells line(cells, firstCell, width);
-    for (int64_t j = 0; !line.full(); ++j) {
+    for (int64_t j = 0;; ++j) {
         if (j >= n) {
-            line.fillBlanks();
-            break;
+            return !line.full();
         }
         char16_t unit = unitAt(source, j);
+        if (line.full() && cellColumns(unit) != 0) {
+            return false;  // only combining marks go on past the end
+        }
         if (compress && j > 0 && blankOrTab(unit) && blankOrTab(unitAt(source, j - 1))) {
             // the rest of a run shows nothing
         } else if (unit == '\t') {
@@ -202,14 +209,14 @@ void layoutText16(CellGlyph* cells, int64_t firstCell, int width, const uint8_t*
             line.placeCharacter(c);
         }
     }
+    return false;
 }
 
-void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* line,
-                 int64_t lineLength, int64_t offset, const Text8Reading& reading) {
+bool placeText8(LineCells& shown, const uint8_t* line, int64_t lineLength, int64_t offset,
+                const Text8Reading& reading) {
     auto blankOrTab = [](uint8_t c) { return c == ' ' || c == '\t'; };
     const uint8_t* source = line + (offset < lineLength ? offset : lineLength);
     int64_t n = lineLength - offset;
-    LineCells shown(cells, firstCell, width);
     int64_t j = 0;
     if (reading.utf8 && n > 0) {
         int64_t cut = cutCharacterRest(line, lineLength, offset);
@@ -218,12 +225,22 @@ void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* 
             j = cut;
         }
     }
-    while (!shown.full()) {
+    for (;;) {
         if (j >= n) {
-            shown.fillBlanks();
-            break;
+            return !shown.full();
         }
         uint8_t byte = source[j];
+        if (shown.full()) {
+            // Only a combining mark (a UTF-8 character) goes on past the end.
+            char32_t mark = 0;
+            bool isMark =
+                reading.utf8 &&
+                utf8SequenceAt(source, static_cast<size_t>(n), static_cast<size_t>(j), mark) > 1 &&
+                cellColumns(mark) == 0;
+            if (!isMark) {
+                return false;
+            }
+        }
         if (reading.compress && j > 0 && blankOrTab(byte) && blankOrTab(source[j - 1])) {
             ++j;  // the rest of a run shows nothing
             continue;
@@ -245,6 +262,40 @@ void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* 
         // A single byte (ASCII in UTF-8 text too) through the legacy code page.
         shown.placeCharacter(legacyByteShown(byte, reading.ansiCharset));
         ++j;
+    }
+    return false;
+}
+
+// A line that never fills and keeps no cells: for counting them.
+constexpr int64_t kNoEnd = INT64_MAX / 2;
+
+}  // namespace
+
+void layoutText16(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* source, int64_t n,
+                  int tabWidth, bool compress) {
+    LineCells line(cells, firstCell, width);
+    if (placeText16(line, source, n, tabWidth, compress)) {
+        line.fillBlanks();
+    }
+}
+
+int64_t textCells16(const uint8_t* source, int64_t n, int tabWidth, bool compress) {
+    LineCells line(nullptr, kNoEnd, 0);
+    placeText16(line, source, n, tabWidth, compress);
+    return line.column();
+}
+
+int64_t textCells8(const uint8_t* line, int64_t lineLength, const Text8Reading& reading) {
+    LineCells shown(nullptr, kNoEnd, 0);
+    placeText8(shown, line, lineLength, 0, reading);
+    return shown.column();
+}
+
+void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* line,
+                 int64_t lineLength, int64_t offset, const Text8Reading& reading) {
+    LineCells shown(cells, firstCell, width);
+    if (placeText8(shown, line, lineLength, offset, reading)) {
+        shown.fillBlanks();
     }
 }
 

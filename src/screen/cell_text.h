@@ -35,6 +35,11 @@ struct Text8Reading {
 void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* line,
                  int64_t lineLength, int64_t offset, const Text8Reading& reading);
 
+// The cells a whole line takes laid out as layoutText16 and layoutText8 lay
+// it out (from offset 0): where a wrapped line breaks onto its next rows.
+int64_t textCells16(const uint8_t* source, int64_t sourceLength, int tabWidth, bool compress);
+int64_t textCells8(const uint8_t* line, int64_t lineLength, const Text8Reading& reading);
+
 // Control characters (U+0001-U+001F, U+007F) of laid-out cells become the
 // screen glyphs of code page 437, as control bytes show in the OEM set.
 void showControlsAsGlyphs(CellGlyph* cells, int width);

@@ -254,6 +254,9 @@ void drawStatusToggles(const StatusRow& status, const ViewOptions& view) {
     if (width > 6) {
         row[6] = view.alignedHighlight ? 'A' : ' ';
     }
+    if (width > 5) {
+        row[5] = view.wrapping ? 'R' : ' ';
+    }
     if (width > 7) {
         row[7] = view.folding ? 'F' : ' ';
     }

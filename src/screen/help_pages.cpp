@@ -168,7 +168,7 @@ const char kMainPage7[] =
     "  a             differing characters (d) aligned word by word, A in the menu,   "
     "                or compared position by position                                "
     "  HOME          in this help: back to its first page                            "
-    "  --context[=N]              only the changes, N rows (3) of context, as key f  "
+    "  --context[=N]  --wrap      only the changes (key f); long lines wrapped (r)   "
     "  kez --help lists the one-letter options; beside them kez takes:               "
     "  -                          standard input as one of the two files             "
     "  --                         ends the options: later names may start with -     "
@@ -190,7 +190,12 @@ const char kMainPage8[] =
     "                frame's colours, that says how many lines it hides; F in the    "
     "                menu. Scrolling, END, search and go-to work on what is shown;   "
     "                when a search or go-to lands in a fold, it opens around the row."
-    "                In hex mode identical records fold the same way.                ";
+    "                In hex mode identical records fold the same way.                "
+    "  r             wrap long lines onto the screen rows below, R in the menu; the  "
+    "                rows of a line go on with a mark in place of its number, and    "
+    "                both files of a row take as many rows. Without it, search,      "
+    "                SPACE, + and - scroll sideways to the match or the first        "
+    "                differing character when it lies out of view.                   ";
 
 const char kColourPage0[] =
     "                   Colour Setup                                                 "

@@ -146,6 +146,20 @@ void drawNumber(const Side& side, int screenRow, const Layout& layout) {
                layout.view.palette[colourLineNumbers]);
 }
 
+// The number column of a wrapped row's continuation: no number, a mark at
+// its right end.
+void drawContinuationMark(const Side& side, int screenRow, const Layout& layout) {
+    constexpr Char kMark = oemOrUnicode(175, u'\u00BB');
+    Char text[64];
+    int n = std::min(layout.numberWidth, 63);
+    std::fill(text, text + n, Char(' '));
+    if (n >= 2) {
+        text[n - 2] = kMark;
+    }
+    writeText(text, static_cast<uint32_t>(n), screenRow, side.column + 1,
+              layout.view.palette[colourLineNumbers]);
+}
+
 template <typename C>
 void removeColumn(C* line, int width, int column) {
     std::copy(line + column + 1, line + width, line + column);
@@ -395,6 +409,17 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
     return destination;
 }
 
+int64_t lineCells(const LineRecord& line, int side, const RowFormat& format) {
+    const ViewOptions& view = format.view;
+    int tab = std::clamp(view.tabWidth, 1, 9);
+    if (format.encodingFlags != 0) {
+        return textCells16(line.text, line.length, tab, view.compressWhiteSpace);
+    }
+    Text8Reading reading{(format.utf8Sides & (1u << side)) != 0, view.ansiCharset, tab,
+                         view.compressWhiteSpace};
+    return textCells8(line.text, line.length, reading);
+}
+
 TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format) {
     Layout layout = computeLayout(geometry, format);
     return {layout.numberWidth, layout.textWidth, layout.tightHex};
@@ -460,7 +485,11 @@ void renderRows(const PaneGeometry& g, const RowView& rows, const ScreenSpan& li
         }
         if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             for (const Side& side : sides) {
-                drawNumber(side, side.row + 1 + i, layout);
+                if (line.firstCell > 0) {
+                    drawContinuationMark(side, side.row + 1 + i, layout);
+                } else {
+                    drawNumber(side, side.row + 1 + i, layout);
+                }
             }
         }
         if (mask & kRepaintText) {

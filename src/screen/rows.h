@@ -50,9 +50,15 @@ struct HexByteCells {
 };
 bool hexByteCells(const TextArea& area, bool utf16File, uint32_t index, HexByteCells& cells);
 
+// The cells a side's line takes laid out whole in text mode, as the panes
+// show it from cell 0 (tabs, wide characters, combining marks, compression).
+int64_t lineCells(const LineRecord& line, int side, const RowFormat& format);
+
 // Draws the screen lines of `lines` into the panes' text rows from the top,
 // the parts that `mask` names; a pane row past the span's end or showing no
-// row (past the last one) is blank.
+// row (past the last one) is blank. A line from a first cell past 0 is the
+// continuation of a wrapped row: its number column carries a mark instead
+// of the line number.
 void renderRows(const PaneGeometry& geometry, const RowView& rows, const ScreenSpan& lines,
                 uint32_t columnOffset, unsigned mask, const RowFormat& format);
 

@@ -46,7 +46,8 @@ struct ViewOptions {
     bool suppressEmptyLines = false;
     int matchBlockSize = 0;  // a digit from 1 to 9, else nothing shown
     bool accurateAlignment = false;
-    bool folding = false;  // only the changes with context shown
+    bool folding = false;   // only the changes with context shown
+    bool wrapping = false;  // long lines go on in the screen rows below
 };
 
 // The status row of the menu, where the last layout placed it; a width of 0

@@ -996,3 +996,129 @@ TEST_F(InteractiveTest, FoldedHexRecordsAndTheStoredState) {
         EXPECT_NE(upperRows(screen.screens[0], 1)[0].find(" identical records"), std::string::npos);
     }
 }
+
+// Long lines wrapped: both panes of a row take as many screen rows, the
+// continuation rows carry a mark for a number, and the highlight of the
+// differing characters, wide characters and tabs go on across the wrap. At
+// 40x10 side by side each text area is 16 cells wide.
+TEST_F(InteractiveTest, WrappedLinesAtFortyByTen) {
+    dir.write("left", "0123456789abcdefXYZ\nshort\nx\ty\n");
+    dir.write("right",
+              "0123456789abcdefXYQ\n\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2"
+              "\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\nx\ty\n");
+    ScreenRecordingConsole screen(40, 10);
+    likeATerminal(screen);
+    screen.pushCharacter('t');   // no taller than the terminal
+    screen.pushVirtualKey(118);  // F7: the terminal is the largest size
+    screen.pushCharacter('q');
+    EXPECT_EQ(run(screen, {"-v", "-d", "--wrap", "left", "right"}), 1);
+    ASSERT_EQ(screen.screens.size(), 3u);
+    const MemoryConsole& shown = screen.screens[2];
+    const std::string mark = "\u00BB";
+    auto area = [&](int row, int pane) {
+        return textColumns(shown.rowText(row), 1 + 20 * pane, 18);
+    };
+    EXPECT_EQ(area(1, 0), "1 0123456789abcdef");
+    EXPECT_EQ(area(2, 0), mark + " XYZ             ");
+    EXPECT_EQ(area(1, 1), "1 0123456789abcdef");
+    EXPECT_EQ(area(2, 1), mark + " XYQ             ");
+    // The shorter line is padded to the rows of the longer one.
+    EXPECT_EQ(area(3, 0), "2 short           ");
+    EXPECT_EQ(area(4, 0), mark + "                 ");
+    // (A wide character counts once in the columns read back.)
+    EXPECT_EQ(area(3, 1).rfind("2 \u6F22\u5B57\u6F22\u5B57\u6F22\u5B57\u6F22\u5B57\u2502", 0), 0u);
+    EXPECT_EQ(area(4, 1).rfind(mark + " \u6F22\u5B57            \u2502", 0), 0u);
+    EXPECT_EQ(area(5, 0), "3 x   y           ");
+    // The differing character on the continuation row, and only it.
+    const SettingsBlock colours = builtInSettings();
+    EXPECT_EQ(shown.attributeAt(2, 23), colours.colourWords[colourMatchChars]);
+    EXPECT_EQ(shown.attributeAt(2, 25), colours.colourWords[colourDiffering]);
+    EXPECT_EQ(shown.attributeAt(2, 5), colours.colourWords[colourDiffering]);
+    EXPECT_EQ(shown.attributeAt(1, 10), colours.colourWords[colourMatchChars]);
+    EXPECT_EQ(textColumns(shown.rowText(8), 5, 1), "R");
+}
+
+// At 200x60 a line of 700 characters takes as many screen rows in both
+// panes, each continuation marked, combining marks staying on their
+// characters across the wrap; Down steps into the wrapped row, r takes the
+// wrap away.
+TEST_F(InteractiveTest, WrappedLinesAtTwoHundredBySixty) {
+    std::string accented;
+    for (int k = 0; k < 350; ++k) {
+        accented +=
+            "e\xCC\x81"
+            "a";  // e with a combining acute accent, then a
+    }
+    std::string other = accented;
+    other.replace(other.size() - 1, 1, "b");
+    dir.write("left", "first\n" + accented + "\nlast\n");
+    dir.write("right", "first\n" + other + "\nlast\n");
+    ScreenRecordingConsole screen(200, 60);
+    likeATerminal(screen);
+    screen.pushCharacter('t');   // no taller than the terminal
+    screen.pushVirtualKey(118);  // F7: the terminal is the largest size
+    screen.pushVirtualKey(40);   // Down
+    screen.pushCharacter('r');
+    screen.pushCharacter('q');
+    EXPECT_EQ(run(screen, {"--wrap", "left", "right"}), 1);
+    ASSERT_EQ(screen.screens.size(), 5u);
+    const MemoryConsole& shown = screen.screens[2];
+    ASSERT_EQ(shown.bufferSize().columns, 200);
+    // Stacked panes of 28 text rows; the texts after the number column.
+    int rowsTaken[2] = {0, 0};
+    for (int pane : {0, 1}) {
+        int top = pane == 0 ? 1 : 29;
+        EXPECT_EQ(textColumns(shown.rowText(top), 1, 8), "1 first ");
+        int r = top + 1;
+        for (; textColumns(shown.rowText(r), 1, 2) != "3 "; ++r) {
+            EXPECT_EQ(textColumns(shown.rowText(r), 1, 2), r == top + 1 ? "2 " : "\u00BB ")
+                << pane << " row " << r;
+            // Each row starts with a whole character, its mark on it.
+            EXPECT_EQ(textColumns(shown.rowText(r), 3, 2), "e\u0301") << pane << " row " << r;
+            ASSERT_LT(r, top + 27);
+        }
+        rowsTaken[pane] = r - top - 1;
+    }
+    EXPECT_EQ(rowsTaken[0], 4);
+    EXPECT_EQ(rowsTaken[1], 4);
+    // Down moves by one screen row, into the wrapped row.
+    EXPECT_EQ(textColumns(screen.screens[3].rowText(1), 1, 5), "2 e\u0301a");
+    EXPECT_EQ(textColumns(screen.screens[3].rowText(2), 1, 5), "\u00BB e\u0301a");
+    // r cuts the lines at the pane's edge again; three rows need no scrolling.
+    EXPECT_EQ(textColumns(screen.screens[4].rowText(1), 1, 8), "1 first ");
+    EXPECT_EQ(textColumns(screen.screens[4].rowText(2), 1, 5), "2 e\u0301a");
+    EXPECT_EQ(textColumns(screen.screens[4].rowText(3), 1, 6), "3 last");
+}
+
+// Without wrapping, search and Space scroll sideways to the match or the
+// first differing character of a one-line pair.
+TEST_F(InteractiveTest, SidewaysToTheMatchAndTheDifference) {
+    std::string json;
+    for (int k = 0; json.size() < 50000; ++k) {
+        json += "{\"id\":" + std::to_string(k) + "},";
+    }
+    std::string changed = json;
+    changed[25235] = '#';
+    dir.write("left", json + "\n");
+    dir.write("right", changed + "\n");
+    ScreenRecordingConsole screen(80, 25);
+    screen.pushCharacter(' ');
+    screen.pushVirtualKey(36);  // Home
+    screen.pushCharacter('/');
+    for (char c : std::string("\"id\":3000}")) {
+        screen.pushCharacter(static_cast<char16_t>(c));
+    }
+    screen.pushVirtualKey(13);
+    screen.pushCharacter('q');
+    EXPECT_EQ(run(screen, {"left", "right"}), 1);
+    ASSERT_EQ(screen.screens.size(), 15u);
+    // The lower pane shows the changed character, a quarter of the text area
+    // (76 cells) from its left end.
+    EXPECT_EQ(textColumns(screen.screens[1].rowText(12), 3 + 19, 1), "#");
+    EXPECT_EQ(textColumns(screen.screens[2].rowText(12), 1, 3), "1 {");
+    std::string match = "\"id\":3000}";
+    size_t at = json.find(match);
+    ASSERT_NE(at, std::string::npos);
+    std::string row = textColumns(screen.screens[14].rowText(1), 3, 76);
+    EXPECT_EQ(row.find(match), 19u) << row;
+}

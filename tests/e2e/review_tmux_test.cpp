@@ -50,3 +50,40 @@ TEST(ReviewTmuxTest, FoldedView) {
 }
 
 }  // namespace
+
+namespace {
+
+// r wraps a long line onto the rows below in both panes, the continuation
+// marked in place of a number; r again cuts it at the edge.
+TEST(ReviewTmuxTest, WrappedView) {
+    if (!tmuxAvailable()) {
+        GTEST_SKIP() << "tmux is not installed";
+    }
+    TempDir dir;
+    std::string longLine(100, 'a');
+    dir.write("a.txt", "one\n" + longLine + "z\nthree\n");
+    dir.write("b.txt", "one\n" + longLine + "y\nthree\n");
+    TmuxSession session(dir, {"a.txt", "b.txt"}, 80, 25);
+    ASSERT_TRUE(session.waitFor("TOGGLES")) << session.screen();
+    session.sendKeys({"r"});
+    ASSERT_TRUE(session.waitFor("\u2502\u00BB ")) << session.screen();
+    std::string screen = session.screen();
+    // 76 cells of text after "2 ", the rest on the next row.
+    EXPECT_EQ(screenRow(screen, 2),
+              "\u2502"
+              "2 " +
+                  std::string(76, 'a') + "\u2502")
+        << screen;
+    EXPECT_EQ(screenRow(screen, 3).rfind("\u2502\u00BB " + std::string(24, 'a') + "z ", 0), 0u)
+        << screen;
+    EXPECT_EQ(screenRow(screen, 14).rfind("\u2502\u00BB " + std::string(24, 'a') + "y ", 0), 0u)
+        << screen;
+    EXPECT_EQ(screenRow(screen, 4).rfind("\u25023 three", 0), 0u) << screen;
+    session.sendKeys({"r"});
+    ASSERT_TRUE(session.waitFor("\u25023 three")) << session.screen();
+    EXPECT_EQ(screenRow(session.screen(), 3).rfind("\u25023 three", 0), 0u);
+    session.sendKeys({"q"});
+    EXPECT_EQ(session.waitForExit(), 1);
+}
+
+}  // namespace

@@ -47,7 +47,7 @@ struct HelpList {
 const HelpList kHelpLists[] = {
     {"main",
      mainHelpPages,
-     {22, 16, 10, 20, 20, 21, 22, 10, 22},
+     {22, 16, 10, 20, 20, 21, 22, 15, 22},
      {"", "Specifying file names on the command line", "Command line examples", "Interactive usage",
       "Interactive usage II", "Interactive usage III", "Interactive usage IV", "Reviewing a change",
       "More keys and the long options"},
