@@ -9,7 +9,8 @@
 //       the keys in turn, N rounds (default 5) after one round that warms
 //       up, and each key's median and worst over the rounds. A key that
 //       toggles, given twice (c c), is measured both ways. Keys: a letter or
-//       digit as typed, space, pgdn, end, F7, F8, F9, alt1 ... alt9, alts.
+//       digit as typed (f folds, r wraps), space, pgdn, end, home, up, down,
+//       minus, F7, F8, F9, alt1 ... alt9, alts.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -74,6 +75,14 @@ bool pushNamedKey(MemoryConsole& screen, const std::string& name) {
         screen.pushVirtualKey(34);
     } else if (name == "end") {
         screen.pushVirtualKey(35);
+    } else if (name == "home") {
+        screen.pushVirtualKey(36);
+    } else if (name == "up") {
+        screen.pushVirtualKey(38);
+    } else if (name == "down") {
+        screen.pushVirtualKey(40);
+    } else if (name == "minus") {
+        screen.pushCharacter(u'-');
     } else if (name.size() == 2 && name[0] == 'F' && name[1] >= '7' && name[1] <= '9') {
         screen.pushKeyCode(256 + 118 + (name[1] - '7'));
     } else if (name.size() == 4 && name.compare(0, 3, "alt") == 0 && name[3] >= '1' &&
