@@ -431,10 +431,15 @@ ExitCode showTreeList(CompareRun& run, TreeComparison& trees, int workers) {
             applyPendingResize(run.windowSizes);
             list.relayout = true;
         }
+        // Whether pairs are still being compared is taken before the paint:
+        // the last of them may finish while it draws, and the list must then
+        // be drawn once more before kez waits for a key, or a status would
+        // stay pending on the screen.
+        bool comparing = trees.remaining() > 0;
         list.paint();
         run.screenDrawn = true;
         int key = 0;
-        if (trees.remaining() > 0) {
+        if (comparing) {
             // The statuses come in while the user moves: a key is taken as
             // soon as it is there, and the list is drawn again meanwhile.
             console().flush();
