@@ -216,7 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // kez8 lays out the sides of UTF-8 files as characters; any bytes may
     // reach it (a UTF-8 file's line cut by the offset, a malformed byte).
     unsigned utf8Sides = kWideBuild ? 0u : record & 3u;
-    renderRows(g, RowView(rows.get(), rowCount), {firstScreenLineOf(topRow), g.paneHeight - 2},
+    renderRows(g, RowView(rows.get(), rowCount), consecutiveRows(topRow, g.paneHeight - 2),
                columnOffset, mask,
                {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize,
                 utf8Sides, view, layout.status});
