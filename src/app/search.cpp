@@ -66,9 +66,8 @@ void appendUtf8Bytes(std::vector<char16_t>& out, char32_t character) {
 // The UTF-16 units of a typed character: one, or a surrogate pair.
 void appendUtf16Units(std::vector<char16_t>& out, char32_t character) {
     if (character > 0xFFFF) {
-        char32_t offset = character - 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
+        out.push_back(highSurrogateOf(character));
+        out.push_back(lowSurrogateOf(character));
     } else {
         out.push_back(static_cast<char16_t>(character));
     }

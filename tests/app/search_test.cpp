@@ -15,6 +15,8 @@
 #include "compare/align_support.h"
 #include "platform/console/console.h"
 #include "platform/console/memory_console.h"
+#include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 #include "screen/match_marks.h"
 #include "settings/settings_block.h"
 #include "support/program_runner.h"
@@ -328,8 +330,9 @@ std::string encodedAs(Holds holds, const std::u16string& text) {
     std::string bytes;
     for (size_t k = 0; k < text.size(); ++k) {
         char32_t c = text[k];
-        if (c >= 0xD800 && c < 0xDC00 && k + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++k] - 0xDC00);
+        if (isHighSurrogate(c) && k + 1 < text.size()) {
+            c = joinSurrogates(text[k], text[k + 1]);
+            ++k;
         }
         if (holds == Holds::utf16) {
             std::u16string units = c > 0xFFFF ? text.substr(k - 1, 2) : std::u16string(1, text[k]);
@@ -339,20 +342,8 @@ std::string encodedAs(Holds holds, const std::u16string& text) {
             }
         } else if (holds == Holds::codePage) {
             bytes += c == u'\u00E8' ? '\x8A' : static_cast<char>(c);  // è in code page 437
-        } else if (c < 0x80) {
-            bytes += static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | (c >> 6));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes += static_cast<char>(0xE0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            bytes += static_cast<char>(0xF0 | (c >> 18));
-            bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
+            appendUtf8(bytes, c);
         }
     }
     return bytes;

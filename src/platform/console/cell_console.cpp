@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 void CellConsole::startCells(int columns, int rows) {
     columns_ = columns;
@@ -53,8 +54,7 @@ Char glyphCharacter(const CellGlyph* glyphs, uint32_t k) {
     if (base < 0x10000) {
         return static_cast<Char>(base);
     }
-    char32_t offset = base - 0x10000;
-    return static_cast<Char>(rightHalf ? 0xDC00 + (offset & 0x3FF) : 0xD800 + (offset >> 10));
+    return static_cast<Char>(rightHalf ? lowSurrogateOf(base) : highSurrogateOf(base));
 #endif
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/text/codepages.h"
+#include "platform/text/utf16.h"
 
 namespace {
 
@@ -540,9 +541,8 @@ DecodeResult decode(const uint8_t* bytes, size_t count, bool altPrefixAllowed) {
     }
     DecodeResult result = keyResult(keyForCharacter(c, 0), static_cast<size_t>(length));
     if (kWideBuild && c > 0xFFFF) {
-        char32_t offset = c - 0x10000;
-        result.key.character = static_cast<char16_t>(0xD800 + (offset >> 10));
-        result.trailing = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
+        result.key.character = highSurrogateOf(c);
+        result.trailing = lowSurrogateOf(c);
     }
     return result;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/system/file_descriptor.h"
 #include "platform/system/signal_cleanup.h"
 #include "platform/system/threads.h"
 #include "platform/text/char_unicode.h"
@@ -130,22 +131,6 @@ int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t firstSize)
     size = static_cast<uint32_t>(total);
     return 0;
 }
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 }  // namespace
 

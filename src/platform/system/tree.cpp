@@ -10,26 +10,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/system/file_descriptor.h"
 #include "platform/system/files.h"
 
 namespace {
-
-// Closes the descriptor it holds.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 EntryKind kindOfMode(mode_t mode) {
     if (S_ISREG(mode)) {
@@ -94,7 +78,7 @@ TreeEntry classify(int directory, const dirent* item, std::string path) {
 // at a time, whatever the depth of the tree.
 int readDirectory(const std::string& where, const std::string& prefix,
                   std::vector<TreeEntry>& found) {
-    Descriptor directory(open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    FileDescriptor directory(open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
     if (directory.get() < 0) {
         return errno;
     }
@@ -198,7 +182,7 @@ int listTree(const Char* root, std::vector<TreeEntry>& entries) {
         top.pop_back();
     }
     // The root is followed when it is a link: it is the directory the user named.
-    Descriptor directory(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor directory(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.get() < 0) {
         return errno;
     }
@@ -288,8 +272,8 @@ BytesAnswer PairReader::compare(const std::string& path) {
             return {BytesCompared::failed, side, error};
         }
     }
-    Descriptor a(fds[0]);
-    Descriptor b(fds[1]);
+    FileDescriptor a(fds[0]);
+    FileDescriptor b(fds[1]);
     if (info[0].st_size != info[1].st_size) {
         return {BytesCompared::different};
     }

@@ -391,8 +391,8 @@ size_t utf8ToUtf16(const uint8_t* bytes, size_t count, char16_t* destination) {
         }
         if (cp >= 0x10000) {
             if (destination) {
-                destination[units] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-                destination[units + 1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+                destination[units] = highSurrogateOf(cp);
+                destination[units + 1] = lowSurrogateOf(cp);
             }
             units += 2;
         } else {
@@ -437,8 +437,8 @@ std::u16string bytesToName(const char* text, size_t count) {
             continue;
         }
         if (cp >= 0x10000) {
-            name += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            name += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            name += highSurrogateOf(cp);
+            name += lowSurrogateOf(cp);
         } else {
             name += static_cast<char16_t>(cp);
         }
