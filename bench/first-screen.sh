@@ -55,7 +55,10 @@ first_screen() {
 }
 
 # Sends a key and waits until the screen differs from before and is complete
-# (the menu's last row drawn); prints the milliseconds taken.
+# (the menu's last row drawn); prints the milliseconds taken, or "same" when
+# the screen has not changed after three seconds: Space on a difference that
+# is already shown with its context above it only takes it as the current
+# one, and the next press goes on.
 key_answer() {
     local before start
     before=$(screen)
@@ -66,6 +69,10 @@ key_answer() {
         shown=$(screen)
         if [ "$shown" != "$before" ] && grep -q "ESC/ENTER" <<<"$shown"; then
             break
+        fi
+        if (($(now) - start > 3000000000)); then
+            echo same
+            return
         fi
     done
     echo $((($(now) - start) / 1000000))
@@ -97,6 +104,11 @@ for ((k = 0; k < 10; k++)); do
     space+=("$(key_answer Space)")
     pagedown+=("$(key_answer PageDown)")
 done
+# The presses that changed the screen, one a line.
+timed() { printf '%s\n' "$@" | grep -v same; }
+unchanged() { printf '%s\n' "$@" | grep -c same || true; }
 printf 'space: best %d ms, worst %d ms; Page Down: best %d ms, worst %d ms (10 presses each, polling included)\n' \
-    "$(printf '%s\n' "${space[@]}" | best)" "$(printf '%s\n' "${space[@]}" | sort -n | tail -n 1)" \
-    "$(printf '%s\n' "${pagedown[@]}" | best)" "$(printf '%s\n' "${pagedown[@]}" | sort -n | tail -n 1)"
+    "$(timed "${space[@]}" | best)" "$(timed "${space[@]}" | sort -n | tail -n 1)" \
+    "$(timed "${pagedown[@]}" | best)" "$(timed "${pagedown[@]}" | sort -n | tail -n 1)"
+printf 'presses that left the screen as it was: space %d, Page Down %d\n' \
+    "$(unchanged "${space[@]}")" "$(unchanged "${pagedown[@]}")"
