@@ -17,6 +17,10 @@ SplitOptions textSplitFor(const CompareRun& run, unsigned sideBits) {
 
 namespace {
 
+// Files of fewer bytes than this together are decoded and split on the
+// calling thread alone.
+constexpr uint64_t kBytesWorthAThread = 256 * 1024;
+
 // Whether a split made now leaves blank lines out (only ever of text).
 bool splitDropsBlankLines(const CompareRun& run) {
     return textSplitFor(run, kLeftEncodingBits).suppressBlankLines;
@@ -102,15 +106,23 @@ bool filesIdentical(const CompareRun& run) {
     return a.rawSize == b.rawSize && std::memcmp(a.raw.get(), b.raw.get(), a.rawSize) == 0;
 }
 
-LoadResult loadBothFiles(CompareRun& run) {
+LoadResult loadBothFiles(CompareRun& run, const LoadWay& way) {
     const Char* names[2] = {run.firstName.c_str(), run.secondName.c_str()};
     bool loaded[2] = {false, false};
-    if (isRegularFile(names[0]) && isRegularFile(names[1])) {
-        auto load = [&](int side) { loaded[side] = loadFile(names[side], run.files[side]); };
-        forBothFiles(load);
+    auto load = [&](int side) {
+        loaded[side] = loadFile(names[side], run.files[side], way.kinds[side]);
+    };
+    // A file that must be regular is refused, not waited for, when it is not.
+    auto neverWaits = [&](int side) {
+        return way.kinds[side] == FileKinds::regularOnly || isRegularFile(names[side]);
+    };
+    if (neverWaits(0) && neverWaits(1)) {
+        forBothFiles(load, way.onThreads);
     } else {
-        loaded[0] = loadFile(names[0], run.files[0]);
-        loaded[1] = loaded[0] && loadFile(names[1], run.files[1]);
+        load(0);
+        if (loaded[0]) {
+            load(1);
+        }
     }
     if (!loaded[0] || !loaded[1]) {
         return {loaded[0] ? 1 : 0};
@@ -129,7 +141,10 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
         decoded[side] =
             decodeOwnEncoding(run.files[side], side, run.settings.ansiCharset, bits[side]);
     };
-    forBothFiles(decodeOwn);
+    // Small files are decoded and split in less time than a thread takes
+    // to start.
+    bool concurrently = uint64_t{run.files[0].rawSize} + run.files[1].rawSize >= kBytesWorthAThread;
+    forBothFiles(decodeOwn, concurrently);
     unsigned flags = bits[0] | bits[1];
     if (!decoded[0] || !decoded[1]) {
         return false;
@@ -150,7 +165,7 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
                                        widened[side]) &&
                       (!splitNow || splitSide(run, side, options, !batch));
     };
-    forBothFiles(widenAndSplit);
+    forBothFiles(widenAndSplit, concurrently);
     if (!ready[0] || !ready[1]) {
         dropLineTables(run);
         return false;

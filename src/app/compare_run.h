@@ -12,6 +12,7 @@
 #include "compare/folds.h"
 #include "compare/lines.h"
 #include "compare/row_view.h"
+#include "platform/system/files.h"
 #include "platform/system/memory.h"
 #include "platform/text/chars.h"
 #include "screen/geometry.h"
@@ -191,11 +192,21 @@ struct LoadResult {
     bool loaded() const { return failedSide < 0; }
 };
 
+// How loadBothFiles takes the two files.
+struct LoadWay {
+    // What each file may be: anything, or only a regular file (a name found
+    // in a directory as a file, which may have been replaced since).
+    FileKinds kinds[2] = {FileKinds::any, FileKinds::any};
+    // Two regular files are read at the same time, a thread each, unless
+    // the caller is already one of several threads that share the work.
+    bool onThreads = true;
+};
+
 // Loads both files. Regular files are read at the same time; anything else
 // (a pipe may block until its writer is ready) one after the other, the
 // second only when the first could be loaded. When both fail, the first file
 // is the one reported.
-LoadResult loadBothFiles(CompareRun& run);
+LoadResult loadBothFiles(CompareRun& run, const LoadWay& way = LoadWay());
 
 // Says that the run ends for want of memory, "Out of memory"; returns its
 // exit code.

@@ -212,17 +212,13 @@ void TreeComparison::testLinesOf(size_t index) {
     run.settings.batchMode = 1;
     run.firstName = pathBelow(roots_[0], row.path);
     run.secondName = pathBelow(roots_[1], row.path);
-    const std::basic_string<Char>* names[2] = {&run.firstName, &run.secondName};
-    for (int side = 0; side < 2; ++side) {
-        // Changed meanwhile into something that reading could block on.
-        if (!isRegularFile(names[side]->c_str())) {
-            row.error = EINVAL;
-            row.errorSide = static_cast<uint8_t>(side);
-            setStatus(index, PairStatus::unreadable);
-            return;
-        }
-    }
-    LoadResult load = loadBothFiles(run);
+    // A file replaced meanwhile by something reading could wait on is
+    // refused (EINVAL). The workers share the rows: each loads its pair
+    // alone.
+    LoadWay way;
+    way.kinds[0] = way.kinds[1] = FileKinds::regularOnly;
+    way.onThreads = false;
+    LoadResult load = loadBothFiles(run, way);
     if (!load.loaded()) {
         int error = run.files[load.failedSide].loadError;
         if (error == ENOMEM) {

@@ -35,12 +35,16 @@ const char* kindWord(EntryKind kind) {
 
 }  // namespace
 
-std::string reasonText(const TreeRow& row) {
+std::string reasonText(int error) {
     // A file found to be something else when it was opened.
-    if (row.error == EINVAL) {
+    if (error == EINVAL) {
         return "not a regular file";
     }
-    return systemErrorText(row.error);
+    return systemErrorText(error);
+}
+
+std::string reasonText(const TreeRow& row) {
+    return reasonText(row.error);
 }
 
 bool namesAreDirectories(const CompareRun& run) {

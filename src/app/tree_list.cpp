@@ -323,12 +323,18 @@ bool TreeList::openPair(size_t index) {
                      FileContents::identical;
     bool opened = true;
     if (!identical) {
-        LoadResult load = loadBothFiles(run);
+        // The files were listed as regular files; the empty stand-in for a
+        // missing one is a device.
+        LoadWay way;
+        for (int side = 0; side < 2; ++side) {
+            way.kinds[side] = sides[side] ? FileKinds::regularOnly : FileKinds::any;
+        }
+        LoadResult load = loadBothFiles(run, way);
         if (!load.loaded()) {
             int side = load.failedSide;
             notice = formatMessage("Can't load file %i (%S): %s", side + 1,
                                    (side == 0 ? run.firstTitle : run.secondTitle).c_str(),
-                                   systemErrorText(run.files[side].loadError).c_str());
+                                   reasonText(run.files[side].loadError).c_str());
             opened = false;
         }
     }

@@ -13,3 +13,5 @@ ExitCode showTreeList(CompareRun& run, TreeComparison& trees, int workers);
 
 // Why a row is unreadable, in words.
 std::string reasonText(const TreeRow& row);
+// The same for the system's error number a pair's file gave.
+std::string reasonText(int error);

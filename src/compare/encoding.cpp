@@ -3,9 +3,9 @@
 #include "platform/system/files.h"
 #include "platform/text/codepages.h"
 
-bool loadFile(const Char* name, FileText& file) {
+bool loadFile(const Char* name, FileText& file, FileKinds kinds) {
     file = FileText();
-    file.loadError = loadWholeFile(name, file.raw, file.rawSize);
+    file.loadError = loadWholeFile(name, file.raw, file.rawSize, kinds);
     if (file.loadError != 0) {
         return false;
     }

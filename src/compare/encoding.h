@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/system/files.h"
 #include "platform/system/memory.h"
 #include "platform/text/chars.h"
 
@@ -43,8 +44,9 @@ struct FileText {
     bool utf8 = false;
 };
 
-// Loads the file whole; false (with loadError set) when it cannot be loaded.
-bool loadFile(const Char* name, FileText& file);
+// Loads the file whole, of the kinds asked for; false (with loadError set)
+// when it cannot be loaded.
+bool loadFile(const Char* name, FileText& file, FileKinds kinds = FileKinds::any);
 
 // The two questions of the UTF-16 test: starts with FF FE; consists only of
 // zero-extended ASCII (even size, every unit 0x0001-0x007F).

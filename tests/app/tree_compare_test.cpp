@@ -88,6 +88,23 @@ TEST_F(TreeCompareTest, OptionsChangedAfterwardsTestTheLinesAgain) {
     EXPECT_EQ(statuses()["case"], PairStatus::different);
 }
 
+// The line test loads the files themselves: one replaced by a FIFO after its
+// bytes were compared is refused as not a regular file, never waited on.
+TEST_F(TreeCompareTest, LineTestRefusesAFileReplacedByAFifo) {
+    pair("case", "Alpha\n", "alpha\n");
+    list();
+    compare(settings);
+    ASSERT_EQ(statuses()["case"], PairStatus::different);
+    ASSERT_EQ(unlink(dir.file("b/case").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("b/case").c_str(), 0600), 0);
+    settings.ignoreCase = 1;
+    trees.retestLines(settings, 2);
+    trees.finish();
+    EXPECT_EQ(statuses()["case"], PairStatus::unreadable);
+    EXPECT_EQ(trees.row(0).error, EINVAL);
+    EXPECT_EQ(trees.row(0).errorSide, 1);
+}
+
 TEST_F(TreeCompareTest, TreeChangedAfterTheListingGivesADefinedAnswer) {
     pair("gone", "1", "1");
     pair("became-a-fifo", "1", "1");

@@ -3,6 +3,7 @@
 // comparison screen and back with the options changed there kept.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -22,8 +23,16 @@ namespace {
 std::vector<MemoryConsole>* turns = nullptr;
 MemoryConsole* observed = nullptr;
 
+// Runs once, at the first turn: a change made to the trees after they were
+// listed.
+void (*afterListing)() = nullptr;
+
 void recordTurn(const CompareRun&) {
     turns->push_back(*observed);
+    if (afterListing != nullptr) {
+        afterListing();
+        afterListing = nullptr;
+    }
 }
 
 // The 80 x 25 list: rows 1-20 inside the frame, the status row 23; a row's
@@ -91,6 +100,7 @@ class TreeListTest : public ::testing::Test {
         resetAllProgramState();
         turns = nullptr;
         observed = nullptr;
+        afterListing = nullptr;
     }
 
     int run(const std::vector<std::string>& words) {
@@ -168,6 +178,22 @@ TEST_F(TreeListTest, OneSidedFileOpensBesideAnEmptyFile) {
     EXPECT_EQ(textColumns(taken[2].rowText(0), 1, 9), "a/old.txt");
     EXPECT_NE(taken[2].rowText(1).find("old"), std::string::npos);
     EXPECT_EQ(textColumns(taken[2].rowText(11), 1, 9), "b/old.txt");
+}
+
+// A file listed as a file and replaced by a FIFO before Enter is refused, not
+// waited on; the list stays with the reason on its status row.
+TEST_F(TreeListTest, FileReplacedByAFifoAfterTheListingIsNotOpened) {
+    static std::string fifo;
+    fifo = dir.file("a/changed.txt");
+    afterListing = [] {
+        unlink(fifo.c_str());
+        mkfifo(fifo.c_str(), 0600);
+    };
+    keys({kEnter, 'q'});
+    EXPECT_EQ(run({"--label=a", "--label=b", "a", "b"}), 1);
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(trimmed(taken[1].rowText(kStatusRow)),
+              " Can't load file 1 (a/changed.txt): not a regular file");
 }
 
 TEST_F(TreeListTest, SpaceAndMinusSkipIdenticalFilesAndSlashFindsAPath) {

@@ -178,16 +178,22 @@ void setLoadLimit(uint64_t bytes) {
     loadLimit = bytes;
 }
 
-int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
+int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size, FileKinds kinds) {
     std::string path = systemName(name);
     if (path.empty()) {
         return ENOENT;
     }
+    bool regularOnly = kinds == FileKinds::regularOnly;
+    if (regularOnly && isStandardInputName(name)) {
+        return EINVAL;
+    }
     // Standard input is read through a copy of its descriptor, which the
-    // load closes as it would a file of its own.
-    FileDescriptor file(isStandardInputName(name)
-                            ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                            : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    // load closes as it would a file of its own. Where only a regular file
+    // will do, the open must not wait for a FIFO's writer: it does not wait
+    // with O_NONBLOCK, and what it opened is known before anything is read.
+    int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0);
+    FileDescriptor file(isStandardInputName(name) ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                                  : open(path.c_str(), flags));
     if (file.get() < 0) {
         return errno;
     }
@@ -197,6 +203,15 @@ int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size) {
     }
     if (S_ISDIR(info.st_mode)) {
         return EISDIR;
+    }
+    if (regularOnly && !S_ISREG(info.st_mode)) {
+        return EINVAL;
+    }
+    // Reading a regular file never waits anyway; the flag goes so that a
+    // file system that heeds it cannot end a read early. O_NONBLOCK is the
+    // only flag set that F_SETFL changes.
+    if (regularOnly && fcntl(file.get(), F_SETFL, 0) != 0) {
+        return errno;
     }
     if (!S_ISREG(info.st_mode)) {
         return loadStream(file.get(), buffer, size, kFirstPiece);

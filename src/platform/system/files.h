@@ -21,13 +21,23 @@ std::string shownName(const Char* name);
 // Largest file that can be loaded: sizes are 32-bit byte counts.
 inline constexpr uint64_t kMaximumFileSize = 0xFFFFFFFFull;
 
+// What a load takes: anything that can be read (the names the user gave,
+// which may be pipes), or regular files only (a name found in a directory
+// as a file, which something that reading could wait on may have replaced
+// since).
+enum class FileKinds : uint8_t { any, regularOnly };
+
 // Reads a whole file into one new buffer. A regular file is read to its end
-// (a file that shrinks meanwhile keeps what was read); so is a pipe or device.
+// (a file that shrinks meanwhile keeps what was read); so is a pipe or device
+// unless `kinds` asks for a regular file, when anything else is refused with
+// EINVAL without a byte read or a moment waited for (the open itself does
+// not wait on a FIFO).
 // Returns 0, or the system's error number of the reason it failed: the
 // open's own, EISDIR for a directory, EFBIG for more than kMaximumFileSize
 // bytes, ENOMEM when the buffer cannot be had.
 // The name "-" is standard input, read from where it stands to its end.
-int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size);
+int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size,
+                  FileKinds kinds = FileKinds::any);
 
 // Whether the name is "-", which names standard input, not a file.
 bool isStandardInputName(const Char* name);

@@ -1,5 +1,6 @@
 #include "platform/system/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,6 +174,52 @@ TEST_F(LoadLimit, AFileHoldingMoreThanItsSizeStopsAtTheLimit) {
     setLoadLimit(kMaximumFileSize);
     ASSERT_EQ(load(maps, buffer, size), 0);
     EXPECT_GT(size, kLimit);
+}
+
+// A name found as a file in a directory may be something else by the time
+// it is loaded. Where only a regular file will do, nothing else is read or
+// waited for: a FIFO without a writer would hold an ordinary open forever,
+// and one with a writer keeps what was written for its reader.
+TEST(LoadRegularFileOnly, RefusesWhatIsNotARegularFileWithoutWaiting) {
+    TempDir dir;
+    dir.write("file", "the bytes\n");
+    ASSERT_EQ(mkfifo(dir.file("idle").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.file("busy").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder"));
+    struct Case {
+        std::string name;
+        int error;
+    };
+    const Case cases[] = {
+        {dir.file("file"), 0},
+        {dir.file("idle"), EINVAL},
+        {dir.file("busy"), EINVAL},
+        {dir.file("folder"), EISDIR},
+        {"/dev/null", EINVAL},
+        {dir.file("missing"), ENOENT},
+        {"-", EINVAL},
+    };
+    // The busy FIFO's reader end is held open here, so that its writer can
+    // write without waiting.
+    int reader = open(dir.file("busy").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    int writer = open(dir.file("busy").c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "queued", 6), 6);
+    for (const Case& c : cases) {
+        Table<uint8_t> buffer;
+        uint32_t size = 0;
+        EXPECT_EQ(loadWholeFile(toName(c.name).c_str(), buffer, size, FileKinds::regularOnly),
+                  c.error)
+            << c.name;
+        if (c.error == 0) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.get()), size), "the bytes\n");
+        }
+    }
+    char queued[16];
+    EXPECT_EQ(read(reader, queued, sizeof queued), 6);
+    close(writer);
+    close(reader);
 }
 
 mode_t modeOf(const std::string& path) {
