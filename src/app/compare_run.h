@@ -73,6 +73,9 @@ struct RunSession {
     // Esc cancels it, the others are dropped.
     unsigned searchWatchMilliseconds = kSearchWatchMilliseconds;
     MainLoopObserver observer = nullptr;  // none in the program itself
+    // The pairs are opened from the list of two trees: the keys that would
+    // end kez go back to the list instead.
+    bool pairsFromList = false;
 };
 
 // One pair of files: their names, texts, line tables and rows, the position

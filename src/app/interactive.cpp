@@ -26,9 +26,10 @@ constexpr uint64_t kWaitNoticeThreshold = 200000;
 
 void layOut(CompareRun& run) {
     const ConsoleSize& size = run.windowSizes.requestedSize;
-    ScreenLayout layout =
-        layoutScreen(size.columns, size.rows, run.settings.horizontalSplit != 0,
-                     run.firstTitle.c_str(), run.secondTitle.c_str(), viewOptionsOf(run.settings));
+    ViewOptions view = viewOptionsOf(run.settings);
+    view.leavesToList = run.pairsFromList;
+    ScreenLayout layout = layoutScreen(size.columns, size.rows, run.settings.horizontalSplit != 0,
+                                       run.firstTitle.c_str(), run.secondTitle.c_str(), view);
     run.geometry = layout.geometry;
     run.statusRow = layout.status;
     run.screenDrawn = true;

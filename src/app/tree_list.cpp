@@ -423,6 +423,7 @@ bool TreeList::handleKey(int key, bool& outOfMemory) {
 
 ExitCode showTreeList(CompareRun& run, TreeComparison& trees, int workers) {
     TreeList list(run, trees, workers);
+    run.pairsFromList = true;
     list.titles[0] = run.firstTitle;
     list.titles[1] = run.secondTitle;
     findConsoleWindow(run.windowSizes);

@@ -45,6 +45,11 @@ const Char* const kMenuRows[3] = {
     KEZ_TEXT("%1  %2SPACE%1 next difference   %2+/-%1 next/prev difference    %2F1%1 help    "
              "%2ESC/ENTER%1 quit "),
 };
+// The last menu row of a pair opened from the list of two trees, where the
+// keys that leave go back to the list.
+const Char* const kListMenuRow = KEZ_TEXT(
+    "%1  %2SPACE%1 next difference   %2+/-%1 next/prev difference    %2F1%1 help    "
+    "%2ESC/ENTER%1 list ");
 
 // One frame line of `width` cells in the frame colour: `left` at column 0,
 // `right` at the last column, `middle` at `middleColumn` (if >= 0), `fill`
@@ -189,7 +194,8 @@ ScreenLayout layoutScreen(int width, int height, bool stacked, const Char* leftT
     if (!view.menuHidden && height >= 3 && width > 0) {
         int cells = std::min(width, kMenuWidth);
         for (int k = 0; k < 3; ++k) {
-            writeMarkupCut(kMenuRows[k], height - 3 + k, 0, cells, view.palette);
+            const Char* row = k == 2 && view.leavesToList ? kListMenuRow : kMenuRows[k];
+            writeMarkupCut(row, height - 3 + k, 0, cells, view.palette);
         }
         layout.status = StatusRow{height - 2, 0, cells};
         drawStatusToggles(layout.status, view);

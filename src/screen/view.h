@@ -48,6 +48,9 @@ struct ViewOptions {
     bool accurateAlignment = false;
     bool folding = false;   // only the changes with context shown
     bool wrapping = false;  // long lines go on in the screen rows below
+    // The menu names what the keys that leave do: end kez, or go back to
+    // the list of two trees the pair was opened from.
+    bool leavesToList = false;
 };
 
 // The status row of the menu, where the last layout placed it; a width of 0

@@ -163,6 +163,8 @@ TEST_F(TreeListTest, EnterOpensThePairAndLeavingComesBackWithTheOptionKept) {
     ASSERT_GE(taken.size(), 5u);
     EXPECT_EQ(textColumns(taken[3].rowText(0), 1, 14), "a/sub/case.txt");
     EXPECT_NE(taken[3].rowText(1).find("Alpha"), std::string::npos);
+    // Its menu says where Esc and Enter lead.
+    EXPECT_EQ(trimmed(taken[3].rowText(24)).substr(65), "ESC/ENTER list");
     // Back in the list on the same row; the pair is similar now.
     const MemoryConsole& back = taken.back();
     int row = rowOf(back, "sub/case.txt");

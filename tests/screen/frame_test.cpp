@@ -78,8 +78,22 @@ TEST_F(FrameTest, SideBySideWithMenu) {
     EXPECT_EQ(screen.attributeAt(22, 10), 0x1E);  // the hot key S
     EXPECT_EQ(screen.attributeAt(22, 11), 0x1B);
     EXPECT_EQ(screen.rowText(24).substr(0, 8), "  SPACE ");
+    EXPECT_EQ(screen.rowText(24).substr(65), "ESC/ENTER quit ");
     EXPECT_FALSE(screen.cursorVisible());
     EXPECT_EQ(screen.outsideWrites(), 0);
+}
+
+// A pair opened from the list of two trees: the keys that leave go back to
+// the list, and the menu says so in the same place, its hot keys coloured.
+TEST_F(FrameTest, MenuOfAPairFromTheListSaysTheKeysGoBackToIt) {
+    MemoryConsole screen(80, 25);
+    view.leavesToList = true;
+    layout(screen, 80, 25, false);
+    EXPECT_EQ(screen.rowText(24).substr(0, 8), "  SPACE ");
+    EXPECT_EQ(screen.rowText(24).substr(65), "ESC/ENTER list ");
+    EXPECT_EQ(screen.attributeAt(24, 65), 0x1E);
+    EXPECT_EQ(screen.attributeAt(24, 75), 0x1B);
+    EXPECT_EQ(screen.rowText(22).substr(0, 20), " TOGGLES  Splitting ");
 }
 
 TEST_F(FrameTest, StackedWithAndWithoutMenu) {
