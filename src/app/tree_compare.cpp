@@ -112,9 +112,11 @@ RootTrouble TreeComparison::list(const std::basic_string<Char>& leftRoot,
             return {side, errors[side]};
         }
     }
-    // Both lists are in the walk's order: merged by path, a row per path.
-    const std::vector<TreeEntry>& left = entries[0];
-    const std::vector<TreeEntry>& right = entries[1];
+    // Both lists are in the walk's order: merged by path, a row per path,
+    // which takes its path from the lists.
+    std::vector<TreeEntry>& left = entries[0];
+    std::vector<TreeEntry>& right = entries[1];
+    rows_.reserve(std::max(left.size(), right.size()));
     size_t i = 0;
     size_t j = 0;
     while (i < left.size() || j < right.size()) {
@@ -122,25 +124,27 @@ RootTrouble TreeComparison::list(const std::basic_string<Char>& leftRoot,
                     : j == right.size() ? -1
                                         : comparePaths(left[i].path, right[j].path);
         TreeRow row;
-        if (order <= 0) {
-            row.path = left[i].path;
-            row.left = left[i].kind;
-            row.error = left[i].error;
-        }
         if (order >= 0) {
-            row.path = right[j].path;
             row.right = right[j].kind;
-            if (row.left != EntryKind::unreadable) {
-                row.error = right[j].error;
+            row.error = right[j].error;
+        }
+        if (order <= 0) {
+            row.left = left[i].kind;
+            if (row.left == EntryKind::unreadable || order < 0) {
+                row.error = left[i].error;
             }
+        }
+        if (rowWanted(row.left, row.right)) {
+            row.path = std::move(order <= 0 ? left[i].path : right[j].path);
+            rows_.push_back(std::move(row));
         }
         i += order <= 0 ? 1 : 0;
         j += order >= 0 ? 1 : 0;
-        if (rowWanted(row.left, row.right)) {
-            rows_.push_back(std::move(row));
-        }
     }
-    rows_.shrink_to_fit();
+    // Trees of few paths in common leave room to give back.
+    if (rows_.capacity() - rows_.size() > rows_.size() / 4) {
+        rows_.shrink_to_fit();
+    }
     statuses_.reset(new std::atomic<uint8_t>[rows_.size()]);
     lineTested_.assign(rows_.size(), 0);
     std::string* systemRoots = systemRoots_;

@@ -120,12 +120,13 @@ void walk(const std::string& root, const std::string& prefix, std::vector<TreeEn
         }
     }
     for (TreeEntry& entry : found) {
-        bool descend = entry.kind == EntryKind::directory;
-        std::string path = entry.path;
-        entries.push_back(std::move(entry));
-        if (descend) {
-            walk(root, path + "/", entries);
+        if (entry.kind != EntryKind::directory) {
+            entries.push_back(std::move(entry));
+            continue;
         }
+        std::string below = entry.path + "/";
+        entries.push_back(std::move(entry));
+        walk(root, below, entries);
     }
 }
 
