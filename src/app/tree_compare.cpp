@@ -181,8 +181,7 @@ void TreeComparison::setStatus(size_t index, PairStatus status) {
 
 bool TreeComparison::claimed(std::atomic<size_t>& next, size_t& first, size_t& end) {
     // A few rows at a time: the rows of a directory mostly go to one worker,
-    // which keeps the directory open.
-    constexpr size_t kRowsClaimed = 16;
+    // which keeps the directory open and compares them together.
     if (stopping_.load(std::memory_order_relaxed)) {
         return false;
     }
@@ -191,21 +190,36 @@ bool TreeComparison::claimed(std::atomic<size_t>& next, size_t& first, size_t& e
     return first < rows_.size();
 }
 
-void TreeComparison::compareBytesOf(size_t index, PairReader& reader) {
-    TreeRow& row = rows_[index];
-    BytesAnswer answer = reader.compare(row.path);
-    switch (answer.outcome) {
-        case BytesCompared::identical:
-            setStatus(index, PairStatus::identical);
-            break;
-        case BytesCompared::different:
-            setStatus(index, PairStatus::bytesDiffer);
-            break;
-        case BytesCompared::failed:
-            row.error = answer.error;
-            row.errorSide = static_cast<uint8_t>(answer.side);
-            setStatus(index, PairStatus::unreadable);
-            break;
+void TreeComparison::compareBytesOf(size_t first, size_t end, PairReader& reader) {
+    // The pending rows of the claim, compared together.
+    size_t indexes[kRowsClaimed];
+    const std::string* paths[kRowsClaimed];
+    size_t count = 0;
+    for (size_t index = first; index < end; ++index) {
+        if (status(index) == PairStatus::pending) {
+            indexes[count] = index;
+            paths[count] = &rows_[index].path;
+            ++count;
+        }
+    }
+    BytesAnswer answers[kRowsClaimed];
+    reader.compareMany(paths, count, answers);
+    for (size_t k = 0; k < count; ++k) {
+        size_t index = indexes[k];
+        TreeRow& row = rows_[index];
+        switch (answers[k].outcome) {
+            case BytesCompared::identical:
+                setStatus(index, PairStatus::identical);
+                break;
+            case BytesCompared::different:
+                setStatus(index, PairStatus::bytesDiffer);
+                break;
+            case BytesCompared::failed:
+                row.error = answers[k].error;
+                row.errorSide = static_cast<uint8_t>(answers[k].side);
+                setStatus(index, PairStatus::unreadable);
+                break;
+        }
     }
 }
 
@@ -256,11 +270,7 @@ void TreeComparison::work() {
         {
             PairReader reader(systemRoots_[0], systemRoots_[1]);
             while (claimed(nextBytes_, first, end)) {
-                for (size_t index = first; index < end; ++index) {
-                    if (status(index) == PairStatus::pending) {
-                        compareBytesOf(index, reader);
-                    }
-                }
+                compareBytesOf(first, end, reader);
                 bytesDone_.fetch_add(end - first, std::memory_order_acq_rel);
             }
         }

@@ -101,10 +101,13 @@ class TreeComparison {
 
   private:
     void setStatus(size_t index, PairStatus status);
-    void compareBytesOf(size_t index, PairReader& reader);
+    // The sizes and bytes of the pending rows of [first, end).
+    void compareBytesOf(size_t first, size_t end, PairReader& reader);
     void testLinesOf(size_t index);
     // Claims the next rows of a stage for the calling worker: [first, end).
     bool claimed(std::atomic<size_t>& next, size_t& first, size_t& end);
+
+    static constexpr size_t kRowsClaimed = PairReader::kMostAtOnce;
 
     std::basic_string<Char> roots_[2];
     std::string systemRoots_[2];  // the same in the system's bytes

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -130,24 +132,50 @@ void walk(const std::string& root, const std::string& prefix, std::vector<TreeEn
     }
 }
 
-// Reads up to `capacity` bytes, less only at the end of the file; -1 on an
-// error.
-ssize_t readBlock(int fd, char* buffer, size_t capacity) {
-    size_t have = 0;
-    while (have < capacity) {
-        ssize_t n = read(fd, buffer + have, capacity - have);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
+// Reads up to `capacity` bytes from `offset` in one call; -1 on an error.
+// A read of a regular file gives fewer bytes than asked only where the file
+// ends (a signal cuts short only reads that wait for a device or a
+// network, and then only a fatal one), so a read asking one byte more than
+// a file's size that gets the size back has seen its end.
+ssize_t readAt(int fd, char* buffer, size_t capacity, uint64_t offset) {
+    for (;;) {
+        ssize_t n = pread(fd, buffer, capacity, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) {
+            return n;
         }
-        if (n == 0) {
-            break;
-        }
-        have += static_cast<size_t>(n);
     }
-    return static_cast<ssize_t>(have);
+}
+
+constexpr int kFileOpenFlags = O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+
+// Why an opened file cannot be compared: the error of its open (negated,
+// as the queue gives it) or of fstat, EINVAL when it is not a regular file;
+// 0 when it can.
+int unusable(int32_t fd, struct stat& info) {
+    if (fd < 0) {
+        return -fd;
+    }
+    if (fstat(fd, &info) != 0) {
+        return errno;
+    }
+    return S_ISREG(info.st_mode) ? 0 : EINVAL;
+}
+
+// The directory part of a relative path ("" at the root) and its last name.
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+const char* leafOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
+bool sameFolder(const std::string& path, const std::string& folder) {
+    size_t slash = path.rfind('/');
+    size_t length = slash == std::string::npos ? 0 : slash;
+    return length == folder.size() && path.compare(0, length, folder) == 0;
 }
 
 constexpr size_t kCompareBlock = size_t{256} << 10;
@@ -246,23 +274,16 @@ int PairReader::directoryOf(int side, const std::string& folder) {
 }
 
 BytesAnswer PairReader::compare(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-    const char* leaf = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    std::string folder = folderOf(path);
+    const char* leaf = leafOf(path);
     int fds[2] = {-1, -1};
     struct stat info[2];
     for (int side = 0; side < 2; ++side) {
         int directory = directoryOf(side, folder);
         int error = directory < 0 ? errno : 0;
         if (error == 0) {
-            fds[side] = openat(directory, leaf, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-            error = fds[side] < 0 ? errno : 0;
-        }
-        if (error == 0 && fstat(fds[side], &info[side]) != 0) {
-            error = errno;
-        }
-        if (error == 0 && !S_ISREG(info[side].st_mode)) {
-            error = EINVAL;
+            fds[side] = openat(directory, leaf, kFileOpenFlags);
+            error = unusable(fds[side] < 0 ? -errno : fds[side], info[side]);
         }
         if (error != 0) {
             for (int fd : fds) {
@@ -278,31 +299,170 @@ BytesAnswer PairReader::compare(const std::string& path) {
     if (info[0].st_size != info[1].st_size) {
         return {BytesCompared::different};
     }
-    // The bytes the sizes promise are compared; a file that shrinks
-    // meanwhile ends early and differs unless both end alike.
-    uint64_t left = static_cast<uint64_t>(info[0].st_size);
+    return compareOpen(a.get(), b.get(), static_cast<uint64_t>(info[0].st_size));
+}
+
+BytesAnswer PairReader::compareOpen(int left, int right, uint64_t size) {
     for (std::vector<char>& block : blocks_) {
         block.resize(kCompareBlock);
     }
-    while (left > 0) {
-        size_t want = static_cast<size_t>(std::min<uint64_t>(left, kCompareBlock));
-        ssize_t n = readBlock(a.get(), blocks_[0].data(), want);
+    uint64_t at = 0;
+    for (;;) {
+        // One byte more than the size promises, so that the read that
+        // reaches the end shows it; past the size, whole blocks.
+        uint64_t promised = size > at ? size - at : 0;
+        size_t want = promised > 0 && promised < kCompareBlock ? static_cast<size_t>(promised) + 1
+                                                               : kCompareBlock;
+        ssize_t n = readAt(left, blocks_[0].data(), want, at);
         if (n < 0) {
             return {BytesCompared::failed, 0, errno};
         }
-        ssize_t m = readBlock(b.get(), blocks_[1].data(), want);
+        ssize_t m = readAt(right, blocks_[1].data(), want, at);
         if (m < 0) {
             return {BytesCompared::failed, 1, errno};
         }
-        if (n != m || std::memcmp(blocks_[0].data(), blocks_[1].data(), n) != 0) {
+        if (n != m ||
+            std::memcmp(blocks_[0].data(), blocks_[1].data(), static_cast<size_t>(n)) != 0) {
             return {BytesCompared::different};
         }
         if (static_cast<size_t>(n) < want) {
-            break;  // both shrank alike
+            return {BytesCompared::identical};  // both ended there
         }
-        left -= want;
+        at += static_cast<uint64_t>(n);
     }
-    return {BytesCompared::identical};
+}
+
+void PairReader::compareMany(const std::string* const* paths, size_t count, BytesAnswer* answers) {
+    size_t first = 0;
+    while (first < count) {
+        if (!queue_.ready()) {
+            answers[first] = compare(*paths[first]);
+            ++first;
+            continue;
+        }
+        // A run of paths in one folder, whose opens share its descriptors.
+        std::string folder = folderOf(*paths[first]);
+        size_t end = first + 1;
+        while (end < count && end - first < kMostAtOnce && sameFolder(*paths[end], folder)) {
+            ++end;
+        }
+        compareQueued(folder, paths + first, end - first, answers + first);
+        first = end;
+    }
+}
+
+void PairReader::compareQueued(const std::string& folder, const std::string* const* paths,
+                               size_t count, BytesAnswer* answers) {
+    // Results the queue has not filled in.
+    constexpr int32_t kNotDone = INT32_MIN;
+    enum class Step : uint8_t { answered, queued, alone };
+    struct Pair {
+        int32_t fds[2];
+        int32_t read[2];
+        struct stat info[2];
+        size_t at;  // where its bytes are in the blocks
+        Step step;
+    };
+    Pair pairs[kMostAtOnce];
+    int directories[2];
+    int folderErrors[2];
+    for (int side = 0; side < 2; ++side) {
+        directories[side] = directoryOf(side, folder);
+        folderErrors[side] = directories[side] < 0 ? errno : 0;
+    }
+    for (size_t k = 0; k < count; ++k) {
+        for (int side = 0; side < 2; ++side) {
+            pairs[k].fds[side] = folderErrors[side] != 0 ? -folderErrors[side] : kNotDone;
+            if (folderErrors[side] == 0) {
+                queue_.openAt(directories[side], leafOf(*paths[k]), kFileOpenFlags,
+                              &pairs[k].fds[side]);
+            }
+        }
+    }
+    auto closeAll = [&] {
+        for (size_t k = 0; k < count; ++k) {
+            for (int fd : pairs[k].fds) {
+                if (fd >= 0 && queue_.ready()) {
+                    queue_.close(fd);  // with the next opens
+                } else if (fd >= 0) {
+                    close(fd);
+                }
+            }
+        }
+    };
+    if (!queue_.run()) {
+        closeAll();
+        for (size_t k = 0; k < count; ++k) {
+            answers[k] = compare(*paths[k]);
+        }
+        return;
+    }
+    for (std::vector<char>& block : blocks_) {
+        block.resize(kCompareBlock);
+    }
+    size_t used = 0;
+    bool reading = false;
+    for (size_t k = 0; k < count; ++k) {
+        Pair& pair = pairs[k];
+        pair.step = Step::answered;
+        int errors[2] = {unusable(pair.fds[0], pair.info[0]), unusable(pair.fds[1], pair.info[1])};
+        if (errors[0] != 0 || errors[1] != 0) {
+            int side = errors[0] != 0 ? 0 : 1;
+            answers[k] = {BytesCompared::failed, side, errors[side]};
+            continue;
+        }
+        if (pair.info[0].st_size != pair.info[1].st_size) {
+            answers[k] = {BytesCompared::different};
+            continue;
+        }
+        // One byte more than the size, to see the end; files too large for
+        // what is left of the blocks are read alone afterwards.
+        uint64_t want = static_cast<uint64_t>(pair.info[0].st_size) + 1;
+        if (want > kCompareBlock - used) {
+            pair.step = Step::alone;
+            continue;
+        }
+        pair.step = Step::queued;
+        pair.at = used;
+        for (int side = 0; side < 2; ++side) {
+            pair.read[side] = kNotDone;
+            queue_.readAt(pair.fds[side], blocks_[side].data() + used, static_cast<uint32_t>(want),
+                          0, &pair.read[side]);
+        }
+        used += static_cast<size_t>(want);
+        reading = true;
+    }
+    bool readsDone = !reading || queue_.run();
+    for (size_t k = 0; k < count; ++k) {
+        Pair& pair = pairs[k];
+        if (pair.step != Step::queued) {
+            continue;
+        }
+        uint64_t size = static_cast<uint64_t>(pair.info[0].st_size);
+        int32_t n = pair.read[0];
+        int32_t m = pair.read[1];
+        if (!readsDone || n == kNotDone || m == kNotDone) {
+            pair.step = Step::alone;
+        } else if (n < 0 || m < 0) {
+            int side = n < 0 ? 0 : 1;
+            answers[k] = {BytesCompared::failed, side, -(side == 0 ? n : m)};
+        } else if (n != m || std::memcmp(blocks_[0].data() + pair.at, blocks_[1].data() + pair.at,
+                                         static_cast<size_t>(n)) != 0) {
+            answers[k] = {BytesCompared::different};
+        } else if (static_cast<uint64_t>(n) <= size) {
+            answers[k] = {BytesCompared::identical};  // both ended there
+        } else {
+            pair.step = Step::alone;  // both grew alike: read on, from the start
+        }
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const Pair& pair = pairs[k];
+        if (pair.step == Step::alone) {
+            answers[k] =
+                compareOpen(pair.fds[0], pair.fds[1], static_cast<uint64_t>(pair.info[0].st_size));
+        }
+    }
+    closeAll();
 }
 
 bool linkTarget(const std::string& path, std::string& target) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/file_queue.h"
 #include "platform/text/chars.h"
 
 // What an entry of a tree is. A symbolic link is classed by what it leads
@@ -65,13 +66,19 @@ struct BytesAnswer {
 };
 
 // Compares the files of the same relative path under two roots, as one
-// worker does for row after row: by size, then by their bytes in blocks,
-// symbolic links to files followed. Anything that is not a regular file
-// when opened (a FIFO put in a file's place meanwhile) is not read: it fails
-// with EINVAL. A file that changes while it is read gives whatever the reads
-// saw. The directory the last paths were in stays open on both sides, so
-// that the files of one directory are opened without looking up its path
-// again.
+// worker does for row after row: by size, then by their bytes, symbolic
+// links to files followed. Anything that is not a regular file when opened
+// (a FIFO put in a file's place meanwhile) is not read: it fails with
+// EINVAL. A file that changes while it is read gives whatever the reads
+// saw; the reads go on to the end of both files, so that a file that grew
+// since its size was taken is not judged by its first bytes only.
+//
+// Small files are compared many pairs at a time: their opens, then their
+// reads, then their closes are each handed to the system in one call
+// (FileQueue), where a call each would cost eight crossings into the system
+// for every pair. The directory the last paths were in stays open on both
+// sides, so that the files of one directory are opened without looking up
+// its path again.
 class PairReader {
   public:
     // The roots in the system's bytes.
@@ -81,17 +88,28 @@ class PairReader {
     PairReader& operator=(const PairReader&) = delete;
 
     BytesAnswer compare(const std::string& path);
+    // Compares `count` pairs at once (at most kMostAtOnce): answers[k] for
+    // *paths[k].
+    static constexpr size_t kMostAtOnce = 32;
+    void compareMany(const std::string* const* paths, size_t count, BytesAnswer* answers);
 
   private:
     // The descriptor of the directory of `path` on a side, opened when it
     // is not the one held; -1 with errno set when it cannot be opened.
     int directoryOf(int side, const std::string& folder);
+    // The pairs of one folder, through the queue.
+    void compareQueued(const std::string& folder, const std::string* const* paths, size_t count,
+                       BytesAnswer* answers);
+    // Two open regular files of the same size, read and compared to their
+    // ends by the calling thread.
+    BytesAnswer compareOpen(int left, int right, uint64_t size);
 
     std::string roots_[2];
     std::string folder_;  // the relative directory both descriptors are of
     int folders_[2] = {-1, -1};
     bool folderKnown_ = false;
     std::vector<char> blocks_[2];
+    FileQueue queue_;
 };
 
 // Where a symbolic link leads, as written in it (system bytes); false when

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +145,116 @@ TEST(TreeBytes, SpecialOrMissingFilesFailWithoutBeingRead) {
     EXPECT_EQ(answer.outcome, BytesCompared::failed);
     EXPECT_EQ(answer.side, 0);
     EXPECT_EQ(answer.error, ENOENT);
+}
+
+// Many pairs at once, as the workers compare them: every kind of answer in
+// one call, over two folders (one missing on the right), with files too
+// large to be read together with the others, in the order asked.
+TEST(TreeBytes, ManyPairsAtOnceAnswerAsOneAtATime) {
+    TempDir dir;
+    for (const char* name : {"l", "r", "l/sub", "r/sub", "l/gone"}) {
+        ASSERT_EQ(mkdir(dir.file(name).c_str(), 0700), 0);
+    }
+    std::string big(300000, 'a');
+    std::string bigChanged = big;
+    bigChanged[299999] = 'b';
+    const struct {
+        std::string left;
+        std::string right;
+    } contents[] = {
+        {"", ""}, {"abc", "abc"}, {"abc", "abd"}, {"abc", "abcd"}, {big, big}, {big, bigChanged},
+    };
+    std::vector<std::string> paths;
+    for (const char* folder : {"", "sub/"}) {
+        for (size_t k = 0; k < std::size(contents); ++k) {
+            std::string path = folder + std::to_string(k);
+            dir.write("l/" + path, contents[k].left);
+            dir.write("r/" + path, contents[k].right);
+            paths.push_back(path);
+        }
+    }
+    dir.write("l/only-left", "x");
+    dir.write("r/only-right", "x");
+    dir.write("l/fifo", "x");
+    ASSERT_EQ(mkfifo(dir.file("r/fifo").c_str(), 0600), 0);
+    dir.write("l/gone/x", "x");
+    for (const char* path : {"only-left", "only-right", "fifo", "gone/x"}) {
+        paths.push_back(path);
+    }
+    ASSERT_LE(paths.size(), PairReader::kMostAtOnce);
+    PairReader single(dir.file("l"), dir.file("r"));
+    std::vector<BytesAnswer> expected;
+    for (const std::string& path : paths) {
+        expected.push_back(single.compare(path));
+    }
+    // The answers one at a time, as written above.
+    const BytesCompared one[] = {BytesCompared::identical, BytesCompared::identical,
+                                 BytesCompared::different, BytesCompared::different,
+                                 BytesCompared::identical, BytesCompared::different};
+    for (size_t k = 0; k < 2 * std::size(one); ++k) {
+        EXPECT_EQ(expected[k].outcome, one[k % std::size(one)]) << paths[k];
+    }
+    const int failures[][2] = {{1, ENOENT}, {0, ENOENT}, {1, EINVAL}, {1, ENOENT}};
+    for (size_t k = 0; k < std::size(failures); ++k) {
+        const BytesAnswer& answer = expected[2 * std::size(one) + k];
+        EXPECT_EQ(answer.outcome, BytesCompared::failed);
+        EXPECT_EQ(answer.side, failures[k][0]);
+        EXPECT_EQ(answer.error, failures[k][1]);
+    }
+    PairReader many(dir.file("l"), dir.file("r"));
+    std::vector<const std::string*> asked;
+    for (const std::string& path : paths) {
+        asked.push_back(&path);
+    }
+    // Twice: the closes of the first call go with the opens of the second.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<BytesAnswer> answers(paths.size());
+        many.compareMany(asked.data(), asked.size(), answers.data());
+        for (size_t k = 0; k < paths.size(); ++k) {
+            EXPECT_EQ(answers[k].outcome, expected[k].outcome) << paths[k];
+            EXPECT_EQ(answers[k].side, expected[k].side) << paths[k];
+            EXPECT_EQ(answers[k].error, expected[k].error) << paths[k];
+        }
+    }
+}
+
+// A file may hold more than its size says (the proc file system reports 0
+// for files that have contents, and a file may grow while it is read): the
+// bytes are read to the end of both files, one at a time or many at once.
+TEST(TreeBytes, FilesAreReadToTheirEndsWhateverTheirSize) {
+    TempDir dir;
+    for (const char* name : {"l", "r"}) {
+        ASSERT_EQ(mkdir(dir.file(name).c_str(), 0700), 0);
+    }
+    const std::string kernel = "/proc/sys/kernel/";
+    struct stat info;
+    ASSERT_EQ(stat((kernel + "ostype").c_str(), &info), 0);
+    ASSERT_EQ(info.st_size, 0);
+    const struct {
+        const char* name;
+        const char* left;
+        const char* right;
+        BytesCompared expected;
+    } cases[] = {
+        {"same", "ostype", "ostype", BytesCompared::identical},
+        {"differ", "ostype", "osrelease", BytesCompared::different},
+    };
+    std::vector<std::string> paths;
+    for (const auto& c : cases) {
+        ASSERT_EQ(symlink((kernel + c.left).c_str(), dir.file("l/" + std::string(c.name)).c_str()),
+                  0);
+        ASSERT_EQ(symlink((kernel + c.right).c_str(), dir.file("r/" + std::string(c.name)).c_str()),
+                  0);
+        paths.push_back(c.name);
+    }
+    PairReader reader(dir.file("l"), dir.file("r"));
+    const std::string* asked[] = {&paths[0], &paths[1]};
+    BytesAnswer answers[2];
+    reader.compareMany(asked, 2, answers);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        EXPECT_EQ(reader.compare(paths[k]).outcome, cases[k].expected) << paths[k];
+        EXPECT_EQ(answers[k].outcome, cases[k].expected) << paths[k];
+    }
 }
 
 TEST(TreeLinks, TargetIsReadAsWritten) {
