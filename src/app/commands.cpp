@@ -257,8 +257,8 @@ bool toggleOption(int code, CompareRun& run) {
 
 void showMainHelp(CompareRun& run) {
     ConsoleSize before = largestWindowSize(run.windowSizes);
-    showHelp(mainHelpPages, run.windowSizes.requestedSize.rows, paletteOf(run.settings),
-             run.windowSizes, true);
+    showHelp(run.pairsFromList ? pairFromListHelpPages : mainHelpPages,
+             run.windowSizes.requestedSize.rows, paletteOf(run.settings), run.windowSizes, true);
     run.relayoutPending = true;
     followResizeDuring(run, before);
 }

@@ -9,6 +9,9 @@
 // Page lists end with a null entry. Each page is an 8-bit text without line
 // breaks; every 80 characters make one screen row.
 extern const char* const mainHelpPages[];
+// The main help of a pair opened from the list of two trees: its first page
+// says that the keys that would end kez go back to the list.
+extern const char* const pairFromListHelpPages[];
 extern const char* const colourHelpPages[];
 
 inline constexpr int kHelpRowWidth = 80;

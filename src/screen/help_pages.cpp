@@ -7,30 +7,47 @@
 
 namespace {
 
-const char kMainPage0[] =
-    "                           " KEZ_PRODUCT_TITLE
-    "                            "
-    "                           =========================                            "
-    "                                                                                "
+// The first page of the main help around its row of the keys that leave,
+// which differs for a pair opened from the list of two trees.
+#define KEZ_MAIN_PAGE0_HEAD                                                            \
+    "                           " KEZ_PRODUCT_TITLE                                    \
+    "                            "                                                     \
+    "                           =========================                            " \
+    "                                                                                " \
     "  KEY            DESCRIPTION                                                    "
+#define KEZ_MAIN_PAGE0_TAIL                                                              \
+    "  ARROWS         scroll; PGUP PGDN HOME END too (see \"Interactive usage\")       " \
+    "  SPACE  +       go to the next block of differences                            "   \
+    "  -              go to the previous block of differences                        "   \
+    "  C              case sensitive or case insensitive compare                     "   \
+    "  D              highlight the differing characters of differing lines          "   \
+    "  E              leave out empty lines (lines of only blanks and tabs)          "   \
+    "  H              hex mode: compare and show the files as bytes                  "   \
+    "  L              line numbers on or off (no effect in hex mode)                 "   \
+    "  O              character set of non-UTF-8 text: OEM (437) or ANSI (1252)      "   \
+    "  P              persistent mode: the settings are kept for the next run        "   \
+    "  S              panes one above the other or side by side                      "   \
+    "  T              tall display: 25 rows or the taller size                       "   \
+    "  W              compress white space: a run of blanks and tabs counts as one   "   \
+    "  1..9           tab width (default 4)                                          "   \
+    "  Alt-F10        colour setup (it has its own help on F1)                       "   \
+    "                                                                                "   \
+    "  PAGEDOWN, ENTER or F1 shows the next page of this help; ESC leaves the help. "
+
+// clang-format off
+const char kMainPage0[] =
+    KEZ_MAIN_PAGE0_HEAD
     "  ESC ENTER Q    leave kez (exit code 1; identical files end at once with 0)    "
-    "  ARROWS         scroll; PGUP PGDN HOME END too (see \"Interactive usage\")       "
-    "  SPACE  +       go to the next block of differences                            "
-    "  -              go to the previous block of differences                        "
-    "  C              case sensitive or case insensitive compare                     "
-    "  D              highlight the differing characters of differing lines          "
-    "  E              leave out empty lines (lines of only blanks and tabs)          "
-    "  H              hex mode: compare and show the files as bytes                  "
-    "  L              line numbers on or off (no effect in hex mode)                 "
-    "  O              character set of non-UTF-8 text: OEM (437) or ANSI (1252)      "
-    "  P              persistent mode: the settings are kept for the next run        "
-    "  S              panes one above the other or side by side                      "
-    "  T              tall display: 25 rows or the taller size                       "
-    "  W              compress white space: a run of blanks and tabs counts as one   "
-    "  1..9           tab width (default 4)                                          "
-    "  Alt-F10        colour setup (it has its own help on F1)                       "
-    "                                                                                "
-    "  PAGEDOWN, ENTER or F1 shows the next page of this help; ESC leaves the help. ";
+    KEZ_MAIN_PAGE0_TAIL;
+
+const char kListPairPage0[] =
+    KEZ_MAIN_PAGE0_HEAD
+    "  ESC ENTER Q    back to the list of the two directories                        "
+    KEZ_MAIN_PAGE0_TAIL;
+// clang-format on
+
+#undef KEZ_MAIN_PAGE0_HEAD
+#undef KEZ_MAIN_PAGE0_TAIL
 
 const char kMainPage1[] =
     "                   Specifying file names on the command line                    "
@@ -239,4 +256,7 @@ const char kColourPage1[] =
 
 const char* const mainHelpPages[] = {kMainPage0, kMainPage1, kMainPage2, kMainPage3, kMainPage4,
                                      kMainPage5, kMainPage6, kMainPage8, kMainPage7, nullptr};
+const char* const pairFromListHelpPages[] = {kListPairPage0, kMainPage1, kMainPage2, kMainPage3,
+                                             kMainPage4,     kMainPage5, kMainPage6, kMainPage8,
+                                             kMainPage7,     nullptr};
 const char* const colourHelpPages[] = {kColourPage0, kColourPage1, nullptr};

@@ -52,6 +52,13 @@ const HelpList kHelpLists[] = {
       "Interactive usage II", "Interactive usage III", "Interactive usage IV", "Reviewing a change",
       "More keys and the long options"},
      {3, 4, 5}},
+    {"pair from the list",
+     pairFromListHelpPages,
+     {22, 16, 10, 20, 20, 21, 22, 15, 22},
+     {"", "Specifying file names on the command line", "Command line examples", "Interactive usage",
+      "Interactive usage II", "Interactive usage III", "Interactive usage IV", "Reviewing a change",
+      "More keys and the long options"},
+     {3, 4, 5}},
     {"colour", colourHelpPages, {20, 14}, {"Colour Setup", "Colour Setup II"}, {0}},
     {"list", listHelpPages, {22}, {"Two directories: the list of their files"}, {}},
 };
@@ -62,7 +69,7 @@ TEST(HelpPages, EveryPageHasItsRowsOfPrintableText) {
         ASSERT_EQ(pages.size(), list.rows.size()) << list.name;
         for (size_t p = 0; p < pages.size(); ++p) {
             size_t expected = static_cast<size_t>(kHelpRowWidth * list.rows[p]);
-            if (list.pages == mainHelpPages && p == 0) {
+            if ((list.pages == mainHelpPages || list.pages == pairFromListHelpPages) && p == 0) {
                 --expected;  // the first page's last row is one character short
             }
             EXPECT_EQ(std::strlen(pages[p]), expected) << list.name << " page " << p;
@@ -91,6 +98,28 @@ TEST(HelpPages, TitlesAndContinuationRows) {
             std::string last = trimmed(helpPageRow(pages[p], helpPageRows(pages[p]) - 1));
             EXPECT_EQ(last == "(continued on next page)", continued) << list.name << " page " << p;
         }
+    }
+}
+
+// In a pair opened from the list of two trees the keys that leave go back
+// to the list: the first page says so in their row, the rest is the main
+// help's.
+TEST(HelpPages, PairFromTheListSaysTheKeysThatLeaveGoBackToIt) {
+    std::vector<const char*> main = pagesOf(mainHelpPages);
+    std::vector<const char*> pair = pagesOf(pairFromListHelpPages);
+    ASSERT_EQ(pair.size(), main.size());
+    for (int row = 0; row < 22; ++row) {
+        std::string mainRow = helpPageRow(main[0], row);
+        std::string pairRow = helpPageRow(pair[0], row);
+        if (mainRow.find("ESC ENTER Q") == std::string::npos) {
+            EXPECT_EQ(pairRow, mainRow) << row;
+            continue;
+        }
+        EXPECT_NE(mainRow.find("leave kez"), std::string::npos);
+        EXPECT_EQ(trimmed(pairRow), "ESC ENTER Q    back to the list of the two directories");
+    }
+    for (size_t p = 1; p < pair.size(); ++p) {
+        EXPECT_STREQ(pair[p], main[p]) << p;
     }
 }
 
