@@ -109,8 +109,8 @@ uint32_t size(const std::string& text) {
 void BM_SplitLines(benchmark::State& state) {
     const std::string& text = texts().base;
     for (auto _ : state) {
-        Table<LineRecord> lines = splitLines(bytes(text), size(text), {kSplit8Bit});
-        benchmark::DoNotOptimize(lines.get());
+        LineTable lines = splitLines(bytes(text), size(text), {kSplit8Bit});
+        benchmark::DoNotOptimize(lines.count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size(text));
 }
@@ -123,9 +123,8 @@ void BM_SplitAndKeyLines(benchmark::State& state) {
     LineTestOptions lineTest{state.range(0) != 0, state.range(0) != 0, false};
     for (auto _ : state) {
         Table<uint32_t> keys;
-        Table<LineRecord> lines =
-            splitAndKeyLines(bytes(text), size(text), {kSplit8Bit}, lineTest, keys);
-        benchmark::DoNotOptimize(lines.get());
+        LineTable lines = splitAndKeyLines(bytes(text), size(text), {kSplit8Bit}, lineTest, keys);
+        benchmark::DoNotOptimize(lines.count());
         benchmark::DoNotOptimize(keys.get());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size(text));
@@ -137,16 +136,11 @@ void BM_IndexLines(benchmark::State& state) {
     AlignOptions options;
     options.lineTest.fold = state.range(0) != 0;
     options.lineTest.compress = state.range(0) != 0;
-    Table<LineRecord> left = splitLines(bytes(texts().base), size(texts().base), {kSplit8Bit});
-    Table<LineRecord> right =
-        splitLines(bytes(texts().changed), size(texts().changed), {kSplit8Bit});
-    uint32_t leftCount = countRecords(left.get());
-    uint32_t rightCount = countRecords(right.get());
-    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
+    LineTable left = splitLines(bytes(texts().base), size(texts().base), {kSplit8Bit});
+    LineTable right = splitLines(bytes(texts().changed), size(texts().changed), {kSplit8Bit});
     for (auto _ : state) {
         LineIndex index;
-        benchmark::DoNotOptimize(
-            indexLines(left.get(), leftCount, right.get(), rightCount, options, rows.get(), index));
+        benchmark::DoNotOptimize(indexLines(left.lines(), right.lines(), options, index));
     }
 }
 BENCHMARK(BM_IndexLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -163,12 +157,11 @@ void BM_AlignLines(benchmark::State& state) {
     // The window: 0 200 lines, 1 2400 lines, 2 unlimited.
     options.wideSyncScan = state.range(2) > 0;
     options.unlimitedSyncScan = state.range(2) == 2;
-    Table<LineRecord> leftLines = splitLines(bytes(left), size(left), {kSplit8Bit});
-    Table<LineRecord> rightLines = splitLines(bytes(right), size(right), {kSplit8Bit});
+    LineTable leftLines = splitLines(bytes(left), size(left), {kSplit8Bit});
+    LineTable rightLines = splitLines(bytes(right), size(right), {kSplit8Bit});
     for (auto _ : state) {
-        uint32_t rowCount = 0;
-        Table<AlignedRow> rows = alignLines(leftLines.get(), rightLines.get(), options, rowCount);
-        benchmark::DoNotOptimize(rows.get());
+        RowRuns rows;
+        benchmark::DoNotOptimize(alignLines(leftLines.lines(), rightLines.lines(), options, rows));
     }
 }
 // Arguments: the pair (0 changed, 1 different, 2 reformatted code), ignoreCase

@@ -130,26 +130,24 @@ int main(int argc, char** argv) {
     memory.push_back({"split", residentMemory()});
 
     stage = Clock::now();
-    uint32_t leftCount = countRecords(run.leftLines.get());
-    uint32_t rightCount = countRecords(run.rightLines.get());
+    const Lines& left = run.leftLines.lines();
+    const Lines& right = run.rightLines.lines();
+    uint32_t leftCount = left.count();
+    uint32_t rightCount = right.count();
     AlignOptions alignOptions = alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     LineKeys made{run.hashes[0].get(), run.hashes[1].get()};
-    Table<AlignedRow> rows;
-    uint32_t rowCount = 0;
+    RowRuns rows;
     double hashTime = 0;
     if (alignOptions.accurate && !alignOptions.hexRecords) {
         // The accurate method numbers the lines into classes as part of its
         // alignment: both count as the alignment here.
-        rows = alignAndFreeLines(run.leftLines, run.rightLines, alignOptions, rowCount, run.hashes);
-        if (!rows) {
+        if (!alignLines(left, right, alignOptions, rows, run.hashes)) {
             std::printf("\nOut of memory\n");
             return 3;
         }
     } else {
-        rows = allocateRows(leftCount, rightCount);
         LineIndex index;
-        if (!rows || !indexLines(run.leftLines.get(), leftCount, run.rightLines.get(), rightCount,
-                                 alignOptions, rows.get(), index, made)) {
+        if (!indexLines(left, right, alignOptions, index, made)) {
             std::printf("\nOut of memory\n");
             return 3;
         }
@@ -159,26 +157,30 @@ int main(int argc, char** argv) {
         memory.push_back({"index", residentMemory()});
 
         stage = Clock::now();
-        // As the program does: the line tables are given back as the rows
-        // pass them, and freed.
-        rowCount = fillRows(run.leftLines.get(), run.rightLines.get(), alignOptions, index,
-                            rows.get(), true);
-        run.leftLines.reset();
-        run.rightLines.reset();
+        if (!fillRows(left, right, alignOptions, index, rows)) {
+            std::printf("\nOut of memory\n");
+            return 3;
+        }
     }
     double alignTime = secondsSince(stage);
     memory.push_back({"align", residentMemory()});
     double totalTime = secondsSince(start);
 
+    // Counted a run at a time.
+    uint32_t rowCount = rows.rowCount();
     uint32_t matching = 0;
     uint64_t unmatched = 0;  // lines shown as changed, inserted or deleted
-    for (uint32_t k = 0; k < rowCount; ++k) {
-        const AlignedRow& row = rows[k];
-        matching += row.match != 0 ? 1 : 0;
-        unmatched += row.match != 0 ? 0 : (row.leftLineNumber != 0) + (row.rightLineNumber != 0);
+    for (uint32_t r = 0; r < rows.runCount(); ++r) {
+        const RowRun& run = rows.runs()[r];
+        uint32_t length = rows.runs()[r + 1].firstRow - run.firstRow;
+        if (run.kind == kPairedEqual) {
+            matching += length;
+        } else {
+            unmatched += uint64_t{length} * (run.kind == kPairedDiffering ? 2 : 1);
+        }
     }
     std::printf("lines     %u / %u\n", leftCount, rightCount);
-    std::printf("rows      %u\n", rowCount);
+    std::printf("rows      %u (%u runs)\n", rowCount, rows.runCount());
     std::printf("matching  %u\n", matching);
     std::printf("unmatched %llu\n", static_cast<unsigned long long>(unmatched));
     bool accurate = alignOptions.accurate && !alignOptions.hexRecords;
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
         run.settings.ignoreCase ^= 1;
         run.rows = std::move(rows);
         run.rowCount = rowCount;
+        run.rowsAlignedWith = alignOptions;
         if (!alignFiles(run)) {
             std::printf("\nOut of memory\n");
             return 3;

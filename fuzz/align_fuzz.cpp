@@ -1,7 +1,7 @@
 // The alignment of any two line tables with every block size and window: the
-// row table must hold every record once, in order, no empty row, and `match`
-// exactly the line test. The rows must give back the tables they were aligned
-// from, the same similarity, and the same rows when aligned again from them.
+// rows must hold every line once, in order, no empty row, and the match flag
+// exactly the line test; the runs must be well formed and the same when
+// aligned again.
 #include <cstring>
 
 #include "compare/align.h"
@@ -23,62 +23,38 @@ std::string textOf(const std::string& picks) {
     return text;
 }
 
-void checkSide(const AlignedRow* rows, uint32_t count, const LineRecord* table, bool left) {
+void checkSide(const RowView& rows, const Lines& table, int side) {
     uint32_t next = 0;
-    for (uint32_t k = 0; k < count; ++k) {
-        uint32_t number = left ? rows[k].leftLineNumber : rows[k].rightLineNumber;
-        if (number == 0) {
+    for (uint32_t k = 0; k < rows.count(); ++k) {
+        if (!rows.has(k, side)) {
             continue;
         }
-        FUZZ_CHECK(table[next].text != nullptr);
-        FUZZ_CHECK(number == table[next].lineNumber);
-        FUZZ_CHECK((left ? rows[k].leftText : rows[k].rightText) == table[next].text);
+        LineRecord line = rows.line(k, side);
+        FUZZ_CHECK(next < table.count());
+        FUZZ_CHECK(line.lineNumber == table[next].lineNumber);
+        FUZZ_CHECK(line.text == table[next].text);
+        FUZZ_CHECK(line.length == table[next].length);
         ++next;
     }
-    FUZZ_CHECK(table[next].text == nullptr);
+    FUZZ_CHECK(next == table.count());
 }
 
-bool sameRecords(const LineRecord* a, const LineRecord* b) {
-    uint32_t count = countRecords(a);
-    if (countRecords(b) != count) {
-        return false;
+// The runs: none empty, no two of a kind in a row, the last one holding the
+// counts; and the same rows when aligned again.
+void checkRuns(const RowRuns& rows, const Lines& left, const Lines& right,
+               const AlignOptions& options) {
+    const RowRun* runs = rows.runs();
+    for (uint32_t r = 0; r < rows.runCount(); ++r) {
+        FUZZ_CHECK(runs[r].firstRow < runs[r + 1].firstRow);
+        FUZZ_CHECK(r == 0 || runs[r].kind != runs[r - 1].kind);
     }
-    for (uint32_t k = 0; k < count; ++k) {
-        if (a[k].text != b[k].text || a[k].length != b[k].length ||
-            a[k].lineNumber != b[k].lineNumber) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool sameRows(const AlignedRow* a, const AlignedRow* b, uint32_t count) {
-    for (uint32_t k = 0; k < count; ++k) {
-        if (a[k].leftText != b[k].leftText || a[k].leftLength != b[k].leftLength ||
-            a[k].leftLineNumber != b[k].leftLineNumber || a[k].rightText != b[k].rightText ||
-            a[k].rightLength != b[k].rightLength || a[k].rightLineNumber != b[k].rightLineNumber ||
-            a[k].match != b[k].match) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The line tables held by the rows alone, as the program keeps them after
-// an alignment.
-void checkTablesOfRows(const AlignedRow* rows, uint32_t count, const LineRecord* left,
-                       const LineRecord* right, const AlignOptions& options) {
-    FUZZ_CHECK(rowLinesSimilar(options.lineTest, rows, count) ==
-               tablesSimilar(options.lineTest, left, right));
-    Table<AlignedRow> copy = allocateRecords<AlignedRow>(uint64_t{count} + 1);
-    std::memcpy(copy.get(), rows, (size_t{count} + 1) * sizeof(AlignedRow));
-    Table<LineRecord> l;
-    Table<LineRecord> r;
-    FUZZ_CHECK(linesOfRows(copy, count, l, r));
-    FUZZ_CHECK(sameRecords(l.get(), left) && sameRecords(r.get(), right));
-    uint32_t again = 0;
-    Table<AlignedRow> aligned = alignAndFreeLines(l, r, options, again);
-    FUZZ_CHECK(aligned && again == count && sameRows(aligned.get(), rows, count));
+    FUZZ_CHECK(runs[rows.runCount()].firstLeft == left.count());
+    FUZZ_CHECK(runs[rows.runCount()].firstRight == right.count());
+    RowRuns again;
+    FUZZ_CHECK(alignLines(left, right, options, again));
+    FUZZ_CHECK(again.runCount() == rows.runCount());
+    FUZZ_CHECK(std::memcmp(again.runs(), runs, (size_t{rows.runCount()} + 1) * sizeof(RowRun)) ==
+               0);
 }
 
 }  // namespace
@@ -105,26 +81,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return splitLines(reinterpret_cast<const uint8_t*>(t.data()),
                           static_cast<uint32_t>(t.size()), splitOptions);
     };
-    Table<LineRecord> l = split(left);
-    Table<LineRecord> r = split(right);
-    uint32_t count = 0;
-    Table<AlignedRow> rows = alignLines(l.get(), r.get(), alignOptions, count);
-    FUZZ_CHECK(rows);
-    FUZZ_CHECK(count <= countRecords(l.get()) + countRecords(r.get()));
-    FUZZ_CHECK(rows[count].leftText == nullptr);
+    LineTable l = split(left);
+    LineTable r = split(right);
+    FUZZ_CHECK(l && r);
+    RowRuns runs;
+    FUZZ_CHECK(alignLines(l.lines(), r.lines(), alignOptions, runs));
+    RowView rows(runs, l.lines(), r.lines());
+    uint32_t count = rows.count();
+    FUZZ_CHECK(count <= l.count() + r.count());
     for (uint32_t k = 0; k < count; ++k) {
-        const AlignedRow& row = rows[k];
-        FUZZ_CHECK(row.leftLineNumber != 0 || row.rightLineNumber != 0);
-        if (row.leftLineNumber == 0 || row.rightLineNumber == 0) {
-            FUZZ_CHECK(row.match == 0);
+        bool hasLeft = rows.has(k, 0);
+        bool hasRight = rows.has(k, 1);
+        FUZZ_CHECK(hasLeft || hasRight);
+        if (!hasLeft || !hasRight) {
+            FUZZ_CHECK(!rows.matches(k));
         } else {
-            LineRecord a{row.leftText, row.leftLength, row.leftLineNumber};
-            LineRecord b{row.rightText, row.rightLength, row.rightLineNumber};
-            FUZZ_CHECK(row.match == linesEqualWith(alignOptions.lineTest, a, b));
+            FUZZ_CHECK(rows.matches(k) == (linesEqualWith(alignOptions.lineTest, rows.line(k, 0),
+                                                          rows.line(k, 1)) != 0));
         }
     }
-    checkSide(rows.get(), count, l.get(), true);
-    checkSide(rows.get(), count, r.get(), false);
-    checkTablesOfRows(rows.get(), count, l.get(), r.get(), alignOptions);
+    checkSide(rows, l.lines(), 0);
+    checkSide(rows, r.lines(), 1);
+    checkRuns(runs, l.lines(), r.lines(), alignOptions);
     return 0;
 }

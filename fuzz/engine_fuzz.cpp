@@ -21,16 +21,20 @@ FileText fileOf(const std::string& bytes) {
     return file;
 }
 
-void checkTable(const LineRecord* table, const uint8_t* text, uint32_t size) {
+// Lines in order inside the text, their numbers rising.
+void checkTable(const LineTable& table, const uint8_t* text, uint32_t size, bool wide) {
+    FUZZ_CHECK(table);
     const uint8_t* previousEnd = text;
     uint32_t previousNumber = 0;
-    for (const LineRecord* r = table; r->text != nullptr; ++r) {
-        FUZZ_CHECK(r->text >= previousEnd);
-        FUZZ_CHECK(r->text <= text + size);
-        FUZZ_CHECK(r->lineNumber > previousNumber);
-        previousNumber = r->lineNumber;
-        previousEnd = r->text;
+    for (uint32_t k = 0; k < table.count(); ++k) {
+        LineRecord r = table[k];
+        FUZZ_CHECK(r.text >= previousEnd);
+        FUZZ_CHECK(r.text + size_t{r.length} * (wide ? 2 : 1) <= text + size);
+        FUZZ_CHECK(r.lineNumber > previousNumber);
+        previousNumber = r.lineNumber;
+        previousEnd = r.text;
     }
+    FUZZ_CHECK(table[table.count()].text == nullptr);
 }
 
 }  // namespace
@@ -53,31 +57,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     rewidenTexts(left, right, encodingFlags, ansi ^ 1);
     FileText* files[2] = {&left, &right};
-    Table<LineRecord> tables[2];
+    LineTable tables[2];
     for (int s = 0; s < 2; ++s) {
         FileText& f = *files[s];
         unsigned bits = s == 0 ? kLeftEncodingBits : kRightEncodingBits;
         if (settings.hexMode) {
             tables[s] =
                 splitLines(f.raw.get(), f.rawSize, splitOptionsFor(settings, -recordLength));
-            checkTable(tables[s].get(), f.raw.get(), f.rawSize);
+            checkTable(tables[s], f.raw.get(), f.rawSize, false);
         } else {
-            tables[s] = splitLines(
-                f.decoded, f.decodedSize,
-                splitOptionsFor(settings, (encodingFlags & bits) ? kSplitUtf16 : kSplit8Bit));
-            checkTable(tables[s].get(), f.decoded, f.decodedSize);
+            bool wide = (encodingFlags & bits) != 0;
+            tables[s] = splitLines(f.decoded, f.decodedSize,
+                                   splitOptionsFor(settings, wide ? kSplitUtf16 : kSplit8Bit));
+            checkTable(tables[s], f.decoded, f.decodedSize, wide);
         }
     }
     LineTestOptions lineOptions =
         lineTestOptionsFor(settings, encodingFlags, (left.utf8 ? 1u : 0u) | (right.utf8 ? 2u : 0u));
-    tablesSimilar(lineOptions, tables[0].get(), tables[1].get());
-    for (const LineRecord* a = tables[0].get(); a->text != nullptr && a - tables[0].get() < 64;
-         ++a) {
-        for (const LineRecord* b = tables[1].get(); b->text != nullptr && b - tables[1].get() < 64;
-             ++b) {
-            if (linesEqualWith(lineOptions, *a, *b)) {
-                FUZZ_CHECK(lineHash(lineOptions, *a) == lineHash(lineOptions, *b));
-                FUZZ_CHECK(linesEqualWith(lineOptions, *b, *a));
+    tablesSimilar(lineOptions, tables[0].lines(), tables[1].lines());
+    for (uint32_t i = 0; i < tables[0].count() && i < 64; ++i) {
+        LineRecord a = tables[0][i];
+        for (uint32_t j = 0; j < tables[1].count() && j < 64; ++j) {
+            LineRecord b = tables[1][j];
+            if (linesEqualWith(lineOptions, a, b)) {
+                FUZZ_CHECK(lineHash(lineOptions, a) == lineHash(lineOptions, b));
+                FUZZ_CHECK(linesEqualWith(lineOptions, b, a));
             }
         }
     }

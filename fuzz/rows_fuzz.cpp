@@ -88,7 +88,7 @@ class TextStore {
             uint8_t* after = bytes_.data() + offsets[k] + texts[k].size();
             size_t next = k + 1 < texts.size() ? offsets[k + 1] : end;
             ASAN_POISON_MEMORY_REGION(after, bytes_.data() + next - after);
-            starts_.push_back(texts[k].empty() ? emptyText : bytes_.data() + offsets[k]);
+            starts_.push_back(bytes_.data() + offsets[k]);
         }
     }
     ~TextStore() { ASAN_UNPOISON_MEMORY_REGION(bytes_.data(), bytes_.size()); }
@@ -96,6 +96,7 @@ class TextStore {
     TextStore& operator=(const TextStore&) = delete;
 
     const uint8_t* text(size_t k) const { return starts_[k]; }
+    const uint8_t* base() const { return bytes_.data(); }
 
   private:
     std::vector<uint8_t> bytes_;
@@ -183,13 +184,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             tables[s].push_back(LineRecord{store.text(2 * p + s), length, number});
         }
     }
-    uint32_t counts[2] = {static_cast<uint32_t>(tables[0].size()),
-                          static_cast<uint32_t>(tables[1].size())};
-    tables[0].push_back(LineRecord{nullptr, 0, 0});
-    tables[1].push_back(LineRecord{nullptr, 0, 0});
-    Table<AlignedRow> rows = allocateRows(counts[0], counts[1]);
-    FUZZ_CHECK(rows);
-    RowWriter writer(tables[0].data(), counts[0], tables[1].data(), counts[1], rows.get(), false);
+    LineTable lines[2];
+    for (int s = 0; s < 2; ++s) {
+        unsigned bits = s == 0 ? kLeftEncodingBits : kRightEncodingBits;
+        bool utf16 = !settings.hexMode && (encodingFlags & bits) != 0;
+        lines[s] = tableOfLines(store.base(), utf16 ? kSplitUtf16 : kSplit8Bit, tables[s].data(),
+                                static_cast<uint32_t>(tables[s].size()));
+        FUZZ_CHECK(lines[s]);
+    }
+    RowRuns rows;
+    RowWriter writer(rows);
     for (const RowPart& part : parts) {
         bool present[2] = {(part.kind & 1) != 0, (part.kind & 2) != 0 || (part.kind & 1) == 0};
         if (present[0] && present[1]) {
@@ -200,7 +204,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             writer.rightAlone(1);
         }
     }
-    uint32_t rowCount = writer.finish();
+    FUZZ_CHECK(writer.finish());
+    uint32_t rowCount = rows.rowCount();
     uint32_t topRow = rowCount == 0 ? 0 : firstNumber % (rowCount + 1);
 
     ViewOptions view = viewOptionsOf(settings);
@@ -216,8 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // kez8 lays out the sides of UTF-8 files as characters; any bytes may
     // reach it (a UTF-8 file's line cut by the offset, a malformed byte).
     unsigned utf8Sides = kWideBuild ? 0u : record & 3u;
-    renderRows(g, RowView(rows.get(), rowCount), consecutiveRows(topRow, g.paneHeight - 2),
-               columnOffset, mask,
+    renderRows(g, RowView(rows, lines[0].lines(), lines[1].lines()),
+               consecutiveRows(topRow, g.paneHeight - 2), columnOffset, mask,
                {encodingFlags, offsetDigits, lineNumberDigits, recordLength, largestFileSize,
                 utf8Sides, view, layout.status});
     FUZZ_CHECK(screen.outsideWrites() == 0);

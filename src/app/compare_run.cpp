@@ -26,7 +26,10 @@ bool splitDropsBlankLines(const CompareRun& run) {
     return textSplitFor(run, kLeftEncodingBits).suppressBlankLines;
 }
 
+// The rows go with the tables: they refer to the tables' lines by index.
 void dropLineTables(CompareRun& run) {
+    run.rows.reset();
+    run.rowCount = 0;
     run.leftLines.reset();
     run.rightLines.reset();
     run.hashes[0].reset();
@@ -49,7 +52,7 @@ int32_t recordLengthOfSplit(const CompareRun& run) {
 // without them). False when memory runs out.
 bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool keyed = true) {
     FileText& file = run.files[side];
-    Table<LineRecord>& lines = side == 0 ? run.leftLines : run.rightLines;
+    LineTable& lines = side == 0 ? run.leftLines : run.rightLines;
     Table<uint32_t>& hashes = run.hashes[side];
     const uint8_t* text = file.decoded;
     uint32_t size = file.decodedSize;
@@ -69,24 +72,28 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool k
 }
 
 // Whether the split that leaving blank lines out asks for (only ever in text
-// mode) is that of the rows less their blank lines: rows of text from a split
-// that kept them.
-bool blankLinesToDropFromRows(const CompareRun& run) {
-    return run.rows && !run.leftLines && !run.rightLines && run.splitRecordLength == 0 &&
+// mode) is that of the tables held less their blank lines: tables of text
+// from a split that kept them.
+bool blankLinesToDropFromTables(const CompareRun& run) {
+    return run.leftLines && run.rightLines && run.splitRecordLength == 0 &&
            !run.splitDroppedBlankLines && splitDropsBlankLines(run);
 }
 
-// The line tables of the rows without their blank lines, in place of a new
-// split. False when memory runs out.
-bool dropBlankLinesFromRows(CompareRun& run) {
-    dropLineTables(run);
-    bool made = linesOfRows(run.rows, run.rowCount, run.leftLines, run.rightLines);
+// The line tables without their blank lines, in place of a new split. False
+// when memory runs out.
+bool dropBlankLinesFromTables(CompareRun& run) {
+    // The lines move to other indexes: the rows and the hashes that refer to
+    // them go.
+    run.rows.reset();
     run.rowCount = 0;
-    if (!made) {
+    run.hashes[0].reset();
+    run.hashes[1].reset();
+    bool dropped = dropBlankLines(run.leftLines, textSplitFor(run, kLeftEncodingBits).mode) &&
+                   dropBlankLines(run.rightLines, textSplitFor(run, kRightEncodingBits).mode);
+    if (!dropped) {
+        dropLineTables(run);
         return false;
     }
-    dropBlankLines(run.leftLines.get(), textSplitFor(run, kLeftEncodingBits).mode);
-    dropBlankLines(run.rightLines.get(), textSplitFor(run, kRightEncodingBits).mode);
     // The kept marks stay: they fit only tables of the same counts, which
     // lost no line and so are the tables they were made for.
     run.splitDroppedBlankLines = true;
@@ -194,9 +201,9 @@ int decimalDigitCount(uint32_t value) {
 }
 
 bool splitFiles(CompareRun& run) {
-    // Blank lines left out are left out of the lines the rows hold.
-    if (blankLinesToDropFromRows(run)) {
-        return dropBlankLinesFromRows(run);
+    // Blank lines left out are left out of the lines held.
+    if (blankLinesToDropFromTables(run)) {
+        return dropBlankLinesFromTables(run);
     }
     // The kept marks stay: they fit only tables of text of the same counts
     // and line test, and a split of the same texts that gives the same
@@ -223,47 +230,40 @@ int compareOutcome(const CompareRun& run) {
         return 1;
     }
     LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
-    bool similar = run.leftLines && run.rightLines
-                       ? tablesSimilar(options, run.leftLines.get(), run.rightLines.get())
-                       : rowLinesSimilar(options, run.rows.get(), run.rowCount);
+    bool similar = run.leftLines && run.rightLines &&
+                   tablesSimilar(options, run.leftLines.lines(), run.rightLines.lines());
     return similar ? 0 : 1;
 }
 
 bool alignFiles(CompareRun& run) {
-    // After an alignment the line tables are held by the rows alone.
-    if (!run.leftLines || !run.rightLines) {
-        bool made = linesOfRows(run.rows, run.rowCount, run.leftLines, run.rightLines);
-        run.rowCount = 0;
-        if (!made) {
-            return false;
-        }
-    }
     run.rows.reset();
     run.rowCount = 0;
+    if (!run.leftLines || !run.rightLines) {
+        return false;
+    }
     AlignOptions options = alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool hashed = run.hashes[0] && run.hashes[1] && run.hashOptions == options.lineTest;
-    run.rows = alignAndFreeLines(run.leftLines, run.rightLines, options, run.rowCount,
-                                 hashed ? run.hashes : nullptr, &run.keptMarks);
+    bool aligned = alignLines(run.leftLines.lines(), run.rightLines.lines(), options, run.rows,
+                              hashed ? run.hashes : nullptr, &run.keptMarks);
     // Used up by the alignment, or made under other options.
     run.hashes[0].reset();
     run.hashes[1].reset();
-    if (!run.rows) {
+    if (!aligned) {
         return false;
     }
+    run.rowCount = run.rows.rowCount();
     run.rowsAlignedWith = options;
     acceptAlignment(run);
     return true;
 }
 
 bool rowsStillAligned(const CompareRun& run) {
-    if (!run.rows || run.leftLines || run.rightLines) {
-        return false;
-    }
-    return alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run)) ==
-           run.rowsAlignedWith;
+    return run.rows && alignOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run)) ==
+                           run.rowsAlignedWith;
 }
 
 void acceptAlignment(CompareRun& run) {
+    ++run.alignmentNumber;
     run.lineNumberDigits = decimalDigitCount(rowView(run).largestLineNumber());
     run.difference.have = false;
     refreshFolds(run);

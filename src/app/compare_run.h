@@ -91,12 +91,10 @@ struct FilePair {
     std::basic_string<Char> firstTitle;
     std::basic_string<Char> secondTitle;
     FileText files[2];
-    Table<LineRecord> leftLines;
-    Table<LineRecord> rightLines;
-    // The line tables are freed by each alignment, which gives their memory
-    // back as it passes their lines; the rows hold every line of both in
-    // order, and the tables are made again from them (linesOfRows) when they
-    // are needed before the next split.
+    // The lines of each file as the last split made them. The rows refer to
+    // their lines by index, so a new split drops the rows with the tables.
+    LineTable leftLines;
+    LineTable rightLines;
     //
     // The hashes (lineKey) of the lines that the last split made, under
     // hashOptions, for the alignment that follows it; the alignment uses
@@ -112,12 +110,14 @@ struct FilePair {
     bool splitAhead = false;
     // The lines of the last split of text left out the blank ones.
     bool splitDroppedBlankLines = false;
-    Table<AlignedRow> rows;
-    uint32_t rowCount = 0;
-    // The options the rows were aligned under. The line tables are held only
-    // from a split to the alignment that follows it, so rows without line
-    // tables beside them are of the current split.
+    RowRuns rows;
+    uint32_t rowCount = 0;  // rows.rowCount()
+    // The options the rows were aligned under; the rows are always of the
+    // line tables held beside them.
     AlignOptions rowsAlignedWith;
+    // Counts the alignments, so that what was worked out for the rows of one
+    // is never taken for another's.
+    uint64_t alignmentNumber = 0;
     // The stretches of identical rows hidden while folding is on.
     FoldMap folds;
     // The first row of the last line a scroll brings to the top, and of the
@@ -132,7 +132,7 @@ struct FilePair {
     // row's count costs a walk over its lines, and a long line is met again
     // at each key that moves near it.
     struct WrapCount {
-        const AlignedRow* rows = nullptr;
+        uint64_t alignment = 0;
         uint32_t row = 0;
         uint32_t width = 0;
         int tabWidth = 0;
@@ -168,7 +168,7 @@ struct CompareRun : RunSession, FilePair {};
 
 // What the run's rows show, read through one view (compare/row_view.h).
 inline RowView rowView(const CompareRun& run) {
-    return RowView(run.rows.get(), run.rowCount);
+    return RowView(run.rows, run.leftLines.lines(), run.rightLines.lines());
 }
 
 // Bit 0 when the left file is UTF-8 text, bit 1 for the right one.

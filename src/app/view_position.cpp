@@ -70,7 +70,7 @@ uint64_t wrappedLines(const CompareRun& run, uint32_t row, uint32_t width) {
     int tab = format.view.tabWidth;
     bool compress = format.view.compressWhiteSpace;
     for (const FilePair::WrapCount& known : run.wrapCounts) {
-        if (known.rows == run.rows.get() && known.row == row && known.width == width &&
+        if (known.alignment == run.alignmentNumber && known.row == row && known.width == width &&
             known.tabWidth == tab && known.compress == compress) {
             return known.lines;
         }
@@ -81,7 +81,7 @@ uint64_t wrappedLines(const CompareRun& run, uint32_t row, uint32_t width) {
         cells = std::max(cells, lineCells(rows.line(row, side), side, format));
     }
     uint64_t lines = std::max<uint64_t>(1, (static_cast<uint64_t>(cells) + width - 1) / width);
-    run.wrapCounts[run.nextWrapCount] = {run.rows.get(), row, width, tab, compress, lines};
+    run.wrapCounts[run.nextWrapCount] = {run.alignmentNumber, row, width, tab, compress, lines};
     run.nextWrapCount = (run.nextWrapCount + 1) % std::size(run.wrapCounts);
     return lines;
 }

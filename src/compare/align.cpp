@@ -10,8 +10,6 @@
 #include "compare/same_bytes.h"
 #include "platform/system/threads.h"
 
-const uint8_t emptyText[2] = {0, 0};
-
 // The searches give exactly the result of trying every candidate in the
 // window in turn, but score only the candidates that can score: a candidate
 // start scores only where some line of the block meets an equal line at the
@@ -26,8 +24,8 @@ namespace {
 
 // The two tables, their index and the parameters of one alignment.
 struct AlignInput {
-    const LineRecord* left;
-    const LineRecord* right;
+    Lines left;
+    Lines right;
     uint32_t leftCount;
     uint32_t rightCount;
     const uint8_t* leftMark;
@@ -126,11 +124,11 @@ bool takeLeft(SearchResult& result, uint32_t reach, uint32_t li, uint32_t ri, ui
 // One side of a search: the block is fixed on one file at `fixedStart`; the
 // candidates are start positions on the other, moving, file.
 struct SearchSide {
-    const LineRecord* fixedLines;
+    const Lines* fixedLines;
     const uint8_t* fixedMarks;
     uint32_t fixedCount;
     uint32_t fixedStart;
-    const LineRecord* movingLines;
+    const Lines* movingLines;
     const uint8_t* movingMarks;
     uint32_t movingCount;
     bool fixedIsLeft;
@@ -173,10 +171,10 @@ void scoreChunk(const AlignInput& in, const SearchSide& side, uint32_t first, ui
                 break;
             }
             uint32_t moving = static_cast<uint32_t>(p - base);
-            const LineRecord& a =
-                side.fixedIsLeft ? side.fixedLines[fixed] : side.movingLines[moving];
-            const LineRecord& b =
-                side.fixedIsLeft ? side.movingLines[moving] : side.fixedLines[fixed];
+            LineRecord a =
+                side.fixedIsLeft ? (*side.fixedLines)[fixed] : (*side.movingLines)[moving];
+            LineRecord b =
+                side.fixedIsLeft ? (*side.movingLines)[moving] : (*side.fixedLines)[fixed];
             if (confirmEqual(in, a, b)) {
                 ++scores[moving - t - first];
             }
@@ -425,8 +423,8 @@ void searchRight(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& r
     if (end > in.rightCount) {
         end = in.rightCount;
     }
-    SearchSide side{in.left,  in.leftMark,  in.leftCount,  li,
-                    in.right, in.rightMark, in.rightCount, true};
+    SearchSide side{&in.left,  in.leftMark,  in.leftCount,  li,
+                    &in.right, in.rightMark, in.rightCount, true};
     searchCandidates(
         in, side, ri, uint64_t{ri} + 1, end,
         [&](uint32_t r, uint32_t s) { return takeRight(result, reach, r, s); },
@@ -454,8 +452,8 @@ void searchLeft(const AlignInput& in, uint32_t li, uint32_t ri, SearchResult& re
             end = shorter;
         }
     }
-    SearchSide side{in.right, in.rightMark, in.rightCount, ri,
-                    in.left,  in.leftMark,  in.leftCount,  false};
+    SearchSide side{&in.right, in.rightMark, in.rightCount, ri,
+                    &in.left,  in.leftMark,  in.leftCount,  false};
     searchCandidates(
         in, side, li, uint64_t{li} + 1, end,
         [&](uint32_t l, uint32_t s) { return takeLeft(result, reach, li, ri, l, s); },
@@ -499,43 +497,10 @@ void countMarks(const uint8_t* marks, uint32_t count, uint32_t* counts) {
     }
 }
 
-// Whether the table holds at least `count` records; reads no more of it.
-bool hasRecords(const LineRecord* table, uint64_t count) {
-    for (uint64_t k = 0; k < count; ++k) {
-        if (table[k].text == nullptr) {
-            return false;
-        }
-    }
-    return true;
-}
-
-LineRecord leftLineOf(const AlignedRow& row) {
-    return LineRecord{row.leftText, row.leftLength, row.leftLineNumber};
-}
-
-LineRecord rightLineOf(const AlignedRow& row) {
-    return LineRecord{row.rightText, row.rightLength, row.rightLineNumber};
-}
-
-// The next row from `k` on that holds a line of the side, or rowCount.
-uint32_t nextLeftLine(const AlignedRow* rows, uint32_t rowCount, uint32_t k) {
-    while (k < rowCount && rows[k].leftLineNumber == 0) {
-        ++k;
-    }
-    return k;
-}
-
-uint32_t nextRightLine(const AlignedRow* rows, uint32_t rowCount, uint32_t k) {
-    while (k < rowCount && rows[k].rightLineNumber == 0) {
-        ++k;
-    }
-    return k;
-}
-
 }  // namespace
 
-uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOptions& options,
-                  LineIndex& index, AlignedRow* rows, bool freeingLines) {
+bool fillRows(const Lines& left, const Lines& right, const AlignOptions& options, LineIndex& index,
+              RowRuns& rows) {
     AlignInput in;
     in.left = left;
     in.right = right;
@@ -558,9 +523,7 @@ uint32_t fillRows(const LineRecord* left, const LineRecord* right, const AlignOp
         in.occurrences = occurrencesOf(index);
     }
 
-    // The searches read no line before li on the left and ri on the right:
-    // the writer may give back the lines it has written.
-    RowWriter writer(left, in.leftCount, right, in.rightCount, rows, freeingLines);
+    RowWriter writer(rows);
     uint32_t li = 0;
     uint32_t ri = 0;
     while (li < in.leftCount || ri < in.rightCount) {
@@ -610,8 +573,8 @@ bool pairedByPosition(const AlignOptions& options, uint32_t leftCount, uint32_t 
 }
 
 // The accurate method's steps, written as rows. The hashes of the lines
-// written are given back with them: the method reads no line before the
-// writer's place.
+// written are given back with them: the method reads no line's hash before
+// the writer's place.
 class WriterSteps : public AlignSteps {
   public:
     WriterSteps(RowWriter& writer, LineKeys keys)
@@ -643,23 +606,19 @@ class WriterSteps : public AlignSteps {
 // The hashes of the lines the accurate method works on: those the split
 // made, or made here into `own` (each file's on its own thread). False when
 // memory runs out.
-bool keysForAccurate(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-                     uint32_t rightCount, const LineTestOptions& lineTest, LineKeys& keys,
-                     Table<uint32_t> (&own)[2]) {
+bool keysForAccurate(const Lines& left, const Lines& right, const LineTestOptions& lineTest,
+                     LineKeys& keys, Table<uint32_t> (&own)[2]) {
     if (keys.left != nullptr && keys.right != nullptr) {
         return true;
     }
-    const LineRecord* lines[2] = {left, right};
-    uint32_t counts[2] = {leftCount, rightCount};
-    own[0] = allocateRecords<uint32_t>(uint64_t{leftCount} + 1);
-    own[1] = allocateRecords<uint32_t>(uint64_t{rightCount} + 1);
+    const Lines* lines[2] = {&left, &right};
+    own[0] = allocateRecords<uint32_t>(uint64_t{left.count()} + 1);
+    own[1] = allocateRecords<uint32_t>(uint64_t{right.count()} + 1);
     if (!own[0] || !own[1]) {
         return false;
     }
-    auto hash = [&](int side) {
-        keysOf(lines[side], counts[side], lineTest, nullptr, own[side].get());
-    };
-    forBothFiles(hash, uint64_t{leftCount} + rightCount >= kLinesWorthAThread);
+    auto hash = [&](int side) { keysOf(*lines[side], lineTest, nullptr, own[side].get()); };
+    forBothFiles(hash, uint64_t{left.count()} + right.count() >= kLinesWorthAThread);
     keys = LineKeys{own[0].get(), own[1].get()};
     return true;
 }
@@ -667,153 +626,66 @@ bool keysForAccurate(const LineRecord* left, uint32_t leftCount, const LineRecor
 // The rows of the accurate method: the lines' hashes aligned, each pair of
 // equal hashes confirmed by the line test, and written. False when memory
 // runs out.
-bool alignAccurateRows(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-                       uint32_t rightCount, const AlignOptions& options, LineKeys keys,
-                       AlignedRow* rows, bool freeingLines, uint32_t& rowCount) {
+bool alignAccurateRows(const Lines& left, const Lines& right, const AlignOptions& options,
+                       LineKeys keys, RowRuns& rows) {
     Table<uint32_t> ownKeys[2];
-    if (!keysForAccurate(left, leftCount, right, rightCount, options.lineTest, keys, ownKeys)) {
+    if (!keysForAccurate(left, right, options.lineTest, keys, ownKeys)) {
         return false;
     }
     RecordTraits traits(left, right, options.lineTest);
-    ClassedLines lines{keys.left, leftCount, keys.right, rightCount, 0, &traits};
-    RowWriter writer(left, leftCount, right, rightCount, rows, freeingLines);
+    ClassedLines lines{keys.left, left.count(), keys.right, right.count(), 0, &traits};
+    RowWriter writer(rows);
     WriterSteps steps(writer, keys);
-    // The alignment allocates all it needs before its first step: a failure
-    // leaves no row written.
     if (!alignAccurately(lines, &traits, steps)) {
+        rows.reset();
         return false;
     }
-    rowCount = writer.finish();
-    return true;
+    return writer.finish();
 }
 
-// alignLines, giving back the memory of the lines as the rows pass them when
-// `freeingLines` is set.
-Table<AlignedRow> alignTables(const LineRecord* left, const LineRecord* right,
-                              const AlignOptions& options, uint32_t& rowCount,
-                              Table<uint32_t>* made, bool freeingLines, KeptMarks* kept = nullptr) {
-    rowCount = 0;
-    if (left == nullptr || right == nullptr) {
-        return Table<AlignedRow>();
-    }
-    // Each table counted on its own thread (a walk over every record) when
-    // the left one alone is large enough to be worth it.
-    const LineRecord* tables[2] = {left, right};
-    uint32_t counts[2] = {0, 0};
-    auto count = [&](int side) { counts[side] = countRecords(tables[side]); };
-    forBothFiles(count, hasRecords(left, kLinesWorthAThread / 2));
-    uint32_t leftCount = counts[0];
-    uint32_t rightCount = counts[1];
-    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
+}  // namespace
+
+bool alignLines(const Lines& left, const Lines& right, const AlignOptions& options, RowRuns& rows,
+                Table<uint32_t>* made, KeptMarks* kept) {
+    rows.reset();
     LineIndex index;
     LineKeys keys;
     if (made != nullptr) {
         keys = LineKeys{made[0].get(), made[1].get()};
     }
+    auto dropMade = [made] {
+        if (made != nullptr) {
+            made[0].reset();
+            made[1].reset();
+        }
+    };
     if (options.hexRecords) {
         kept = nullptr;  // hex records make no marks: those kept are of text
     } else if (options.accurate) {
         if (kept != nullptr) {
             kept->marks.reset();  // the windowed method's, made under other tables
         }
-        bool aligned = rows && alignAccurateRows(left, leftCount, right, rightCount, options, keys,
-                                                 rows.get(), freeingLines, rowCount);
-        if (made != nullptr) {
-            made[0].reset();
-            made[1].reset();
-        }
-        return aligned ? std::move(rows) : Table<AlignedRow>();
+        bool aligned = alignAccurateRows(left, right, options, keys, rows);
+        dropMade();
+        return aligned;
     }
-    bool ready = rows && (pairedByPosition(options, leftCount, rightCount, index) ||
-                          useKeptMarks(kept, options, leftCount, rightCount, index));
+    bool ready = pairedByPosition(options, left.count(), right.count(), index) ||
+                 useKeptMarks(kept, options, left.count(), right.count(), index);
     if (kept != nullptr) {
         // Marks that do not fit are freed before new ones are made: the
         // index is made at the alignment's peak of memory.
         kept->marks.reset();
     }
-    bool indexed = ready || (rows && indexLines(left, leftCount, right, rightCount, options,
-                                                rows.get(), index, keys));
-    if (made != nullptr) {
-        made[0].reset();
-        made[1].reset();
+    bool indexed = ready || indexLines(left, right, options, index, keys);
+    dropMade();
+    if (!indexed || !fillRows(left, right, options, index, rows)) {
+        return false;
     }
-    if (!indexed) {
-        return Table<AlignedRow>();
-    }
-    rowCount = fillRows(left, right, options, index, rows.get(), freeingLines);
     if (kept != nullptr) {
         kept->marks = std::move(index.marks);
         kept->lineTest = options.lineTest;
-        kept->leftCount = leftCount;
-        kept->rightCount = rightCount;
+        kept->leftCount = left.count();
+        kept->rightCount = right.count();
     }
-    return rows;
-}
-
-}  // namespace
-
-Table<AlignedRow> alignLines(const LineRecord* left, const LineRecord* right,
-                             const AlignOptions& options, uint32_t& rowCount,
-                             Table<uint32_t>* made) {
-    return alignTables(left, right, options, rowCount, made, false);
-}
-
-Table<AlignedRow> alignAndFreeLines(Table<LineRecord>& left, Table<LineRecord>& right,
-                                    const AlignOptions& options, uint32_t& rowCount,
-                                    Table<uint32_t>* made, KeptMarks* kept) {
-    Table<AlignedRow> rows =
-        alignTables(left.get(), right.get(), options, rowCount, made, true, kept);
-    left.reset();
-    right.reset();
-    return rows;
-}
-
-bool linesOfRows(Table<AlignedRow>& rows, uint32_t rowCount, Table<LineRecord>& left,
-                 Table<LineRecord>& right) {
-    left.reset();
-    right.reset();
-    // Each side has at most a line per row. The tables are allocated at that
-    // size without counting: the memory past the lines is never touched.
-    left = allocateRecords<LineRecord>(uint64_t{rowCount} + 1);
-    right = allocateRecords<LineRecord>(uint64_t{rowCount} + 1);
-    if (!left || !right) {
-        left.reset();
-        right.reset();
-        rows.reset();
-        return false;
-    }
-    // One pass for both sides, so that every row is given back as soon as
-    // it is read: the rows and the tables are never held whole together.
-    PassedMemory passed(rows.get());
-    uint32_t l = 0;
-    uint32_t r = 0;
-    for (uint32_t k = 0; k < rowCount; ++k) {
-        const AlignedRow& row = rows[k];
-        if (row.leftLineNumber != 0) {
-            left[l++] = leftLineOf(row);
-        }
-        if (row.rightLineNumber != 0) {
-            right[r++] = rightLineOf(row);
-        }
-        passed.passTo(uint64_t{k + 1} * sizeof(AlignedRow));
-    }
-    std::memset(&left[l], 0, sizeof(LineRecord));
-    std::memset(&right[r], 0, sizeof(LineRecord));
-    rows.reset();
     return true;
-}
-
-bool rowLinesSimilar(const LineTestOptions& options, const AlignedRow* rows, uint32_t rowCount) {
-    // The k-th left line against the k-th right line, as tablesSimilar pairs
-    // them: a row may hold a left line whose partner is in another row.
-    uint32_t l = nextLeftLine(rows, rowCount, 0);
-    uint32_t r = nextRightLine(rows, rowCount, 0);
-    while (l < rowCount && r < rowCount) {
-        if (!linesEqualWith(options, leftLineOf(rows[l]), rightLineOf(rows[r]))) {
-            return false;
-        }
-        l = nextLeftLine(rows, rowCount, l + 1);
-        r = nextRightLine(rows, rowCount, r + 1);
-    }
-    return l == rowCount && r == rowCount;
 }

@@ -175,7 +175,7 @@ void chainFile(const HashSet& set, const uint32_t* slotNumbers, uint32_t count, 
 
 // The two line tables and their counts, left then right.
 struct SidesOfIndex {
-    const LineRecord* lines[2];
+    const Lines* lines[2];
     uint32_t count[2];
 };
 
@@ -197,7 +197,7 @@ void markByPresence(const SidesOfIndex& sides, const LineTestOptions& lineTest, 
     uint32_t* keys[2] = {nullptr, nullptr};
     auto enter = [&](int side) {
         std::memset(bitmaps[side], 0, words * sizeof(uint64_t));
-        keys[side] = keysOf(sides.lines[side], sides.count[side], lineTest, madeKeys[side],
+        keys[side] = keysOf(*sides.lines[side], lineTest, madeKeys[side],
                             keyScratch + (side == 0 ? 0 : sides.count[0]));
         enterKeys(presence, keys[side], sides.count[side], bitmaps[side]);
     };
@@ -226,7 +226,7 @@ bool markAndChain(const SidesOfIndex& sides, const LineTestOptions& lineTest, Li
     uint32_t* keys[2] = {nullptr, nullptr};
     uint32_t* madeKeys[2] = {madeBoth ? made.left : nullptr, madeBoth ? made.right : nullptr};
     auto makeKeys = [&](int side) {
-        keys[side] = keysOf(sides.lines[side], sides.count[side], lineTest, madeKeys[side],
+        keys[side] = keysOf(*sides.lines[side], lineTest, madeKeys[side],
                             keyScratch + (side == 0 ? 0 : leftCount));
     };
     forBothFiles(makeKeys, !madeBoth && total >= kLinesWorthAThread);
@@ -277,35 +277,45 @@ Occurrences occurrencesOf(LineIndex& index) {
                        perClass, perClass + c, perClass + 2 * c, perClass + 3 * c};
 }
 
-Table<AlignedRow> allocateRows(uint32_t leftCount, uint32_t rightCount) {
-    return allocateRecords<AlignedRow>(uint64_t{leftCount} + rightCount + 1);
+namespace {
+
+// The words of scratch space the index needs: the hash set (or the two
+// presence bitmaps) and then, unless the split made them, the keys of both
+// files.
+uint64_t scratchWords(uint32_t leftCount, uint32_t rightCount, bool follow) {
+    uint64_t total = uint64_t{leftCount} + rightCount;
+    uint64_t keys = total / 2 + 1;
+    if (follow) {
+        return total + total / 2 + 1 + keys;
+    }
+    unsigned log = presenceBitsLog(leftCount, rightCount);
+    return 2 * ((uint64_t{1} << log) / 64) + keys;
 }
 
-bool indexLines(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-                uint32_t rightCount, const AlignOptions& options, AlignedRow* rows,
+}  // namespace
+
+bool indexLines(const Lines& left, const Lines& right, const AlignOptions& options,
                 LineIndex& index, LineKeys made) {
     index = LineIndex();
-    if (left == nullptr || right == nullptr || rows == nullptr) {
-        return false;
-    }
+    uint32_t leftCount = left.count();
+    uint32_t rightCount = right.count();
     uint64_t total = uint64_t{leftCount} + rightCount;
     if (total > kMostLines) {
         return false;
     }
+    bool follow = alignParametersFor(options).followOccurrences;
     Table<uint8_t> marks = allocateRecords<uint8_t>(total);
-    if (!marks) {
+    Table<uint64_t> scratch =
+        allocateRecords<uint64_t>(scratchWords(leftCount, rightCount, follow));
+    if (!marks || !scratch) {
         return false;
     }
-    // The memory of the row table, 40 bytes per line and 40 more, serves as
-    // scratch space. The rows written later cover it, so it costs no memory of
-    // its own.
-    uint64_t* scratch = reinterpret_cast<uint64_t*>(static_cast<void*>(rows));
     index.leftCount = leftCount;
     index.rightCount = rightCount;
-    SidesOfIndex sides{{left, right}, {leftCount, rightCount}};
-    if (!alignParametersFor(options).followOccurrences) {
-        markByPresence(sides, options.lineTest, made, scratch, marks.get());
-    } else if (!markAndChain(sides, options.lineTest, made, scratch, marks.get(), index)) {
+    SidesOfIndex sides{{&left, &right}, {leftCount, rightCount}};
+    if (!follow) {
+        markByPresence(sides, options.lineTest, made, scratch.get(), marks.get());
+    } else if (!markAndChain(sides, options.lineTest, made, scratch.get(), marks.get(), index)) {
         index = LineIndex();
         return false;
     }
@@ -313,11 +323,12 @@ bool indexLines(const LineRecord* left, uint32_t leftCount, const LineRecord* ri
     return true;
 }
 
-uint32_t* keysOf(const LineRecord* lines, uint32_t count, const LineTestOptions& lineTest,
-                 uint32_t* made, uint32_t* scratch) {
+uint32_t* keysOf(const Lines& lines, const LineTestOptions& lineTest, uint32_t* made,
+                 uint32_t* scratch) {
     if (made != nullptr) {
         return made;
     }
+    uint32_t count = lines.count();
     for (uint32_t k = 0; k < count; ++k) {
         scratch[k] = lineKey(lineTest, lines[k]);
     }

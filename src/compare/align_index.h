@@ -52,5 +52,5 @@ Occurrences occurrencesOf(LineIndex& index);
 
 // The keys of one file's lines: `made` (the split's) when there are any,
 // else made into `scratch` (count entries) and that returned.
-uint32_t* keysOf(const LineRecord* lines, uint32_t count, const LineTestOptions& lineTest,
-                 uint32_t* made, uint32_t* scratch);
+uint32_t* keysOf(const Lines& lines, const LineTestOptions& lineTest, uint32_t* made,
+                 uint32_t* scratch);

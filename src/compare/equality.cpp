@@ -537,20 +537,16 @@ int linesEqualWith(const LineTestOptions& options, const LineRecord& a, const Li
                        options.byteFold);
 }
 
-bool tablesSimilar(const LineTestOptions& options, const LineRecord* left,
-                   const LineRecord* right) {
-    // Both tables are walked together, so that the first differing pair ends
-    // the walk without a count of either table.
-    for (uint32_t k = 0;; ++k) {
-        bool leftEnded = left[k].text == nullptr;
-        bool rightEnded = right[k].text == nullptr;
-        if (leftEnded || rightEnded) {
-            return leftEnded && rightEnded;
-        }
+bool tablesSimilar(const LineTestOptions& options, const Lines& left, const Lines& right) {
+    if (left.count() != right.count()) {
+        return false;
+    }
+    for (uint32_t k = 0; k < left.count(); ++k) {
         if (!linesEqualWith(options, left[k], right[k])) {
             return false;
         }
     }
+    return true;
 }
 
 uint64_t lineHash(const LineTestOptions& options, const LineRecord& line) {

@@ -34,7 +34,7 @@ bool linesEqual16(const uint8_t* a, uint32_t m, const uint8_t* b, uint32_t n, bo
 int linesEqualWith(const LineTestOptions& options, const LineRecord& a, const LineRecord& b);
 
 // Same number of records and every pair equal.
-bool tablesSimilar(const LineTestOptions& options, const LineRecord* left, const LineRecord* right);
+bool tablesSimilar(const LineTestOptions& options, const Lines& left, const Lines& right);
 
 // A hash of the line as the line test sees it (folded and compressed the
 // same way), so that equal lines always have equal hashes.

@@ -1,5 +1,6 @@
 #include "compare/lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -249,107 +250,229 @@ uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode) {
                                     : countTextLines<ByteLanes>(text, size);
 }
 
+// Makes the tables of a LineTable: its friend, so that the table's view is
+// set in one place.
+class LineSplitter {
+  public:
+    // Fills `table` with the lines of the text, and hands each line that
+    // stays in the table to `kept` with its index, while its text is still
+    // at hand. False when memory runs out.
+    template <typename Kept>
+    static bool fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
+                     Kept kept);
+
+    static bool dropBlank(LineTable& table, int32_t splitMode);
+    static LineTable ofLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
+                             uint32_t count);
+};
+
 namespace {
 
-// The filling pass: writes the records into `table` (sized by countLines)
-// and hands each record that stays in the table to `kept` with its index,
-// while its text is still at hand.
-template <typename Kept>
-void fillLines(const uint8_t* text, uint32_t size, SplitOptions options, LineRecord* table,
-               Kept kept) {
-    int32_t splitMode = options.mode;
-    uint32_t lineNumber = 1;
-    uint32_t used = 0;
-    if (splitMode < 0) {
-        // Hex records of a fixed length; the last one may be shorter.
-        uint32_t recordLength = static_cast<uint32_t>(-static_cast<int64_t>(splitMode));
-        for (uint64_t position = 0; position < size; position += recordLength) {
-            uint32_t remaining = size - static_cast<uint32_t>(position);
-            LineRecord& record = table[used];
-            record.text = text + position;
-            record.length = remaining < recordLength ? remaining : recordLength;
-            record.lineNumber = lineNumber++;
-            kept(record, used);
-            ++used;
-        }
-    } else {
-        bool suppress = options.suppressBlankLines;
-        auto one = [&](uint32_t start, uint32_t length) {
-            LineRecord& record = table[used];
-            record.text = text + size_t{start} * (splitMode == kSplitUtf16 ? 2 : 1);
-            record.length = length;
-            record.lineNumber = lineNumber++;
-            if (!(suppress && isBlankLine(record.text, length, splitMode))) {
-                kept(record, used);
-                ++used;
-            }
-        };
-        if (splitMode == kSplitUtf16) {
-            forEachLine<UnitLanes>(text, size, one);
-        } else {
-            forEachLine<ByteLanes>(text, size, one);
-        }
-    }
-    std::memset(&table[used], 0, sizeof(LineRecord));
+bool isBlankRecord(const LineRecord& line, int32_t mode) {
+    return isBlankLine(line.text, line.length, mode);
 }
 
 }  // namespace
 
-void dropBlankLines(LineRecord* table, int32_t splitMode) {
-    uint32_t used = 0;
-    for (uint32_t k = 0; table[k].text != nullptr; ++k) {
-        if (!isBlankLine(table[k].text, table[k].length, splitMode)) {
-            table[used++] = table[k];
+template <typename Kept>
+bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
+                        Kept kept) {
+    table = LineTable();
+    Lines& lines = table.lines_;
+    lines.text_ = text;
+    lines.size_ = size;
+    lines.mode_ = options.mode;
+    lines.shift_ = options.mode == kSplitUtf16 ? 1 : 0;
+    if (options.mode < 0) {
+        // Hex records of a fixed length; the last one may be shorter. They
+        // need no table.
+        uint32_t recordLength = static_cast<uint32_t>(-static_cast<int64_t>(options.mode));
+        lines.count_ = static_cast<uint32_t>((uint64_t{size} + recordLength - 1) / recordLength);
+        for (uint32_t k = 0; k < lines.count_; ++k) {
+            kept(lines[k], k);
         }
+        table.made_ = true;
+        return true;
     }
-    std::memset(&table[used], 0, sizeof(LineRecord));
+    uint64_t count = countLines(text, size, options.mode);
+    bool suppress = options.suppressBlankLines;
+    table.starts_ = allocateRecords<uint32_t>(count + 1);
+    if (suppress) {
+        table.lengths_ = allocateRecords<uint32_t>(count + 1);
+        table.numbers_ = allocateRecords<uint32_t>(count + 1);
+    }
+    if (!table.starts_ || (suppress && (!table.lengths_ || !table.numbers_))) {
+        table = LineTable();
+        return false;
+    }
+    uint32_t* starts = table.starts_.get();
+    uint32_t* lengths = table.lengths_.get();
+    uint32_t* numbers = table.numbers_.get();
+    const unsigned shift = lines.shift_;
+    uint32_t lineNumber = 1;
+    uint32_t used = 0;
+    auto one = [&](uint32_t start, uint32_t length) {
+        LineRecord line{text + (size_t{start} << shift), length, lineNumber++};
+        if (suppress) {
+            if (isBlankRecord(line, options.mode)) {
+                return;
+            }
+            lengths[used] = length;
+            numbers[used] = line.lineNumber;
+        }
+        starts[used] = start;
+        kept(line, used);
+        ++used;
+    };
+    if (options.mode == kSplitUtf16) {
+        forEachLine<UnitLanes>(text, size, one);
+    } else {
+        forEachLine<ByteLanes>(text, size, one);
+    }
+    // Where the last line's text and break end: the whole characters.
+    starts[used] = size >> shift;
+    lines.count_ = used;
+    lines.starts_ = starts;
+    lines.lengths_ = lengths;
+    lines.numbers_ = numbers;
+    table.made_ = true;
+    return true;
 }
 
-Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
-    uint64_t count = countLines(text, size, options.mode);
-    Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);
-    if (table) {
-        fillLines(text, size, options, table.get(), [](const LineRecord&, uint32_t) {});
+bool LineSplitter::dropBlank(LineTable& table, int32_t splitMode) {
+    Lines& lines = table.lines_;
+    if (!table || splitMode < 0) {
+        return static_cast<bool>(table);
     }
+    uint32_t count = lines.count_;
+    if (!table.lengths_) {
+        table.lengths_ = allocateRecords<uint32_t>(uint64_t{count} + 1);
+        table.numbers_ = allocateRecords<uint32_t>(uint64_t{count} + 1);
+        if (!table.lengths_ || !table.numbers_) {
+            table = LineTable();
+            return false;
+        }
+    }
+    // In place: line k is read before anything at k or above is written.
+    uint32_t* starts = table.starts_.get();
+    uint32_t* lengths = table.lengths_.get();
+    uint32_t* numbers = table.numbers_.get();
+    uint32_t used = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        LineRecord line = lines[k];
+        uint32_t start = starts[k];
+        if (!isBlankRecord(line, splitMode)) {
+            starts[used] = start;
+            lengths[used] = line.length;
+            numbers[used] = line.lineNumber;
+            ++used;
+        }
+    }
+    starts[used] = lines.size_ >> lines.shift_;
+    lines.count_ = used;
+    lines.lengths_ = lengths;
+    lines.numbers_ = numbers;
+    return true;
+}
+
+LineTable LineSplitter::ofLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
+                                uint32_t count) {
+    LineTable table;
+    table.starts_ = allocateRecords<uint32_t>(uint64_t{count} + 1);
+    table.lengths_ = allocateRecords<uint32_t>(uint64_t{count} + 1);
+    table.numbers_ = allocateRecords<uint32_t>(uint64_t{count} + 1);
+    if (!table.starts_ || !table.lengths_ || !table.numbers_) {
+        return LineTable();
+    }
+    Lines& lines = table.lines_;
+    lines.text_ = text;
+    lines.mode_ = splitMode < 0 ? kSplit8Bit : splitMode;
+    lines.shift_ = splitMode == kSplitUtf16 ? 1 : 0;
+    uint64_t end = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        uint64_t start = static_cast<uint64_t>(records[k].text - text) >> lines.shift_;
+        table.starts_[k] = static_cast<uint32_t>(start);
+        table.lengths_[k] = records[k].length;
+        table.numbers_[k] = records[k].lineNumber;
+        end = std::max(end, start + records[k].length);
+    }
+    table.starts_[count] = static_cast<uint32_t>(end);
+    lines.size_ = static_cast<uint32_t>(end << lines.shift_);
+    lines.count_ = count;
+    lines.starts_ = table.starts_.get();
+    lines.lengths_ = table.lengths_.get();
+    lines.numbers_ = table.numbers_.get();
+    table.made_ = true;
     return table;
 }
 
-Table<LineRecord> splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
-                                   const LineTestOptions& lineTest, Table<uint32_t>& keys) {
-    keys.reset();
-    uint64_t count = countLines(text, size, options.mode);
-    Table<LineRecord> table = allocateRecords<LineRecord>(count + 1);
-    if (!table) {
-        return table;
+LineTable tableOfLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
+                       uint32_t count) {
+    return LineSplitter::ofLines(text, splitMode, records, count);
+}
+
+uint32_t Lines::indexOfNumber(uint64_t lineNumber) const {
+    if (numbers_ == nullptr) {
+        if (lineNumber <= 1) {
+            return 0;
+        }
+        return lineNumber - 1 < count_ ? static_cast<uint32_t>(lineNumber - 1) : count_;
     }
+    uint32_t low = 0;
+    uint32_t high = count_;
+    while (low < high) {
+        uint32_t mid = low + (high - low) / 2;
+        if (numbers_[mid] < lineNumber) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    return low;
+}
+
+bool dropBlankLines(LineTable& table, int32_t splitMode) {
+    return LineSplitter::dropBlank(table, splitMode);
+}
+
+LineTable splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
+    LineTable table;
+    LineSplitter::fill(text, size, options, table, [](const LineRecord&, uint32_t) {});
+    return table;
+}
+
+LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
+                           const LineTestOptions& lineTest, Table<uint32_t>& keys) {
+    keys.reset();
+    // At most this many lines; the keys of the lines left out are never
+    // written.
+    uint64_t count = countLines(text, size, options.mode);
     keys = allocateRecords<uint32_t>(count == 0 ? 1 : count);
     if (!keys) {
-        return Table<LineRecord>();
+        return LineTable();
     }
+    LineTable table;
     uint32_t* into = keys.get();
+    bool made;
     if (!lineTest.fold && !lineTest.compress) {
         // The plain line test: lineHash is the hash of the stored bytes, made
         // here without a call per line.
         const size_t unitBytes = lineTest.wide ? 2 : 1;
         const uint8_t* end = text + size;
-        fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
-            into[index] = static_cast<uint32_t>(
-                hashBytesInside(line.text, line.length * unitBytes, end) >> 32);
-        });
+        made = LineSplitter::fill(
+            text, size, options, table, [&](const LineRecord& line, uint32_t index) {
+                into[index] = static_cast<uint32_t>(
+                    hashBytesInside(line.text, line.length * unitBytes, end) >> 32);
+            });
     } else {
-        fillLines(text, size, options, table.get(), [&](const LineRecord& line, uint32_t index) {
-            into[index] = lineKey(lineTest, line);
-        });
+        made = LineSplitter::fill(
+            text, size, options, table,
+            [&](const LineRecord& line, uint32_t index) { into[index] = lineKey(lineTest, line); });
+    }
+    if (!made) {
+        keys.reset();
     }
     return table;
-}
-
-uint32_t countRecords(const LineRecord* table) {
-    uint32_t n = 0;
-    while (table[n].text != nullptr) {
-        ++n;
-    }
-    return n;
 }
 
 namespace {
@@ -362,16 +485,17 @@ class StretchedLines {
     StretchedLines(const uint8_t* text, uint32_t size, SplitOptions split)
         : text_(text), size_(size), split_(split) {}
 
-    // The next line; null at the end of the text, or when memory runs out
+    // The next line; false at the end of the text, or when memory runs out
     // (failed() then says so).
-    const LineRecord* next() {
-        while (!lines_ || lines_[used_].text == nullptr) {
+    bool next(LineRecord& line) {
+        while (!lines_ || used_ == lines_.count()) {
             if (done_ == size_ || failed_) {
-                return nullptr;
+                return false;
             }
             splitStretch();
         }
-        return &lines_[used_++];
+        line = lines_[used_++];
+        return true;
     }
     bool failed() const { return failed_; }
 
@@ -414,7 +538,7 @@ class StretchedLines {
     uint32_t size_;
     SplitOptions split_;
     uint32_t done_ = 0;  // bytes split so far
-    Table<LineRecord> lines_;
+    LineTable lines_;
     uint32_t used_ = 0;
     bool failed_ = false;
 };
@@ -427,15 +551,17 @@ int textsSimilar(const uint8_t* left, uint32_t leftSize, SplitOptions leftSplit,
     StretchedLines a(left, leftSize, leftSplit);
     StretchedLines b(right, rightSize, rightSplit);
     for (;;) {
-        const LineRecord* x = a.next();
-        const LineRecord* y = b.next();
+        LineRecord x;
+        LineRecord y;
+        bool haveX = a.next(x);
+        bool haveY = b.next(y);
         if (a.failed() || b.failed()) {
             return -1;
         }
-        if (x == nullptr || y == nullptr) {
-            return x == nullptr && y == nullptr ? 1 : 0;
+        if (!haveX || !haveY) {
+            return !haveX && !haveY ? 1 : 0;
         }
-        if (!linesEqualWith(lineTest, *x, *y)) {
+        if (!linesEqualWith(lineTest, x, y)) {
             return 0;
         }
     }

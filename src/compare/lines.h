@@ -6,8 +6,11 @@
 
 #include "platform/system/memory.h"
 
+// One line (or hex record) as the rest of the program reads it: where its
+// text starts, its length and its line number. Made on demand by a line
+// table; nothing is copied.
 struct LineRecord {
-    const uint8_t* text;  // first character; null only in the terminator
+    const uint8_t* text;  // first character; null only past the last line
     uint32_t length;      // characters without the break: bytes, or UTF-16 units
     uint32_t lineNumber;  // 1-based, counting lines left out by suppression
 };
@@ -25,31 +28,138 @@ struct SplitOptions {
     bool operator==(const SplitOptions&) const = default;
 };
 
-// The records a table of the text needs, without its terminator: of text,
-// every line before any blank line is left out; of hex records, one more
-// than the records when the size is a whole number of them.
+// The records a table of the text needs, at most: of text, every line
+// before any blank line is left out; of hex records, one more than the
+// records when the size is a whole number of them.
 uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode);
 
-// A line table ends with an all-zero record. Empty when memory runs out.
-Table<LineRecord> splitLines(const uint8_t* text, uint32_t size, SplitOptions options);
+// The lines of a text, read by their index: a view of a LineTable, cheap to
+// copy, valid while the table and the text live.
+//
+// A table of text lines keeps one 32-bit number per line: the character
+// where the line starts, and one more for where the text ends. A line runs
+// to the next line's start less the break before it (LF, CR LF or a lone CR;
+// a line's text never holds one, so the break is read back from the last
+// characters), and its number is its index + 1. Only while blank lines are
+// left out does a table keep each line's length and number as well. Hex
+// records keep nothing: record k starts at k times the record length.
+class Lines {
+  public:
+    Lines() = default;
+
+    uint32_t count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+    // Line k; at k == count() (or past it), the terminator: text null,
+    // length and number 0.
+    LineRecord operator[](uint32_t k) const {
+        if (k >= count_) {
+            return LineRecord{nullptr, 0, 0};
+        }
+        if (mode_ < 0) {
+            uint32_t recordLength = static_cast<uint32_t>(-static_cast<int64_t>(mode_));
+            uint64_t position = uint64_t{k} * recordLength;
+            uint64_t rest = size_ - position;
+            return LineRecord{text_ + position,
+                              static_cast<uint32_t>(rest < recordLength ? rest : recordLength),
+                              k + 1};
+        }
+        uint32_t start = starts_[k];
+        const uint8_t* text = text_ + (size_t{start} << shift_);
+        if (lengths_ != nullptr) {
+            return LineRecord{text, lengths_[k], numbers_[k]};
+        }
+        uint32_t end = starts_[k + 1];
+        uint32_t length = end - start;
+        if (length > 0) {
+            char16_t last = unitAt(end - 1);
+            if (last == '\n') {
+                --length;
+                if (length > 0 && unitAt(end - 2) == '\r') {
+                    --length;
+                }
+            } else if (last == '\r') {
+                --length;
+            }
+        }
+        return LineRecord{text, length, k + 1};
+    }
+
+    // The line number of line k (below count()).
+    uint32_t lineNumber(uint32_t k) const { return numbers_ != nullptr ? numbers_[k] : k + 1; }
+    // The index of the first line whose number is `lineNumber` or more;
+    // count() when there is none.
+    uint32_t indexOfNumber(uint64_t lineNumber) const;
+
+  private:
+    friend class LineSplitter;
+
+    char16_t unitAt(uint32_t k) const {
+        return shift_ == 0
+                   ? text_[k]
+                   : static_cast<char16_t>(text_[2 * size_t{k}] | (text_[2 * size_t{k} + 1] << 8));
+    }
+
+    const uint8_t* text_ = nullptr;
+    uint32_t size_ = 0;  // bytes of the text
+    int32_t mode_ = kSplit8Bit;
+    unsigned shift_ = 0;  // log2 of the bytes of a character
+    uint32_t count_ = 0;
+    const uint32_t* starts_ = nullptr;   // count + 1 entries for text
+    const uint32_t* lengths_ = nullptr;  // only while blank lines are left out
+    const uint32_t* numbers_ = nullptr;
+};
+
+// The owner of a text's lines (see Lines). Empty (false) when memory ran out
+// or before a split.
+class LineTable {
+  public:
+    LineTable() = default;
+    LineTable(LineTable&&) = default;
+    LineTable& operator=(LineTable&&) = default;
+
+    explicit operator bool() const { return made_; }
+    void reset() { *this = LineTable(); }
+
+    const Lines& lines() const { return lines_; }
+    uint32_t count() const { return lines_.count(); }
+    LineRecord operator[](uint32_t k) const { return lines_[k]; }
+
+  private:
+    friend class LineSplitter;
+
+    Lines lines_;
+    Table<uint32_t> starts_;
+    Table<uint32_t> lengths_;
+    Table<uint32_t> numbers_;
+    bool made_ = false;
+};
+
+// The lines of a text. Empty when memory runs out.
+LineTable splitLines(const uint8_t* text, uint32_t size, SplitOptions options);
 
 struct LineTestOptions;
 
 // splitLines that also hashes every line of the table as its end is found:
-// keys[k] is lineKey(lineTest, record k). Both tables are empty when memory
+// keys[k] is lineKey(lineTest, line k). Both tables are empty when memory
 // runs out.
-Table<LineRecord> splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
-                                   const LineTestOptions& lineTest, Table<uint32_t>& keys);
+LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
+                           const LineTestOptions& lineTest, Table<uint32_t>& keys);
+
+// A table of lines picked by other means than a split: `count` records, in
+// order, each inside the text that starts at `text` (of characters of the
+// split mode's size: 2 bytes in UTF-16, else 1), with their line numbers
+// rising. Empty when memory runs out.
+LineTable tableOfLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
+                       uint32_t count);
 
 // Leaves out of a table of text lines, in place, the lines of nothing but
 // white space, as a split with suppressBlankLines does; the line numbers of
-// the lines kept stay theirs.
-void dropBlankLines(LineRecord* table, int32_t splitMode);
+// the lines kept stay theirs. False when memory runs out (the table is then
+// empty).
+bool dropBlankLines(LineTable& table, int32_t splitMode);
 
-// Number of records before the terminator.
-uint32_t countRecords(const LineRecord* table);
-
-// tablesSimilar on the line tables of two texts, without making them whole:
+// tablesSimilar on the lines of two texts, without making them whole:
 // each text is split a stretch of lines at a time, so the memory used does
 // not grow with the number of lines, and the test stops at the first pair
 // that differs. 1 similar, 0 not, -1 when memory runs out.

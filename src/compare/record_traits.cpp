@@ -13,7 +13,7 @@ constexpr uint32_t kTabStop = 8;
 }  // namespace
 
 int32_t RecordTraits::indentOf(bool right, uint32_t line) const {
-    const LineRecord& record = right ? right_[line] : left_[line];
+    LineRecord record = right ? right_[line] : left_[line];
     uint32_t columns = 0;
     for (uint32_t k = 0; k < record.length; ++k) {
         uint32_t unit = unitAt(record, k);
@@ -31,8 +31,8 @@ int32_t RecordTraits::indentOf(bool right, uint32_t line) const {
 // The characters two lines share at their start and at their end: a changed
 // line mostly keeps one or the other of its old version.
 uint32_t RecordTraits::likeness(uint32_t left, uint32_t right) const {
-    const LineRecord& a = left_[left];
-    const LineRecord& b = right_[right];
+    LineRecord a = left_[left];
+    LineRecord b = right_[right];
     uint32_t shorter = a.length < b.length ? a.length : b.length;
     uint32_t reach = shorter < kLikenessReach ? shorter : kLikenessReach;
     uint32_t start = 0;
@@ -50,8 +50,8 @@ uint32_t RecordTraits::likeness(uint32_t left, uint32_t right) const {
 // The stored units first: most lines whose hashes agree are copies of each
 // other.
 bool RecordTraits::sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) const {
-    const LineRecord& first = rightA ? right_[a] : left_[a];
-    const LineRecord& second = rightB ? right_[b] : left_[b];
+    LineRecord first = rightA ? right_[a] : left_[a];
+    LineRecord second = rightB ? right_[b] : left_[b];
     if (first.length == second.length &&
         sameBytes(first.text, second.text, size_t{first.length} * (wide_ ? 2 : 1))) {
         return true;

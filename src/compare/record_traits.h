@@ -12,7 +12,7 @@
 class RecordTraits : public LineTraits, public LineConfirmation {
   public:
     // lineTest.wide: the records hold UTF-16LE units, else bytes.
-    RecordTraits(const LineRecord* left, const LineRecord* right, const LineTestOptions& lineTest)
+    RecordTraits(const Lines& left, const Lines& right, const LineTestOptions& lineTest)
         : left_(left), right_(right), lineTest_(lineTest), wide_(lineTest.wide) {}
 
     int32_t indentOf(bool right, uint32_t line) const override;
@@ -25,8 +25,8 @@ class RecordTraits : public LineTraits, public LineConfirmation {
                      : line.text[k];
     }
 
-    const LineRecord* left_;
-    const LineRecord* right_;
+    Lines left_;
+    Lines right_;
     LineTestOptions lineTest_;
     bool wide_;
 };

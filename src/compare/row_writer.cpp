@@ -2,35 +2,52 @@
 
 #include <cstring>
 
-namespace {
-
-// The row table's memory is made present this far ahead of the rows written,
-// on the second core, when the sure part of the table is at least
-// kRowsAheadFrom bytes. The distance keeps the rows from outgrowing the line
-// tables that the alignment gives back as it goes.
-constexpr size_t kRowsAheadFrom = size_t{16} << 20;
-constexpr size_t kRowsAhead = size_t{16} << 20;
-
-}  // namespace
-
-size_t RowWriter::sureBytes(uint32_t leftCount, uint32_t rightCount) {
-    // Every line is in one row, so the rows of the larger file are sure to be
-    // written.
-    uint64_t sureRows = leftCount > rightCount ? leftCount : rightCount;
-    return sureRows * sizeof(AlignedRow);
+RowWriter::RowWriter(RowRuns& rows) : rows_(rows) {
+    rows_.reset();
 }
 
-RowWriter::RowWriter(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-                     uint32_t rightCount, AlignedRow* rows, bool freeingLines)
-    : lines_{left, right},
-      rows_(rows),
-      leftPassed_(freeingLines ? left : nullptr),
-      rightPassed_(freeingLines ? right : nullptr),
-      // Small tables are not worth a thread.
-      rowsAhead_(sureBytes(leftCount, rightCount) >= kRowsAheadFrom ? rows : nullptr,
-                 sureBytes(leftCount, rightCount), kRowsAhead) {}
+bool RowWriter::reserve() {
+    if (failed_) {
+        return false;
+    }
+    // One run more and the one that ends them.
+    if (rows_.runs_ && rows_.runCount_ + 1 < rows_.capacity_) {
+        return true;
+    }
+    uint64_t capacity = rows_.capacity_ == 0 ? 64 : uint64_t{rows_.capacity_} * 2;
+    if (capacity > 0xFFFFFFFFu) {
+        capacity = 0xFFFFFFFFu;
+    }
+    Table<RowRun> grown = allocateRecords<RowRun>(capacity);
+    if (!grown || capacity <= uint64_t{rows_.runCount_} + 1) {
+        failed_ = true;
+        rows_.reset();
+        return false;
+    }
+    if (rows_.runCount_ > 0) {
+        std::memcpy(grown.get(), rows_.runs_.get(), size_t{rows_.runCount_} * sizeof(RowRun));
+    }
+    rows_.runs_ = std::move(grown);
+    rows_.capacity_ = static_cast<uint32_t>(capacity);
+    return true;
+}
 
-uint32_t RowWriter::finish() {
-    std::memset(&rows_[count_], 0, sizeof(AlignedRow));
-    return count_;
+void RowWriter::close() {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    if (reserve()) {
+        rows_.runs_[rows_.runCount_++] = RowRun{runFirstRow_, runFirstLeft_, runFirstRight_, kind_};
+    }
+    row_ += rowsInRun_;
+}
+
+bool RowWriter::finish() {
+    close();
+    if (!reserve()) {
+        return false;
+    }
+    rows_.runs_[rows_.runCount_] = RowRun{row_, left_, right_, kPairedEqual};
+    return true;
 }

@@ -1,29 +1,22 @@
 // Writing the rows of an alignment. An alignment method decides which lines
-// go into which rows; the RowWriter writes them, in file order, into the row
-// table that allocateRows made, and keeps the alignment's memory low on the
-// way: it backs the row table with memory ahead of the rows written, and,
-// when the line tables are not needed afterwards, gives back the memory of
-// the lines it has written.
+// go into which rows; the RowWriter writes them, in file order, as runs
+// (compare/row_view.h): consecutive steps of one kind make one run.
 //
 // A method calls, in file order, any sequence of
 //   leftAlone(n)       the next n left lines, each in a row of its own
 //   rightAlone(n)      the next n right lines, each in a row of its own
 //   paired(n, match)   n rows, each pairing the next left and right line
-// until every line of both tables is in a row, then finish(), which writes
-// the terminator and returns the number of rows. The rows then hold every
-// line of both tables in order (linesOfRows relies on it).
+// until every line of both tables is in a row, then finish(), which ends the
+// runs. The rows then hold every line of both tables in order.
 //
-// With freeing lines, the records of the lines written are given back (2 MiB
-// at a time): the method must not read a line of either table before
-// leftWritten() and rightWritten() after a step, and the tables must be freed
-// unread afterwards.
+// The runs grow as they are written; when memory runs out the writer keeps
+// count of the lines but writes nothing more, and finish() says so.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "compare/align.h"
-#include "compare/lines.h"
+#include "compare/row_view.h"
 #include "platform/system/memory.h"
 
 // Gives back the memory of a table that is read once from its start, 2 MiB
@@ -49,83 +42,65 @@ class PassedMemory {
 
 class RowWriter {
   public:
-    // `rows` has room for leftCount + rightCount + 1 rows (allocateRows).
-    RowWriter(const LineRecord* left, uint32_t leftCount, const LineRecord* right,
-              uint32_t rightCount, AlignedRow* rows, bool freeingLines);
+    // Writes into `rows` (emptied first).
+    explicit RowWriter(RowRuns& rows);
     RowWriter(const RowWriter&) = delete;
     RowWriter& operator=(const RowWriter&) = delete;
 
     void leftAlone(uint32_t n) {
-        if (n == 0) {
-            return;
-        }
-        for (uint32_t end = left_ + n; left_ < end; ++left_) {
-            AlignedRow& row = next();
-            setLeft(row, lines_[0][left_]);
-        }
-        passed();
+        add(kLeftAlone, n);
+        left_ += n;
     }
-
     void rightAlone(uint32_t n) {
-        if (n == 0) {
-            return;
-        }
-        for (uint32_t end = right_ + n; right_ < end; ++right_) {
-            AlignedRow& row = next();
-            setRight(row, lines_[1][right_]);
-        }
-        passed();
+        add(kRightAlone, n);
+        right_ += n;
     }
-
     // match: 1 when the lines are equal under the line test, else 0.
     void paired(uint32_t n, int match) {
-        for (uint32_t end = left_ + n; left_ < end; ++left_, ++right_) {
-            AlignedRow& row = next();
-            setLeft(row, lines_[0][left_]);
-            setRight(row, lines_[1][right_]);
-            row.match = match;
-        }
-        passed();
+        add(match != 0 ? kPairedEqual : kPairedDiffering, n);
+        left_ += n;
+        right_ += n;
     }
 
     // The lines of each side in rows so far.
     uint32_t leftWritten() const { return left_; }
     uint32_t rightWritten() const { return right_; }
 
-    // Writes the terminator; returns the number of rows before it.
-    uint32_t finish();
+    // Ends the runs; false when memory ran out on the way (the rows are then
+    // empty).
+    bool finish();
 
   private:
-    AlignedRow& next() {
-        AlignedRow& row = rows_[count_++];
-        row = AlignedRow{emptyText, 0, 0, emptyText, 0, 0, 0};
-        return row;
+    void add(uint32_t kind, uint32_t n) {
+        if (n == 0) {
+            return;
+        }
+        if (open_ && kind == kind_) {
+            rowsInRun_ += n;
+            return;
+        }
+        close();
+        open_ = true;
+        kind_ = kind;
+        runFirstRow_ = row_;
+        runFirstLeft_ = left_;
+        runFirstRight_ = right_;
+        rowsInRun_ = n;
     }
-    static void setLeft(AlignedRow& row, const LineRecord& line) {
-        row.leftText = line.text;
-        row.leftLength = line.length;
-        row.leftLineNumber = line.lineNumber;
-    }
-    static void setRight(AlignedRow& row, const LineRecord& line) {
-        row.rightText = line.text;
-        row.rightLength = line.length;
-        row.rightLineNumber = line.lineNumber;
-    }
-    // The lines written are read for the last time; the rows written are
-    // filled.
-    void passed() {
-        leftPassed_.passTo(uint64_t{left_} * sizeof(LineRecord));
-        rightPassed_.passTo(uint64_t{right_} * sizeof(LineRecord));
-        rowsAhead_.reached(size_t{count_} * sizeof(AlignedRow));
-    }
-    static size_t sureBytes(uint32_t leftCount, uint32_t rightCount);
+    // Writes the open run.
+    void close();
+    // Room for one more run; false when memory ran out.
+    bool reserve();
 
-    const LineRecord* lines_[2];
-    AlignedRow* rows_;
+    RowRuns& rows_;
     uint32_t left_ = 0;
     uint32_t right_ = 0;
-    uint32_t count_ = 0;
-    PassedMemory leftPassed_;
-    PassedMemory rightPassed_;
-    PagesAhead rowsAhead_;
+    uint32_t row_ = 0;  // rows in closed runs
+    bool open_ = false;
+    uint32_t kind_ = 0;
+    uint32_t runFirstRow_ = 0;
+    uint32_t runFirstLeft_ = 0;
+    uint32_t runFirstRight_ = 0;
+    uint32_t rowsInRun_ = 0;
+    bool failed_ = false;
 };

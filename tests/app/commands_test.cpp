@@ -17,16 +17,25 @@ namespace {
 class CommandsTest : public ProgramStateTest {
   protected:
     void makeRows(const std::string& flags) {
-        lines.assign(flags.size(), LineRecord{text, 1, 0});
+        std::string text;
         std::string notation;
         for (size_t k = 0; k < flags.size(); ++k) {
-            lines[k].lineNumber = static_cast<uint32_t>(k + 1);
+            text += "x\n";
             std::string number = std::to_string(k + 1);
             notation += (k == 0 ? "P " : ", P ") + number + "/" + number;
             notation += flags[k] == '=' ? " =" : "";
         }
-        lines.push_back(LineRecord{nullptr, 0, 0});
-        run.rows = rowsOf(notation, lines.data(), lines.data(), run.rowCount);
+        setRows(text, text, notation);
+    }
+
+    // Rows of the notation (align_support.h) over the lines of two texts.
+    void setRows(const std::string& left, const std::string& right, const std::string& notation) {
+        holdBytes(run.files[0], left);
+        holdBytes(run.files[1], right);
+        run.leftLines = splitLines(run.files[0].decoded, run.files[0].decodedSize, {kSplit8Bit});
+        run.rightLines = splitLines(run.files[1].decoded, run.files[1].decodedSize, {kSplit8Bit});
+        rowsOf(notation, run.leftLines.lines(), run.rightLines.lines(), run.rows);
+        run.rowCount = run.rows.rowCount();
         run.scrollLimit = run.rowCount > 5 ? run.rowCount - 5 : 0;
         run.geometry.paneHeight = 23;
         run.repaintMask = 0;
@@ -41,8 +50,14 @@ class CommandsTest : public ProgramStateTest {
         return run.topRow;
     }
 
-    const uint8_t text[2] = {'x', 0};
-    std::vector<LineRecord> lines;
+    static void holdBytes(FileText& file, const std::string& bytes) {
+        file.raw = allocateRecords<uint8_t>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), file.raw.get());
+        file.rawSize = static_cast<uint32_t>(bytes.size());
+        file.decoded = file.raw.get();
+        file.decodedSize = file.rawSize;
+    }
+
     CompareRun run;
 };
 
@@ -235,23 +250,15 @@ TEST_F(CommandsTest, AlignmentMethodKey) {
 }
 
 TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
-    // Left text of 40 lines of 10 bytes each; rows point into it.
+    // Texts of 40 lines of 10 bytes each, paired line by line.
     std::string left;
+    std::string pairs;
     for (int k = 0; k < 40; ++k) {
         left += "line " + std::to_string(1000 + k) + "\n";
+        std::string number = std::to_string(k + 1);
+        pairs += (k == 0 ? "P " : ", P ") + number + "/" + number;
     }
-    makeRows(std::string(40, 'x'));
-    auto holdBytes = [](FileText& file, const std::string& bytes) {
-        file.raw = allocateRecords<uint8_t>(bytes.size());
-        std::copy(bytes.begin(), bytes.end(), file.raw.get());
-        file.rawSize = static_cast<uint32_t>(bytes.size());
-        file.decoded = file.raw.get();
-        file.decodedSize = file.rawSize;
-    };
-    holdBytes(run.files[0], left);
-    for (uint32_t k = 0; k < 40; ++k) {
-        run.rows[k].leftText = run.files[0].decoded + 10 * k;
-    }
+    setRows(left, left, pairs);
     run.hexRecordLength = 16;
     run.topRow = 13;  // byte 130: record 8
     dispatchKey('h', run);
@@ -263,10 +270,26 @@ TEST_F(CommandsTest, HexSwitchMapsTheViewPosition) {
     dispatchKey('h', run);
     EXPECT_EQ(run.topRow, 13u);  // back to the text row
 
-    // A row with only a right line takes the position from the right file.
-    run.rows[13].leftLineNumber = 0;
-    holdBytes(run.files[1], std::string(64, 'y') + left);
-    run.rows[13].rightText = run.files[1].decoded + 64;
+    // A row with only a right line takes the position from the right file:
+    // row 13 holds right line 14, at byte 64.
+    std::string right;
+    std::string rows;
+    for (int k = 0; k < 13; ++k) {
+        right += k == 12 ? "yyy\n" : "yyyy\n";
+        std::string number = std::to_string(k + 1);
+        rows += (k == 0 ? "P " : ", P ") + number + "/" + number;
+    }
+    rows += ", R 14";
+    for (int k = 13; k < 40; ++k) {
+        right += "line " + std::to_string(1000 + k) + "\n";
+        if (k < 39) {
+            rows += ", P " + std::to_string(k + 1) + "/" + std::to_string(k + 2);
+        }
+    }
+    rows += ", L 40";
+    setRows(left, right, rows);
+    run.settings.hexMode = 0;
+    run.topRow = 13;
     run.columnOffset = 5;
     dispatchKey('h', run);
     EXPECT_EQ(run.topRow, 4u);

@@ -690,8 +690,8 @@ TEST_F(SearchTest, AlignedHighlightKeyShowsItsStateAndIsSaved) {
 }
 
 // Rows made by hand over two texts, as the alignment makes them: both
-// sides, one side only, and lines that no row shows (left out as empty
-// lines are), so that a match can lie between the lines of two rows.
+// sides, one side only, and blank lines that no row shows (left out as
+// blank lines are), so that a match can lie between the lines of two rows.
 class RowTable {
   public:
     RowTable(std::mt19937& random, int rowCount) {
@@ -715,15 +715,9 @@ class RowTable {
 
     // The rows for `run`, the texts being complete by now.
     void fill(CompareRun& run) const {
-        std::vector<LineRecord> tables[2];
         std::string notation;
         for (const RowLayout& row : layout_) {
             const Line* l = row.sides;
-            for (int s = 0; s < 2; ++s) {
-                if (l[s].number != 0) {
-                    tables[s].push_back(LineRecord{at(s, l[s].start), l[s].length, l[s].number});
-                }
-            }
             notation += notation.empty() ? "" : ", ";
             if (l[0].number != 0 && l[1].number != 0) {
                 notation += "P " + std::to_string(l[0].number) + "/" + std::to_string(l[1].number);
@@ -732,10 +726,11 @@ class RowTable {
                                              : "R " + std::to_string(l[1].number);
             }
         }
-        for (std::vector<LineRecord>& table : tables) {
-            table.push_back(LineRecord{nullptr, 0, 0});
-        }
-        run.rows = rowsOf(notation, tables[0].data(), tables[1].data(), run.rowCount);
+        SplitOptions split{kSplit8Bit, true};
+        run.leftLines = splitLines(at(0, 0), static_cast<uint32_t>(texts_[0].size()), split);
+        run.rightLines = splitLines(at(1, 0), static_cast<uint32_t>(texts_[1].size()), split);
+        rowsOf(notation, run.leftLines.lines(), run.rightLines.lines(), run.rows);
+        run.rowCount = run.rows.rowCount();
     }
 
     // Whether a row's line on either side holds the text (case folded to
@@ -776,10 +771,14 @@ class RowTable {
         Line sides[2];
     };
 
+    // A line shown in a row holds a letter; one that no row shows is blank.
     Line addLine(int side, std::mt19937& random, bool shown) {
-        std::string line(random() % 6, ' ');
+        std::string line(random() % 6 + (shown ? 1 : 0), ' ');
         for (char& c : line) {
-            c = "abAB "[random() % 5];
+            c = shown ? "abAB "[random() % 5] : ' ';
+        }
+        if (shown) {
+            line[random() % line.size()] = "abAB"[random() % 4];
         }
         Line l{texts_[side].size(), static_cast<uint32_t>(line.size()), ++numbers_[side]};
         texts_[side] += line + "\n";

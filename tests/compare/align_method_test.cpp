@@ -40,21 +40,20 @@ struct Counted {
 Counted alignCounted(const LinePair& pair, bool accurate) {
     AlignOptions options = pair.alignOptions();
     options.accurate = accurate;
-    uint32_t count = 0;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), options, count);
+    RowRuns rows;
     Counted counted;
-    if (!rows) {
+    if (!alignLines(pair.left(), pair.right(), options, rows)) {
         ADD_FAILURE() << "alignLines failed";
         return counted;
     }
-    expectRowInvariants(options.lineTest, pair.left(), pair.right(), rows.get(), count);
-    for (uint32_t k = 0; k < count; ++k) {
-        const AlignedRow& row = rows[k];
-        if (row.match == 0) {
-            counted.unmatched += (row.leftLineNumber != 0) + (row.rightLineNumber != 0);
+    expectRowInvariants(options.lineTest, pair.left(), pair.right(), rows);
+    RowView view(rows, pair.left(), pair.right());
+    for (uint32_t k = 0; k < view.count(); ++k) {
+        if (!view.matches(k)) {
+            counted.unmatched += (view.has(k, 0) ? 1 : 0) + (view.has(k, 1) ? 1 : 0);
         }
     }
-    counted.rows = describeRows(rows.get(), count);
+    counted.rows = describeRows(view);
     return counted;
 }
 
@@ -147,14 +146,14 @@ TEST_F(AlignMethodMemoryTest, OutOfMemoryGivesNoRows) {
     bool succeeded = false;
     for (long countdown = 0; countdown < 64 && !succeeded; ++countdown) {
         setAllocationFailureCountdown(countdown);
-        uint32_t count = 0;
-        Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), options, count);
+        RowRuns rows;
+        bool aligned = alignLines(pair.left(), pair.right(), options, rows);
         setAllocationFailureCountdown(-1);
-        if (rows) {
+        if (aligned) {
             succeeded = true;
-            expectRowInvariants(options.lineTest, pair.left(), pair.right(), rows.get(), count);
+            expectRowInvariants(options.lineTest, pair.left(), pair.right(), rows);
         } else {
-            EXPECT_EQ(count, 0u) << countdown;
+            EXPECT_FALSE(rows) << countdown;
         }
     }
     EXPECT_TRUE(succeeded);

@@ -18,9 +18,21 @@
 
 namespace {
 
+// A row written out whole, as a direct construction makes it: both sides'
+// text, length and line number, and the match.
+struct ExpandedRow {
+    const uint8_t* leftText;
+    uint32_t leftLength;
+    uint32_t leftLineNumber;
+    const uint8_t* rightText;
+    uint32_t rightLength;
+    uint32_t rightLineNumber;
+    int match;
+};
+
 // --- The transcription --------------------------------------------------
 
-int64_t referenceScore(const LineTestOptions& test, const LineRecord* left, const LineRecord* right,
+int64_t referenceScore(const LineTestOptions& test, const Lines& left, const Lines& right,
                        uint64_t l, uint64_t r, int64_t blockSize) {
     int64_t score = 0;
     for (int64_t t = 0; t < blockSize; ++t) {
@@ -32,8 +44,8 @@ int64_t referenceScore(const LineTestOptions& test, const LineRecord* left, cons
     return score;
 }
 
-int referenceFindResync(const LineTestOptions& test, bool hexRecords, const LineRecord* left,
-                        const LineRecord* right, uint64_t& li, uint64_t& ri, int64_t blockSize,
+int referenceFindResync(const LineTestOptions& test, bool hexRecords, const Lines& left,
+                        const Lines& right, uint64_t& li, uint64_t& ri, int64_t blockSize,
                         int64_t syncWindow) {
     if (left[li].text == nullptr) {
         while (right[ri].text != nullptr) {
@@ -86,19 +98,19 @@ int referenceFindResync(const LineTestOptions& test, bool hexRecords, const Line
     return linesEqualWith(test, left[li], right[ri]);
 }
 
-AlignedRow absentSides() {
-    return AlignedRow{emptyText, 0, 0, emptyText, 0, 0, 0};
+ExpandedRow absentSides() {
+    return ExpandedRow{emptyText, 0, 0, emptyText, 0, 0, 0};
 }
 
-std::vector<AlignedRow> referenceAlign(const AlignOptions& options, const LineRecord* left,
-                                       const LineRecord* right) {
+std::vector<ExpandedRow> referenceAlign(const AlignOptions& options, const Lines& left,
+                                        const Lines& right) {
     const LineTestOptions& test = options.lineTest;
     int64_t blockSize = options.matchBlockSize > 0 ? options.matchBlockSize : 4;
     int64_t syncWindow = 200;
     if (options.wideSyncScan) {
         syncWindow = options.unlimitedSyncScan ? 0x7FFFFFFF : 2400;
     }
-    std::vector<AlignedRow> rows;
+    std::vector<ExpandedRow> rows;
     uint64_t li = 0;
     uint64_t ri = 0;
     while (left[li].text != nullptr || right[ri].text != nullptr) {
@@ -107,23 +119,23 @@ std::vector<AlignedRow> referenceAlign(const AlignOptions& options, const LineRe
         int match = referenceFindResync(test, options.hexRecords, left, right, li, ri, blockSize,
                                         syncWindow);
         for (uint64_t k = li0; k < li; ++k) {
-            AlignedRow row = absentSides();
+            ExpandedRow row = absentSides();
             row.leftText = left[k].text;
             row.leftLength = left[k].length;
             row.leftLineNumber = left[k].lineNumber;
             rows.push_back(row);
         }
         for (uint64_t k = ri0; k < ri; ++k) {
-            AlignedRow row = absentSides();
+            ExpandedRow row = absentSides();
             row.rightText = right[k].text;
             row.rightLength = right[k].length;
             row.rightLineNumber = right[k].lineNumber;
             rows.push_back(row);
         }
         if (left[li].text != nullptr && right[ri].text != nullptr) {
-            AlignedRow row{left[li].text,  left[li].length,  left[li].lineNumber,
-                           right[ri].text, right[ri].length, right[ri].lineNumber,
-                           match};
+            ExpandedRow row{left[li].text,  left[li].length,  left[li].lineNumber,
+                            right[ri].text, right[ri].length, right[ri].lineNumber,
+                            match};
             rows.push_back(row);
             ++li;
             ++ri;
@@ -253,7 +265,7 @@ RandomPair longPair(std::mt19937& random) {
 
 // --- The comparison -------------------------------------------------------
 
-std::string rowText(const AlignedRow& row) {
+std::string rowText(const ExpandedRow& row) {
     std::ostringstream out;
     out << "{" << row.leftLineNumber << "/" << row.rightLineNumber << " len " << row.leftLength
         << "/" << row.rightLength << " match " << row.match << "}";
@@ -263,12 +275,21 @@ std::string rowText(const AlignedRow& row) {
 // Aligns the pair both ways under the options; true when the rows agree
 // (failures are reported with `context`).
 bool sameRows(const LinePair& pair, const AlignOptions& options, const std::string& context) {
-    std::vector<AlignedRow> expected = referenceAlign(options, pair.left(), pair.right());
-    uint32_t count = 0;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), options, count);
-    if (!rows) {
+    std::vector<ExpandedRow> expected = referenceAlign(options, pair.left(), pair.right());
+    RowRuns runs;
+    if (!alignLines(pair.left(), pair.right(), options, runs)) {
         ADD_FAILURE() << "alignLines failed: " << context;
         return false;
+    }
+    // The runs expanded into rows.
+    RowView view(runs, pair.left(), pair.right());
+    uint32_t count = view.count();
+    std::vector<ExpandedRow> rows;
+    for (uint32_t k = 0; k < count; ++k) {
+        LineRecord l = view.line(k, 0);
+        LineRecord r = view.line(k, 1);
+        rows.push_back(ExpandedRow{l.text, l.length, l.lineNumber, r.text, r.length, r.lineNumber,
+                                   view.matches(k) ? 1 : 0});
     }
     if (count != expected.size()) {
         ADD_FAILURE() << "row count " << count << ", expected " << expected.size() << ": "
@@ -276,8 +297,8 @@ bool sameRows(const LinePair& pair, const AlignOptions& options, const std::stri
         return false;
     }
     for (uint32_t k = 0; k < count; ++k) {
-        const AlignedRow& a = rows[k];
-        const AlignedRow& b = expected[k];
+        const ExpandedRow& a = rows[k];
+        const ExpandedRow& b = expected[k];
         if (a.leftText != b.leftText || a.leftLength != b.leftLength ||
             a.leftLineNumber != b.leftLineNumber || a.rightText != b.rightText ||
             a.rightLength != b.rightLength || a.rightLineNumber != b.rightLineNumber ||
@@ -287,12 +308,7 @@ bool sameRows(const LinePair& pair, const AlignOptions& options, const std::stri
             return false;
         }
     }
-    const AlignedRow& end = rows[count];
-    if (end.leftText != nullptr || end.rightText != nullptr || end.leftLineNumber != 0 ||
-        end.rightLineNumber != 0 || end.leftLength != 0 || end.rightLength != 0 || end.match != 0) {
-        ADD_FAILURE() << "terminator not all zero: " << context;
-        return false;
-    }
+    expectRowInvariants(options.lineTest, pair.left(), pair.right(), runs);
     return true;
 }
 

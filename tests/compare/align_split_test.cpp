@@ -60,10 +60,10 @@ TEST(SplitScanTest, WordScanFindsTheSameLines) {
             buffer[shift + k] = random() % breakRate == 0 ? bytes[random() % 10] : 'x';
         }
         const uint8_t* text = buffer.data() + shift;
-        Table<LineRecord> table = splitLines(text, size, {wide ? kSplitUtf16 : kSplit8Bit});
+        LineTable table = splitLines(text, size, {wide ? kSplitUtf16 : kSplit8Bit});
         ASSERT_TRUE(table);
         std::vector<Line> expected = referenceSplit(text, size, wide);
-        ASSERT_EQ(countRecords(table.get()), expected.size()) << "sample " << sample;
+        ASSERT_EQ(table.count(), expected.size()) << "sample " << sample;
         for (size_t k = 0; k < expected.size(); ++k) {
             ASSERT_EQ(table[k].text, text + expected[k].offset) << "sample " << sample;
             ASSERT_EQ(table[k].length, expected[k].length) << "sample " << sample;

@@ -52,31 +52,30 @@ std::string linesOf(const std::string& words) {
     return text;
 }
 
-std::string describeRows(const AlignedRow* rows, uint32_t count) {
+std::string describeRows(const RowView& rows) {
     std::string out;
-    for (uint32_t k = 0; k < count; ++k) {
-        const AlignedRow& row = rows[k];
+    for (uint32_t k = 0; k < rows.count(); ++k) {
         if (!out.empty()) {
             out += ", ";
         }
-        if (row.rightLineNumber == 0) {
-            out += "L " + std::to_string(row.leftLineNumber);
-        } else if (row.leftLineNumber == 0) {
-            out += "R " + std::to_string(row.rightLineNumber);
+        uint32_t left = rows.lineNumber(k, 0);
+        uint32_t right = rows.lineNumber(k, 1);
+        if (right == 0) {
+            out += "L " + std::to_string(left);
+        } else if (left == 0) {
+            out += "R " + std::to_string(right);
         } else {
-            out += "P " + std::to_string(row.leftLineNumber) + "/" +
-                   std::to_string(row.rightLineNumber) + (row.match ? " =" : "");
+            out += "P " + std::to_string(left) + "/" + std::to_string(right) +
+                   (rows.matches(k) ? " =" : "");
         }
     }
     return out;
 }
 
-Table<AlignedRow> rowsOf(const std::string& notation, const LineRecord* left,
-                         const LineRecord* right, uint32_t& count) {
-    uint32_t leftCount = countRecords(left);
-    uint32_t rightCount = countRecords(right);
-    Table<AlignedRow> rows = allocateRows(leftCount, rightCount);
-    RowWriter writer(left, leftCount, right, rightCount, rows.get(), false);
+void rowsOf(const std::string& notation, const Lines& left, const Lines& right, RowRuns& rows) {
+    uint32_t leftCount = left.count();
+    uint32_t rightCount = right.count();
+    RowWriter writer(rows);
     std::istringstream in(notation);
     std::string item;
     while (std::getline(in, item, ',')) {
@@ -104,8 +103,7 @@ Table<AlignedRow> rowsOf(const std::string& notation, const LineRecord* left,
     }
     EXPECT_EQ(writer.leftWritten(), leftCount) << notation;
     EXPECT_EQ(writer.rightWritten(), rightCount) << notation;
-    count = writer.finish();
-    return rows;
+    EXPECT_TRUE(writer.finish());
 }
 
 std::string alignedRows(const LinePair& pair) {
@@ -113,57 +111,62 @@ std::string alignedRows(const LinePair& pair) {
 }
 
 std::string alignedRows(const LinePair& pair, const AlignOptions& options) {
-    uint32_t count = 12345;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), options, count);
-    if (!rows) {
+    RowRuns rows;
+    if (!alignLines(pair.left(), pair.right(), options, rows)) {
         ADD_FAILURE() << "alignLines failed";
         return "(failed)";
     }
-    expectRowInvariants(options.lineTest, pair.left(), pair.right(), rows.get(), count);
-    return describeRows(rows.get(), count);
+    expectRowInvariants(options.lineTest, pair.left(), pair.right(), rows);
+    return describeRows(RowView(rows, pair.left(), pair.right()));
 }
 
-void expectRowInvariants(const LineTestOptions& lineTest, const LineRecord* left,
-                         const LineRecord* right, const AlignedRow* rows, uint32_t count) {
-    uint32_t leftCount = countRecords(left);
-    uint32_t rightCount = countRecords(right);
+void expectRowInvariants(const LineTestOptions& lineTest, const Lines& left, const Lines& right,
+                         const RowRuns& rows) {
+    ASSERT_TRUE(rows);
+    uint32_t leftCount = left.count();
+    uint32_t rightCount = right.count();
+    RowView view(rows, left, right);
+    uint32_t count = view.count();
     EXPECT_LE(count, leftCount + rightCount);
     uint32_t l = 0;
     uint32_t r = 0;
     for (uint32_t k = 0; k < count; ++k) {
-        const AlignedRow& row = rows[k];
-        bool hasLeft = row.leftLineNumber != 0;
-        bool hasRight = row.rightLineNumber != 0;
+        bool hasLeft = view.has(k, 0);
+        bool hasRight = view.has(k, 1);
         ASSERT_TRUE(hasLeft || hasRight) << "row " << k << " has no side";
-        if (hasLeft) {
-            ASSERT_LT(l, leftCount) << "row " << k;
-            EXPECT_EQ(row.leftText, left[l].text) << "row " << k;
-            EXPECT_EQ(row.leftLength, left[l].length) << "row " << k;
-            EXPECT_EQ(row.leftLineNumber, left[l].lineNumber) << "row " << k;
-            ++l;
-        } else {
-            EXPECT_EQ(row.leftText, emptyText) << "row " << k;
-            EXPECT_EQ(row.leftLength, 0u) << "row " << k;
+        for (int side = 0; side < 2; ++side) {
+            LineRecord shown = view.line(k, side);
+            uint32_t& next = side == 0 ? l : r;
+            const Lines& lines = side == 0 ? left : right;
+            if (side == 0 ? hasLeft : hasRight) {
+                ASSERT_LT(next, lines.count()) << "row " << k;
+                LineRecord expected = lines[next];
+                EXPECT_EQ(shown.text, expected.text) << "row " << k;
+                EXPECT_EQ(shown.length, expected.length) << "row " << k;
+                EXPECT_EQ(shown.lineNumber, expected.lineNumber) << "row " << k;
+                EXPECT_EQ(view.lineNumber(k, side), expected.lineNumber) << "row " << k;
+                ++next;
+            } else {
+                EXPECT_EQ(shown.text, emptyText) << "row " << k;
+                EXPECT_EQ(shown.length, 0u) << "row " << k;
+                EXPECT_EQ(shown.lineNumber, 0u) << "row " << k;
+            }
         }
-        if (hasRight) {
-            ASSERT_LT(r, rightCount) << "row " << k;
-            EXPECT_EQ(row.rightText, right[r].text) << "row " << k;
-            EXPECT_EQ(row.rightLength, right[r].length) << "row " << k;
-            EXPECT_EQ(row.rightLineNumber, right[r].lineNumber) << "row " << k;
-            ++r;
-        } else {
-            EXPECT_EQ(row.rightText, emptyText) << "row " << k;
-            EXPECT_EQ(row.rightLength, 0u) << "row " << k;
-        }
-        int expected =
-            hasLeft && hasRight ? linesEqualWith(lineTest, left[l - 1], right[r - 1]) : 0;
-        EXPECT_EQ(row.match, expected) << "row " << k;
+        bool expected =
+            hasLeft && hasRight && linesEqualWith(lineTest, left[l - 1], right[r - 1]) != 0;
+        EXPECT_EQ(view.matches(k), expected) << "row " << k;
     }
     EXPECT_EQ(l, leftCount) << "left lines missing from the rows";
     EXPECT_EQ(r, rightCount) << "right lines missing from the rows";
-    const AlignedRow& end = rows[count];
-    EXPECT_TRUE(end.leftText == nullptr && end.leftLength == 0 && end.leftLineNumber == 0 &&
-                end.rightText == nullptr && end.rightLength == 0 && end.rightLineNumber == 0 &&
-                end.match == 0)
-        << "terminator not all zero";
+    const RowRun* runs = rows.runs();
+    for (uint32_t i = 0; i < rows.runCount(); ++i) {
+        EXPECT_LT(runs[i].firstRow, runs[i + 1].firstRow) << "empty run " << i;
+        if (i > 0) {
+            EXPECT_NE(runs[i].kind, runs[i - 1].kind) << "runs " << i - 1 << " and " << i;
+        }
+    }
+    const RowRun& end = runs[rows.runCount()];
+    EXPECT_EQ(end.firstRow, count);
+    EXPECT_EQ(end.firstLeft, leftCount);
+    EXPECT_EQ(end.firstRight, rightCount);
 }

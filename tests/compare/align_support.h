@@ -27,8 +27,8 @@ class LinePair {
     LinePair(const LinePair&) = delete;
     LinePair& operator=(const LinePair&) = delete;
 
-    const LineRecord* left() const { return left_.get(); }
-    const LineRecord* right() const { return right_.get(); }
+    const Lines& left() const { return left_.lines(); }
+    const Lines& right() const { return right_.lines(); }
     unsigned encodingFlags() const { return encodingFlags_; }
     const AlignOptions& alignOptions() const { return options_; }
     const LineTestOptions& lineTestOptions() const { return options_.lineTest; }
@@ -36,8 +36,8 @@ class LinePair {
   private:
     std::vector<uint8_t> leftBytes_;
     std::vector<uint8_t> rightBytes_;
-    Table<LineRecord> left_;
-    Table<LineRecord> right_;
+    LineTable left_;
+    LineTable right_;
     unsigned encodingFlags_ = 0;
     AlignOptions options_;
 };
@@ -47,24 +47,22 @@ std::string linesOf(const std::string& words);
 
 // Rows as "P 1/1 =, R 2, L 3": P a pair with both line numbers and "=" when
 // it matches, L a left-only row, R a right-only row.
-std::string describeRows(const AlignedRow* rows, uint32_t count);
+std::string describeRows(const RowView& rows);
 
-// The rows that the notation describes, written as an alignment writes them
-// (RowWriter): of the lines of the two tables in order (tables ending in a
-// terminator, as a split makes them, or any lines with their numbers). The
-// line numbers in the notation must be those of the tables' next lines, and
-// every line must be in a row; both are checked (EXPECT failures). `count`
-// is the number of rows.
-Table<AlignedRow> rowsOf(const std::string& notation, const LineRecord* left,
-                         const LineRecord* right, uint32_t& count);
+// The rows that the notation describes, written into `rows` as an alignment
+// writes them (RowWriter), of the lines of the two tables in order. The line
+// numbers in the notation must be those of the tables' next lines, and every
+// line must be in a row; both are checked (EXPECT failures).
+void rowsOf(const std::string& notation, const Lines& left, const Lines& right, RowRuns& rows);
 
 // Aligns the pair under its options, or under `options`, and describes the
-// rows; the row-table invariants are checked on the way (EXPECT failures).
+// rows; the row invariants are checked on the way (EXPECT failures).
 std::string alignedRows(const LinePair& pair);
 std::string alignedRows(const LinePair& pair, const AlignOptions& options);
 
-// Every record of each table once and in order, no row without both sides,
-// one-sided rows unmatched, pairs matched exactly when the line test says so,
-// the terminator all zero and the count within the capacity.
-void expectRowInvariants(const LineTestOptions& lineTest, const LineRecord* left,
-                         const LineRecord* right, const AlignedRow* rows, uint32_t count);
+// Every line of each table once and in order, no row without both sides,
+// one-sided rows unmatched, pairs matched exactly when the line test says so;
+// runs of at least a row each, no two runs in a row of the same kind, and
+// the run that ends them holding the counts.
+void expectRowInvariants(const LineTestOptions& lineTest, const Lines& left, const Lines& right,
+                         const RowRuns& rows);

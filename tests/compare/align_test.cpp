@@ -230,15 +230,17 @@ TEST_F(AlignTest, IdenticalTablesGiveOneMatchingPairPerLine) {
         text += std::to_string(k % 7) + "\n";
     }
     LinePair pair(text, text);
-    uint32_t count = 0;
-    Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
-    ASSERT_TRUE(rows);
-    ASSERT_EQ(count, 500u);
-    for (uint32_t k = 0; k < count; ++k) {
-        EXPECT_EQ(rows[k].match, 1);
-        EXPECT_EQ(rows[k].leftLineNumber, k + 1);
-        EXPECT_EQ(rows[k].rightLineNumber, k + 1);
+    RowRuns runs;
+    ASSERT_TRUE(alignLines(pair.left(), pair.right(), pair.alignOptions(), runs));
+    RowView rows(runs, pair.left(), pair.right());
+    ASSERT_EQ(rows.count(), 500u);
+    for (uint32_t k = 0; k < rows.count(); ++k) {
+        EXPECT_TRUE(rows.matches(k));
+        EXPECT_EQ(rows.lineNumber(k, 0), k + 1);
+        EXPECT_EQ(rows.lineNumber(k, 1), k + 1);
     }
+    // One run holds them all.
+    EXPECT_EQ(runs.runCount(), 1u);
 }
 
 TEST_F(AlignTest, TotallyDifferentFilesArePairedLineByLine) {
@@ -255,26 +257,17 @@ TEST_F(AlignTest, TotallyDifferentFilesArePairedLineByLine) {
     for (bool wide : {false, true}) {
         LinePair pair(left, right, TextKind::bytes, 1,
                       AlignOptions{.wideSyncScan = wide, .unlimitedSyncScan = true});
-        uint32_t count = 0;
-        Table<AlignedRow> rows = alignLines(pair.left(), pair.right(), pair.alignOptions(), count);
-        ASSERT_TRUE(rows);
-        ASSERT_EQ(count, 710u);
-        expectRowInvariants(pair.lineTestOptions(), pair.left(), pair.right(), rows.get(), count);
+        RowRuns runs;
+        ASSERT_TRUE(alignLines(pair.left(), pair.right(), pair.alignOptions(), runs));
+        RowView rows(runs, pair.left(), pair.right());
+        ASSERT_EQ(rows.count(), 710u);
+        expectRowInvariants(pair.lineTestOptions(), pair.left(), pair.right(), runs);
         for (uint32_t k = 0; k < 700; ++k) {
-            EXPECT_EQ(rows[k].leftLineNumber, k + 1);
-            EXPECT_EQ(rows[k].rightLineNumber, k + 1);
+            EXPECT_EQ(rows.lineNumber(k, 0), k + 1);
+            EXPECT_EQ(rows.lineNumber(k, 1), k + 1);
         }
-        EXPECT_EQ(rows[700].leftLineNumber, 0u);
+        EXPECT_EQ(rows.lineNumber(700, 0), 0u);
     }
-}
-
-TEST_F(AlignTest, MissingTableGivesNoRows) {
-    LinePair pair("a\n", "b\n");
-    uint32_t count = 7;
-    EXPECT_FALSE(alignLines(nullptr, pair.right(), pair.alignOptions(), count));
-    EXPECT_EQ(count, 0u);
-    EXPECT_FALSE(alignLines(pair.left(), nullptr, pair.alignOptions(), count));
-    EXPECT_EQ(count, 0u);
 }
 
 }  // namespace

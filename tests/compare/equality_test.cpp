@@ -179,13 +179,13 @@ TEST_F(EqualityTest, TablesSimilar) {
                           static_cast<uint32_t>(t.size()), {kSplit8Bit, suppress});
     };
     LineTestOptions plain{false, false, false};
-    EXPECT_TRUE(tablesSimilar(plain, table(text).get(), table(text).get()));
-    EXPECT_FALSE(tablesSimilar(plain, table(text).get(), table(longer).get()));
-    EXPECT_FALSE(tablesSimilar(plain, table(longer).get(), table(text).get()));
-    EXPECT_FALSE(tablesSimilar(plain, table(text).get(), table("").get()));
+    EXPECT_TRUE(tablesSimilar(plain, table(text).lines(), table(text).lines()));
+    EXPECT_FALSE(tablesSimilar(plain, table(text).lines(), table(longer).lines()));
+    EXPECT_FALSE(tablesSimilar(plain, table(longer).lines(), table(text).lines()));
+    EXPECT_FALSE(tablesSimilar(plain, table(text).lines(), table("").lines()));
     suppress = true;
-    EXPECT_TRUE(tablesSimilar(plain, table(text).get(), table(longer).get()));
-    EXPECT_TRUE(tablesSimilar(plain, table("").get(), table("").get()));
+    EXPECT_TRUE(tablesSimilar(plain, table(text).lines(), table(longer).lines()));
+    EXPECT_TRUE(tablesSimilar(plain, table("").lines(), table("").lines()));
 }
 
 TEST_F(EqualityTest, HashFollowsTheLineTest) {

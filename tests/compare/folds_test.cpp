@@ -13,24 +13,23 @@ namespace {
 class Rows {
   public:
     explicit Rows(const std::string& flags) {
-        lines_.assign(flags.size(), LineRecord{text_, 1, 0});
         std::string notation;
         for (size_t k = 0; k < flags.size(); ++k) {
-            lines_[k].lineNumber = static_cast<uint32_t>(k + 1);
+            text_ += "x\n";
             std::string number = std::to_string(k + 1);
             notation += (k == 0 ? "P " : ", P ") + number + "/" + number;
             notation += flags[k] == '=' ? " =" : "";
         }
-        lines_.push_back(LineRecord{nullptr, 0, 0});
-        rows_ = rowsOf(notation, lines_.data(), lines_.data(), count_);
+        lines_ = splitLines(reinterpret_cast<const uint8_t*>(text_.data()),
+                            static_cast<uint32_t>(text_.size()), {kSplit8Bit});
+        rowsOf(notation, lines_.lines(), lines_.lines(), rows_);
     }
-    RowView view() const { return RowView(rows_.get(), count_); }
+    RowView view() const { return RowView(rows_, lines_.lines(), lines_.lines()); }
 
   private:
-    const uint8_t text_[2] = {'x', 0};
-    std::vector<LineRecord> lines_;
-    Table<AlignedRow> rows_;
-    uint32_t count_ = 0;
+    std::string text_;
+    LineTable lines_;
+    RowRuns rows_;
 };
 
 // The folds written as the rows shown: a digit per row shown, '(' n ')' for

@@ -18,11 +18,12 @@ struct Line {
 };
 
 std::vector<Line> split(const std::string& text, int32_t mode, bool suppressBlankLines = false) {
-    Table<LineRecord> table =
-        splitLines(reinterpret_cast<const uint8_t*>(text.data()),
-                   static_cast<uint32_t>(text.size()), {mode, suppressBlankLines});
+    LineTable table = splitLines(reinterpret_cast<const uint8_t*>(text.data()),
+                                 static_cast<uint32_t>(text.size()), {mode, suppressBlankLines});
     std::vector<Line> lines;
-    for (const LineRecord* r = table.get(); r->text != nullptr; ++r) {
+    for (uint32_t k = 0; k < table.count(); ++k) {
+        LineRecord line = table[k];
+        const LineRecord* r = &line;
         uint32_t bytes = mode == kSplitUtf16 ? r->length * 2 : r->length;
         lines.push_back(
             {std::string(reinterpret_cast<const char*>(r->text), bytes), r->lineNumber});
@@ -130,11 +131,24 @@ std::vector<Found> splitByCharacters(const std::string& text, bool wide, bool su
 
 std::vector<Found> splitFound(const std::string& text, bool wide, bool suppress) {
     const auto* base = reinterpret_cast<const uint8_t*>(text.data());
-    Table<LineRecord> table = splitLines(base, static_cast<uint32_t>(text.size()),
-                                         {wide ? kSplitUtf16 : kSplit8Bit, suppress});
+    LineTable table = splitLines(base, static_cast<uint32_t>(text.size()),
+                                 {wide ? kSplitUtf16 : kSplit8Bit, suppress});
     std::vector<Found> lines;
-    for (const LineRecord* r = table.get(); r->text != nullptr; ++r) {
-        lines.push_back({static_cast<size_t>(r->text - base), r->length, r->lineNumber});
+    for (uint32_t k = 0; k < table.count(); ++k) {
+        LineRecord r = table[k];
+        lines.push_back({static_cast<size_t>(r.text - base), r.length, r.lineNumber});
+    }
+    if (suppress) {
+        // Blank lines dropped from a table that kept them give the same.
+        LineTable kept = splitLines(base, static_cast<uint32_t>(text.size()),
+                                    {wide ? kSplitUtf16 : kSplit8Bit, false});
+        EXPECT_TRUE(dropBlankLines(kept, wide ? kSplitUtf16 : kSplit8Bit));
+        EXPECT_EQ(kept.count(), table.count());
+        for (uint32_t k = 0; k < kept.count() && k < table.count(); ++k) {
+            EXPECT_EQ(kept[k].text, table[k].text);
+            EXPECT_EQ(kept[k].length, table[k].length);
+            EXPECT_EQ(kept[k].lineNumber, table[k].lineNumber);
+        }
     }
     return lines;
 }
@@ -259,9 +273,9 @@ TEST_F(LinesTest, SimilarityByStretchesIsThatOfWholeTables) {
         };
         auto size = [](const std::string& text) { return static_cast<uint32_t>(text.size()); };
         SplitOptions split{c.mode, c.suppress};
-        Table<LineRecord> left = splitLines(bytes(c.left), size(c.left), split);
-        Table<LineRecord> right = splitLines(bytes(c.right), size(c.right), split);
-        int expected = tablesSimilar(test, left.get(), right.get()) ? 1 : 0;
+        LineTable left = splitLines(bytes(c.left), size(c.left), split);
+        LineTable right = splitLines(bytes(c.right), size(c.right), split);
+        int expected = tablesSimilar(test, left.lines(), right.lines()) ? 1 : 0;
         EXPECT_EQ(textsSimilar(bytes(c.left), size(c.left), split, bytes(c.right), size(c.right),
                                split, test),
                   expected);
@@ -278,7 +292,7 @@ TEST_F(LinesTest, SimilarityByStretchesIsThatOfWholeTables) {
 
 TEST_F(LinesTest, OutOfMemoryGivesNoTable) {
     setAllocationFailureCountdown(0);
-    Table<LineRecord> table = splitLines(reinterpret_cast<const uint8_t*>("a\nb"), 3, {kSplit8Bit});
+    LineTable table = splitLines(reinterpret_cast<const uint8_t*>("a\nb"), 3, {kSplit8Bit});
     setAllocationFailureCountdown(-1);
     EXPECT_FALSE(table);
 }

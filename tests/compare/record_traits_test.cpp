@@ -22,11 +22,10 @@ struct SideLine {
 
 std::vector<SideLine> linesOfBoth(const LinePair& pair) {
     std::vector<SideLine> lines;
-    const LineRecord* tables[2] = {pair.left(), pair.right()};
+    const Lines* tables[2] = {&pair.left(), &pair.right()};
     for (int side = 0; side < 2; ++side) {
-        uint32_t index = 0;
-        for (const LineRecord* line = tables[side]; line->text != nullptr; ++line, ++index) {
-            lines.push_back(SideLine{side == 1, index, *line});
+        for (uint32_t index = 0; index < tables[side]->count(); ++index) {
+            lines.push_back(SideLine{side == 1, index, (*tables[side])[index]});
         }
     }
     return lines;

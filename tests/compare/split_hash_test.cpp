@@ -62,15 +62,15 @@ TEST_F(SplitHashTest, HashesFollowEveryKeptLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SplitOptions split{c.mode, c.suppress};
-        Table<LineRecord> plain = splitLines(bytesOf(c.text), sizeOf(c.text), split);
+        LineTable plain = splitLines(bytesOf(c.text), sizeOf(c.text), split);
         Table<uint32_t> hashes;
-        Table<LineRecord> hashed =
+        LineTable hashed =
             splitAndKeyLines(bytesOf(c.text), sizeOf(c.text), split, c.options, hashes);
         ASSERT_TRUE(plain);
         ASSERT_TRUE(hashed);
         ASSERT_TRUE(hashes);
-        uint32_t count = countRecords(plain.get());
-        ASSERT_EQ(countRecords(hashed.get()), count);
+        uint32_t count = plain.count();
+        ASSERT_EQ(hashed.count(), count);
         for (uint32_t k = 0; k <= count; ++k) {
             EXPECT_EQ(hashed[k].text, plain[k].text) << k;
             EXPECT_EQ(hashed[k].length, plain[k].length) << k;
@@ -83,13 +83,12 @@ TEST_F(SplitHashTest, HashesFollowEveryKeptLine) {
 }
 
 TEST_F(SplitHashTest, FailedAllocationLeavesNothing) {
-    // The line table first, then the hashes.
+    // The hashes first, then the line table.
     const std::string text = "a\nb\nc\n";
     for (long countdown = 0; countdown < 2; ++countdown) {
         setAllocationFailureCountdown(countdown);
         Table<uint32_t> hashes;
-        Table<LineRecord> lines =
-            splitAndKeyLines(bytesOf(text), sizeOf(text), {kSplit8Bit}, {}, hashes);
+        LineTable lines = splitAndKeyLines(bytesOf(text), sizeOf(text), {kSplit8Bit}, {}, hashes);
         setAllocationFailureCountdown(-1);
         EXPECT_FALSE(lines) << countdown;
         EXPECT_FALSE(hashes) << countdown;
@@ -112,21 +111,19 @@ TEST_F(SplitHashTest, AlignmentWithTheSplitsHashesGivesTheSameRows) {
         options.unlimitedSyncScan = (bits & 4) != 0;
         SCOPED_TRACE(bits);
         Table<uint32_t> hashes[2];
-        Table<LineRecord> leftLines = splitAndKeyLines(bytesOf(left), sizeOf(left), {kSplit8Bit},
-                                                       options.lineTest, hashes[0]);
-        Table<LineRecord> rightLines = splitAndKeyLines(bytesOf(right), sizeOf(right), {kSplit8Bit},
-                                                        options.lineTest, hashes[1]);
-        uint32_t expectedCount = 0;
-        Table<AlignedRow> expected =
-            alignLines(leftLines.get(), rightLines.get(), options, expectedCount);
-        uint32_t count = 0;
-        Table<AlignedRow> rows =
-            alignLines(leftLines.get(), rightLines.get(), options, count, hashes);
-        ASSERT_TRUE(expected);
-        ASSERT_TRUE(rows);
+        LineTable leftLines = splitAndKeyLines(bytesOf(left), sizeOf(left), {kSplit8Bit},
+                                               options.lineTest, hashes[0]);
+        LineTable rightLines = splitAndKeyLines(bytesOf(right), sizeOf(right), {kSplit8Bit},
+                                                options.lineTest, hashes[1]);
+        const Lines& l = leftLines.lines();
+        const Lines& r = rightLines.lines();
+        RowRuns expected;
+        ASSERT_TRUE(alignLines(l, r, options, expected));
+        RowRuns rows;
+        ASSERT_TRUE(alignLines(l, r, options, rows, hashes));
         EXPECT_FALSE(hashes[0]) << "used up";
         EXPECT_FALSE(hashes[1]) << "used up";
-        EXPECT_EQ(describeRows(rows.get(), count), describeRows(expected.get(), expectedCount));
+        EXPECT_EQ(describeRows(RowView(rows, l, r)), describeRows(RowView(expected, l, r)));
     }
 }
 

@@ -45,17 +45,17 @@ class AlignedHighlightTest : public ::testing::Test {
                 unsigned utf8Sides = 0) {
         left_ = left;
         right_ = right;
-        uint32_t unit = flags != 0 ? 2 : 1;
-        const LineRecord leftLines[2] = {{reinterpret_cast<const uint8_t*>(left_.data()),
-                                          static_cast<uint32_t>(left_.size()) / unit, 1},
-                                         {nullptr, 0, 0}};
-        const LineRecord rightLines[2] = {{reinterpret_cast<const uint8_t*>(right_.data()),
-                                           static_cast<uint32_t>(right_.size()) / unit, 1},
-                                          {nullptr, 0, 0}};
-        uint32_t count = 0;
-        rows_ = rowsOf("P 1/1", leftLines, rightLines, count);
+        SplitOptions split{flags != 0 ? kSplitUtf16 : kSplit8Bit};
+        leftLines_ = splitLines(reinterpret_cast<const uint8_t*>(left_.data()),
+                                static_cast<uint32_t>(left_.size()), split);
+        rightLines_ = splitLines(reinterpret_cast<const uint8_t*>(right_.data()),
+                                 static_cast<uint32_t>(right_.size()), split);
+        ASSERT_EQ(leftLines_.count(), 1u);
+        ASSERT_EQ(rightLines_.count(), 1u);
+        rowsOf("P 1/1", leftLines_.lines(), rightLines_.lines(), rows_);
         PaneGeometry g{0, 0, 0, 5, 5, console().bufferInfo().size.columns};
-        renderRows(g, RowView(rows_.get(), count), consecutiveRows(0, g.paneHeight - 2), 0, 2,
+        renderRows(g, RowView(rows_, leftLines_.lines(), rightLines_.lines()),
+                   consecutiveRows(0, g.paneHeight - 2), 0, 2,
                    RowFormat{flags, 1, 1, 16, 0, utf8Sides, view, StatusRow{0, 0, 0}});
     }
 
@@ -74,7 +74,9 @@ class AlignedHighlightTest : public ::testing::Test {
     ViewOptions view;
     std::string left_;
     std::string right_;
-    Table<AlignedRow> rows_;
+    LineTable leftLines_;
+    LineTable rightLines_;
+    RowRuns rows_;
 };
 
 constexpr int kLeftRow = 1;

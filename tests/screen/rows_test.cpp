@@ -52,16 +52,22 @@ class RowsTest : public ::testing::Test {
                 int32_t recordLength = 16) {
         // Text decoded to UTF-16 counts its lengths in units.
         uint32_t unit = format.encodingFlags != 0 && view.hexMode == 0 ? 2 : 1;
+        // Each side's lines one after the other in a text of the side.
+        std::vector<size_t> starts[2];
         std::vector<LineRecord> tables[2];
         std::string notation;
+        for (int s = 0; s < 2; ++s) {
+            sideTexts[s].clear();
+        }
         for (size_t k = 0; k < specs.size(); ++k) {
             const uint32_t numbers[2] = {specs[k].left, specs[k].right};
             for (int s = 0; s < 2; ++s) {
                 const std::string& text = texts[2 * k + s];
                 if (numbers[s] != 0) {
-                    tables[s].push_back(LineRecord{reinterpret_cast<const uint8_t*>(text.data()),
-                                                   static_cast<uint32_t>(text.size()) / unit,
-                                                   numbers[s]});
+                    starts[s].push_back(sideTexts[s].size());
+                    sideTexts[s] += text;
+                    tables[s].push_back(
+                        LineRecord{nullptr, static_cast<uint32_t>(text.size()) / unit, numbers[s]});
                 }
             }
             notation += notation.empty() ? "" : ", ";
@@ -73,13 +79,17 @@ class RowsTest : public ::testing::Test {
                                             : "R " + std::to_string(numbers[1]);
             }
         }
-        for (std::vector<LineRecord>& table : tables) {
-            table.push_back(LineRecord{nullptr, 0, 0});
+        for (int s = 0; s < 2; ++s) {
+            const auto* base = reinterpret_cast<const uint8_t*>(sideTexts[s].data());
+            for (size_t k = 0; k < tables[s].size(); ++k) {
+                tables[s][k].text = base + starts[s][k];
+            }
+            sideLines[s] = tableOfLines(base, unit == 2 ? kSplitUtf16 : kSplit8Bit,
+                                        tables[s].data(), static_cast<uint32_t>(tables[s].size()));
         }
-        uint32_t count = 0;
-        rows = rowsOf(notation, tables[0].data(), tables[1].data(), count);
+        rowsOf(notation, sideLines[0].lines(), sideLines[1].lines(), rows);
         format.recordLength = recordLength;
-        renderRows(g, RowView(rows.get(), count),
+        renderRows(g, RowView(rows, sideLines[0].lines(), sideLines[1].lines()),
                    lines.lines.empty() ? consecutiveRows(0, g.paneHeight - 2) : lines, offset, mask,
                    format);
     }
@@ -93,7 +103,9 @@ class RowsTest : public ::testing::Test {
     ViewOptions& view = format.view;
     std::vector<std::string> texts;
     std::vector<Spec> specs;
-    Table<AlignedRow> rows;
+    std::string sideTexts[2];
+    LineTable sideLines[2];
+    RowRuns rows;
     ScreenSpan lines;  // the screen lines drawn; none: a row on each
 };
 
