@@ -85,7 +85,7 @@ void switchFolding(CompareRun& run) {
 // Wrapping long lines: the top row stays, from its first screen line.
 void switchWrapping(CompareRun& run) {
     setOptionBit(run.settings, kWrappingBit, !optionBit(run.settings, kWrappingBit));
-    run.topCell = 0;
+    run.topPart = 0;
     if (run.rows) {
         applyScrollLimit(run);
     }

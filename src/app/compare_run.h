@@ -18,6 +18,7 @@
 #include "screen/geometry.h"
 #include "screen/rows.h"
 #include "screen/view.h"
+#include "screen/wrap_points.h"
 #include "settings/settings_block.h"
 #include "settings/settings_file.h"
 #include "window/window_size.h"
@@ -124,23 +125,15 @@ struct FilePair {
     // line at the top (a fold's first row where a fold hides the row).
     uint32_t scrollLimit = 0;
     uint32_t topRow = 0;
-    // While lines wrap: the first cell of the top line's row shown on it,
-    // and of the scroll limit's (multiples of the text width).
-    uint32_t topCell = 0;
-    uint32_t limitCell = 0;
-    // The screen lines that wrapped rows take, for the rows met last: a
-    // row's count costs a walk over its lines, and a long line is met again
-    // at each key that moves near it.
-    struct WrapCount {
-        uint64_t alignment = 0;
-        uint32_t row = 0;
-        uint32_t width = 0;
-        int tabWidth = 0;
-        bool compress = false;
-        uint64_t lines = 0;
-    };
-    mutable WrapCount wrapCounts[16];
-    mutable unsigned nextWrapCount = 0;
+    // While lines wrap: which screen line of its row the top line is, and
+    // the scroll limit's.
+    uint64_t topPart = 0;
+    uint64_t limitPart = 0;
+    // Where the screen lines of the wrapped rows met last start: a row's
+    // count and a screen line deep in a long line cost a walk over the line,
+    // and a long line is met again at each key that moves near it. Forgotten
+    // whenever the rows are made again.
+    mutable WrapPoints wrapPoints;
     uint32_t columnOffset = 0;
     int32_t hexRecordLength = 16;
     int32_t splitRecordLength = 0;  // record length of the line tables; 0 for lines of text

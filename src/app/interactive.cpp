@@ -96,6 +96,8 @@ enum class Recomputed {
 };
 
 Recomputed recompute(CompareRun& run) {
+    // The screen lines of wrapped rows are found again in the new rows.
+    run.wrapPoints.clear();
     HexPosition position;
     if (run.recomputeMask & kRecomputeSplit) {
         position = hexPositionToKeep(run);

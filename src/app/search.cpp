@@ -1,6 +1,7 @@
 #include "app/search.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -336,14 +337,14 @@ uint32_t searchRange(std::optional<SideSearch> (&sides)[2], bool forward, uint32
     return best;
 }
 
-// Scrolls the text sideways so that the first match in the row (on the
-// side where it comes first) is in view.
-void showMatchSideways(CompareRun& run, uint32_t row) {
+// Brings the first match in the row into view (on the side where it shows
+// first): sideways, or while lines wrap, the screen line that shows it.
+void showMatch(CompareRun& run, uint32_t row) {
     if (run.settings.hexMode != 0) {
         return;
     }
     RowView rows = rowView(run);
-    uint64_t column = UINT64_MAX;
+    std::array<uint64_t, 2> found = {kNoCharacter, kNoCharacter};
     for (int s = 0; s < 2; ++s) {
         SearchPattern pattern;
         if (row >= rows.count() || !rows.has(row, s) ||
@@ -352,13 +353,11 @@ void showMatchSideways(CompareRun& run, uint32_t row) {
         }
         SideView view{rows, s, unitSizeOf(run)};
         TextSearcher searcher(pattern, nullptr, 0);
-        if (const uint8_t* found = searcher.findForward(view.start(row), view.end(row))) {
-            column = std::min<uint64_t>(column, (found - view.start(row)) / view.unit);
+        if (const uint8_t* at = searcher.findForward(view.start(row), view.end(row))) {
+            found[s] = static_cast<uint64_t>(at - view.start(row)) / view.unit;
         }
     }
-    if (column != UINT64_MAX) {
-        showColumn(run, column);
-    }
+    showCharacter(run, row, found);
 }
 
 void search(CompareRun& run, bool forward) {
@@ -384,7 +383,7 @@ void search(CompareRun& run, bool forward) {
     run.search.haveRow = true;
     run.search.row = result.row;
     bringIntoView(run, result.row);
-    showMatchSideways(run, result.row);
+    showMatch(run, result.row);
     if (result.outcome == SearchOutcome::wrapped) {
         run.search.notice = KEZ_TEXT("%5Search wrapped");
     }

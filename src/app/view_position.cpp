@@ -20,10 +20,10 @@ bool foldsShown(const CompareRun& run) {
 ScreenLine lineOfRow(const CompareRun& run, uint32_t row) {
     if (foldsShown(run)) {
         if (const Fold* fold = run.folds.foldOf(row)) {
-            return {fold->first, 0, fold->count};
+            return {fold->first, 0, fold->count, {}};
         }
     }
-    return {row, 0, 0};
+    return {row, 0, 0, {}};
 }
 
 // Where the line of a row stands among the lines shown, from 0.
@@ -51,7 +51,7 @@ uint64_t limitIndex(const CompareRun& run) {
 // scroll limit.
 void setTopLine(CompareRun& run, uint64_t index) {
     run.topRow = rowAtLine(run, std::min(index, limitIndex(run)));
-    run.topCell = 0;
+    run.topPart = 0;
 }
 
 // Whether long lines wrap now (text mode only: hex records fit the panes).
@@ -59,43 +59,47 @@ bool wrapping(const CompareRun& run) {
     return optionBit(run.settings, kWrappingBit) && run.settings.hexMode == 0 && run.rows;
 }
 
-uint32_t wrapWidth(const CompareRun& run) {
+int wrapWidth(const CompareRun& run) {
     int width = textAreaOf(run.geometry, rowFormatOf(run)).textWidth;
-    return width > 0 ? static_cast<uint32_t>(width) : 1;
+    return width > 0 ? width : 1;
 }
 
 // The screen lines a row takes: those of its longer side.
-uint64_t wrappedLines(const CompareRun& run, uint32_t row, uint32_t width) {
-    RowFormat format = rowFormatOf(run);
-    int tab = format.view.tabWidth;
-    bool compress = format.view.compressWhiteSpace;
-    for (const FilePair::WrapCount& known : run.wrapCounts) {
-        if (known.alignment == run.alignmentNumber && known.row == row && known.width == width &&
-            known.tabWidth == tab && known.compress == compress) {
-            return known.lines;
-        }
-    }
-    RowView rows = rowView(run);
-    int64_t cells = 0;
-    for (int side = 0; side < 2; ++side) {
-        cells = std::max(cells, lineCells(rows.line(row, side), side, format));
-    }
-    uint64_t lines = std::max<uint64_t>(1, (static_cast<uint64_t>(cells) + width - 1) / width);
-    run.wrapCounts[run.nextWrapCount] = {run.alignmentNumber, row, width, tab, compress, lines};
-    run.nextWrapCount = (run.nextWrapCount + 1) % std::size(run.wrapCounts);
-    return lines;
+uint64_t wrappedLines(const CompareRun& run, uint32_t row) {
+    return run.wrapPoints.lineCount(rowView(run), row, rowFormatOf(run), wrapWidth(run));
+}
+
+// The row's screen line `part`, where each side's text starts on it.
+ScreenLine wrappedLine(const CompareRun& run, uint32_t row, uint64_t part) {
+    ScreenLine line{row, part, 0, {}};
+    run.wrapPoints.starts(rowView(run), row, part, rowFormatOf(run), wrapWidth(run), line.starts);
+    return line;
 }
 
 bool before(const ScreenLine& a, const ScreenLine& b) {
-    return a.row != b.row ? a.row < b.row : a.firstCell < b.firstCell;
+    return a.row != b.row ? a.row < b.row : a.part < b.part;
 }
 
-// The screen line after or before a line; false past either end.
+// The screen line after or before a line; false past either end. The next
+// screen line of a wrapped row is found from where this one starts, a
+// walk over the cells it shows.
 bool nextLine(const CompareRun& run, ScreenLine& line) {
     if (line.folded == 0 && wrapping(run)) {
-        uint32_t width = wrapWidth(run);
-        if ((uint64_t{line.firstCell} / width + 1) < wrappedLines(run, line.row, width)) {
-            line.firstCell += width;
+        RowView rows = rowView(run);
+        RowFormat format = rowFormatOf(run);
+        int width = wrapWidth(run);
+        ScreenLine next{line.row, line.part + 1, 0, {}};
+        bool more = false;
+        for (int s = 0; s < 2; ++s) {
+            LineText text = lineTextOf(rows.line(line.row, s), s, format);
+            if (nextWrapStart(text, line.starts[s], width, next.starts[s])) {
+                more = true;
+            } else {
+                next.starts[s] = TextStart{text.length, 0, 0};
+            }
+        }
+        if (more) {
+            line = next;
             return true;
         }
     }
@@ -111,17 +115,14 @@ bool nextLine(const CompareRun& run, ScreenLine& line) {
 ScreenLine lastLineOfRow(const CompareRun& run, uint32_t row) {
     ScreenLine line = lineOfRow(run, row);
     if (line.folded == 0 && wrapping(run)) {
-        uint32_t width = wrapWidth(run);
-        uint64_t last = (wrappedLines(run, line.row, width) - 1) * width;
-        line.firstCell = static_cast<uint32_t>(std::min<uint64_t>(last, UINT32_MAX / 2));
+        line = wrappedLine(run, line.row, wrappedLines(run, line.row) - 1);
     }
     return line;
 }
 
 bool previousLine(const CompareRun& run, ScreenLine& line) {
-    if (line.firstCell > 0) {
-        uint32_t width = wrapWidth(run);
-        line.firstCell = line.firstCell > width ? line.firstCell - width : 0;
+    if (line.part > 0) {
+        line = wrappedLine(run, line.row, line.part - 1);
         return true;
     }
     if (line.row == 0) {
@@ -131,44 +132,82 @@ bool previousLine(const CompareRun& run, ScreenLine& line) {
     return true;
 }
 
+// The screen line `count` lines above a line, or the first one.
+ScreenLine linesAbove(const CompareRun& run, ScreenLine line, uint64_t count) {
+    while (count > 0) {
+        if (line.folded == 0 && line.part > 0) {
+            // Within the row: one walk from its nearest resume point.
+            uint64_t step = std::min(count, line.part);
+            line = wrappedLine(run, line.row, line.part - step);
+            count -= step;
+            continue;
+        }
+        if (!previousLine(run, line)) {
+            break;
+        }
+        --count;
+    }
+    return line;
+}
+
 ScreenLine limitLine(const CompareRun& run) {
     ScreenLine limit = lineOfRow(run, run.scrollLimit);
-    if (limit.folded == 0) {
-        limit.firstCell = run.limitCell;
+    if (limit.folded == 0 && run.limitPart > 0 && wrapping(run)) {
+        limit = wrappedLine(run, limit.row, run.limitPart);
     }
     return limit;
 }
 
+// The screen line `count` lines below a line, no further than `limit`.
+ScreenLine linesBelow(const CompareRun& run, ScreenLine line, uint64_t count,
+                      const ScreenLine& limit) {
+    while (count > 0 && before(line, limit)) {
+        if (line.folded == 0 && count > 1) {
+            // Within the row: one walk from its nearest resume point.
+            uint64_t last = wrappedLines(run, line.row) - 1;
+            if (limit.row == line.row) {
+                last = std::min(last, limit.part);
+            }
+            if (last > line.part + 1) {
+                uint64_t step = std::min(count, last - line.part);
+                line = wrappedLine(run, line.row, line.part + step);
+                count -= step;
+                continue;
+            }
+        }
+        if (!nextLine(run, line)) {
+            break;
+        }
+        --count;
+    }
+    return line;
+}
+
 void setTop(CompareRun& run, const ScreenLine& line) {
-    if (line.row != run.topRow || line.firstCell != run.topCell) {
+    if (line.row != run.topRow || line.part != run.topPart) {
         run.topRow = line.row;
-        run.topCell = line.firstCell;
+        run.topPart = line.part;
         run.repaintMask = kRepaintNumbers | kRepaintText;
     }
 }
 
 // The wrapped forms of the scroll limit and of moves by lines.
 void applyWrappedScrollLimit(CompareRun& run, uint64_t kept) {
-    ScreenLine limit{0, 0, 0};
+    ScreenLine limit{0, 0, 0, {}};
     if (run.rowCount > 0) {
-        limit = lastLineOfRow(run, run.rowCount - 1);
-        for (uint64_t k = 1; k < kept && previousLine(run, limit); ++k) {
-        }
+        limit = linesAbove(run, lastLineOfRow(run, run.rowCount - 1), kept - 1);
     }
     run.scrollLimit = limit.row;
-    run.limitCell = limit.firstCell;
+    run.limitPart = limit.part;
     ScreenLine top = lineOfRow(run, std::min(run.topRow, run.rowCount > 0 ? run.rowCount - 1 : 0));
     if (top.folded == 0) {
-        uint32_t width = wrapWidth(run);
-        uint64_t lines = wrappedLines(run, top.row, width);
-        top.firstCell =
-            static_cast<uint32_t>(std::min<uint64_t>(run.topCell / width, lines - 1) * width);
+        top.part = std::min(run.topPart, wrappedLines(run, top.row) - 1);
     }
     if (before(limit, top)) {
         top = limit;
     }
     run.topRow = top.row;
-    run.topCell = top.firstCell;
+    run.topPart = top.part;
 }
 
 }  // namespace
@@ -190,8 +229,8 @@ void applyScrollLimit(CompareRun& run) {
         applyWrappedScrollLimit(run, kept);
         return;
     }
-    run.topCell = 0;
-    run.limitCell = 0;
+    run.topPart = 0;
+    run.limitPart = 0;
     uint64_t total = lineTotal(run);
     if (total <= kept) {
         run.scrollLimit = 0;
@@ -206,14 +245,15 @@ void applyScrollLimit(CompareRun& run) {
 
 ScreenLine topScreenLine(const CompareRun& run) {
     ScreenLine top = lineOfRow(run, run.topRow);
-    if (top.folded == 0 && wrapping(run)) {
-        top.firstCell = run.topCell;
+    if (top.folded == 0 && run.topPart > 0 && wrapping(run)) {
+        top = wrappedLine(run, top.row, run.topPart);
     }
     return top;
 }
 
 ScreenSpan shownLines(const CompareRun& run) {
     ScreenSpan span;
+    span.wrapped = wrapping(run);
     int shown = run.geometry.paneHeight - 2;
     ScreenLine line = topScreenLine(run);
     if (line.row >= run.rowCount) {
@@ -252,9 +292,9 @@ void drawScrollPosition(const CompareRun& run, const Palette& palette) {
 }
 
 void moveTopRow(CompareRun& run, uint32_t row) {
-    if (row != run.topRow || run.topCell != 0) {
+    if (row != run.topRow || run.topPart != 0) {
         run.topRow = row;
-        run.topCell = 0;
+        run.topPart = 0;
         run.repaintMask = kRepaintNumbers | kRepaintText;
     }
 }
@@ -262,10 +302,10 @@ void moveTopRow(CompareRun& run, uint32_t row) {
 void scrollLines(CompareRun& run, int64_t lines) {
     if (wrapping(run)) {
         ScreenLine top = topScreenLine(run);
-        ScreenLine limit = limitLine(run);
-        for (int64_t k = 0; k < lines && before(top, limit) && nextLine(run, top); ++k) {
-        }
-        for (int64_t k = 0; k > lines && previousLine(run, top); --k) {
+        if (lines > 0) {
+            top = linesBelow(run, top, static_cast<uint64_t>(lines), limitLine(run));
+        } else {
+            top = linesAbove(run, top, static_cast<uint64_t>(-lines));
         }
         setTop(run, top);
         return;
@@ -310,9 +350,7 @@ uint32_t contextAbove(const CompareRun& run) {
 ScreenLine topShowing(const CompareRun& run, uint32_t row) {
     uint32_t context = contextAbove(run);
     if (wrapping(run)) {
-        ScreenLine top = lineOfRow(run, row);
-        for (uint32_t k = 0; k < context && previousLine(run, top); ++k) {
-        }
+        ScreenLine top = linesAbove(run, lineOfRow(run, row), context);
         ScreenLine limit = limitLine(run);
         return before(limit, top) ? limit : top;
     }
@@ -350,10 +388,16 @@ uint64_t firstDifferingCharacter(const CompareRun& run, uint32_t row) {
     return k;
 }
 
+// Brings the first differing character of a row into view.
+void showFirstDifference(CompareRun& run, uint32_t row) {
+    uint64_t k = firstDifferingCharacter(run, row);
+    showCharacter(run, row, {k, k});
+}
+
 void goToDifference(CompareRun& run, uint32_t row) {
     run.difference = {true, row};
     setTop(run, topShowing(run, row));
-    showColumn(run, firstDifferingCharacter(run, row));
+    showFirstDifference(run, row);
 }
 
 }  // namespace
@@ -370,7 +414,7 @@ void nextDifference(CompareRun& run) {
         if (!rows.matches(from)) {
             // The last difference stays: its first differing character
             // comes into view (a pair of one long line each has no other).
-            showColumn(run, firstDifferingCharacter(run, from));
+            showFirstDifference(run, from);
         }
         return;
     }
@@ -408,7 +452,7 @@ void bringIntoView(CompareRun& run, uint32_t row) {
     }
     ScreenLine top = topShowing(run, row);
     run.topRow = top.row;
-    run.topCell = top.firstCell;
+    run.topPart = top.part;
     run.repaintMask = kRepaintNumbers | kRepaintText;
 }
 
@@ -429,6 +473,41 @@ void showColumn(CompareRun& run, uint64_t character) {
     uint64_t from = character > width / 4 ? character - width / 4 : 0;
     run.columnOffset = static_cast<uint32_t>(std::min<uint64_t>(from, UINT32_MAX));
     run.repaintMask |= kRepaintNumbers | kRepaintText;
+}
+
+void showCharacter(CompareRun& run, uint32_t row, const std::array<uint64_t, 2>& characters) {
+    if (!wrapping(run)) {
+        uint64_t first = std::min(characters[0], characters[1]);
+        if (first != kNoCharacter) {
+            showColumn(run, first);
+        }
+        return;
+    }
+    RowView rows = rowView(run);
+    if (row >= rows.count() || lineOfRow(run, row).folded != 0) {
+        return;
+    }
+    // The screen line on which either side shows its character first.
+    uint64_t part = UINT64_MAX;
+    for (int s = 0; s < 2; ++s) {
+        if (characters[s] != kNoCharacter && rows.has(row, s)) {
+            int64_t index = static_cast<int64_t>(std::min<uint64_t>(characters[s], INT64_MAX));
+            part = std::min(
+                part, run.wrapPoints.partOf(rows, row, s, index, rowFormatOf(run), wrapWidth(run)));
+        }
+    }
+    if (part == UINT64_MAX) {
+        return;
+    }
+    ScreenLine target = wrappedLine(run, row, part);
+    for (const ScreenLine& shown : shownLines(run).lines) {
+        if (shown.row == row && shown.folded == 0 && shown.part == part) {
+            return;
+        }
+    }
+    ScreenLine top = linesAbove(run, target, contextAbove(run));
+    ScreenLine limit = limitLine(run);
+    setTop(run, before(limit, top) ? limit : top);
 }
 
 uint32_t searchOrigin(const CompareRun& run) {

@@ -3,6 +3,7 @@
 // (screen/screen_lines.h), which screen/rows.cpp draws.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/compare_run.h"
@@ -51,6 +52,13 @@ void bringIntoView(CompareRun& run, uint32_t row);
 // counted from its start) is in view, when it is not; text mode without
 // wrapping only.
 void showColumn(CompareRun& run, uint64_t character);
+// A character of each side's line of a row (counted from its start, in
+// units or bytes; kNoCharacter for none) brought into view, the one shown
+// first: sideways without wrapping (as showColumn); while lines wrap, the
+// screen line that shows it with a few lines of context above it, when it
+// is not in view.
+inline constexpr uint64_t kNoCharacter = UINT64_MAX;
+void showCharacter(CompareRun& run, uint32_t row, const std::array<uint64_t, 2>& characters);
 // Where the next search starts from: the row of the last match while it is
 // still in view, else the top row.
 uint32_t searchOrigin(const CompareRun& run);

@@ -70,23 +70,34 @@ void putName(CellGlyph* cells, int& used, const NameCharacter& character) {
 // cell `first` on are kept. Tab stops and the edges count in the whole
 // line's cells; a wide character that the first cell cuts shows its right
 // half as a stand-in, and combining marks of a character before the first
-// cell are not shown.
+// cell are not shown. Laying out may begin at a character past the line's
+// start, at the cell it starts in (`startCell`, at most `first`). A wrapped
+// line moves a wide character that the right edge would cut to the next
+// screen line, leaving its cell blank.
 class LineCells {
   public:
-    LineCells(CellGlyph* cells, int64_t first, int width)
-        : cells_(cells), first_(first), end_(first + std::max(width, 0)) {}
+    LineCells(CellGlyph* cells, int64_t first, int width, int64_t startCell = 0,
+              bool wrapped = false)
+        : cells_(cells),
+          first_(first),
+          end_(first + std::max(width, 0)),
+          column_(startCell),
+          wrapped_(wrapped) {}
 
     bool full() const { return column_ >= end_; }
+    // Whether the line took its last character: a wrap moved the next one on.
+    bool closed() const { return closed_; }
     int64_t column() const { return column_; }
 
-    // Places one character after the cells placed so far. A full line takes
-    // nothing.
-    void placeCharacter(char32_t c) {
+    // Places one character that takes `columns` cells (0 for a combining
+    // mark, 2 for a wide character) after the cells placed so far. A full
+    // line takes nothing.
+    void placeCharacter(char32_t c, int columns) {
         // A full line still takes the marks of its last character.
-        if (full() && cellColumns(c) != 0) {
+        if (closed_ || (full() && columns != 0)) {
             return;
         }
-        switch (cellColumns(c)) {
+        switch (columns) {
             case 0:
                 if (column_ == 0) {
                     placeCell(glyphOf(kStandIn));  // no character before it in the line
@@ -96,6 +107,11 @@ class LineCells {
                 return;
             case 2:
                 if (column_ + 2 > end_) {
+                    if (wrapped_ && column_ > first_) {
+                        fillBlanks();  // it goes whole to the next screen line
+                        closed_ = true;
+                        return;
+                    }
                     placeCell(glyphOf(kStandIn));  // cut by the right edge
                     return;
                 }
@@ -160,8 +176,10 @@ class LineCells {
     CellGlyph* cells_;
     int64_t first_;
     int64_t end_;
-    int64_t column_ = 0;          // cells of the whole line placed
+    int64_t column_;              // cells of the whole line placed
     int64_t lastCharacter_ = -1;  // the cell of the last character placed
+    bool wrapped_;
+    bool closed_ = false;
 };
 
 // The bytes at the start of a line shown from `offset` that continue a
@@ -180,90 +198,151 @@ int64_t cutCharacterRest(const uint8_t* line, int64_t length, int64_t offset) {
     return 0;
 }
 
-}  // namespace
+// What the text holds at one place: a character, a tab, or a blank of a run
+// that compression hides.
+struct TextStep {
+    enum Kind : uint8_t { character, tab, hidden } kind;
+    char32_t c;
+    int columns;  // of a character: 0 (a combining mark), 1 or 2
+    bool mark;    // a combining mark, which joins its character past a full line
+    int64_t next;
+};
 
-namespace {
-
-// Places the characters of UTF-16 text until the line is full or the text
-// ends; false when the line filled first.
-bool placeText16(LineCells& line, const uint8_t* source, int64_t n, int tabWidth, bool compress) {
-    auto blankOrTab = [](char16_t c) { return c == ' ' || c == '\t'; };
-    for (int64_t j = 0;; ++j) {
-        if (j >= n) {
-            return !line.full();
-        }
-        char16_t unit = unitAt(source, j);
-        if (line.full() && cellColumns(unit) != 0) {
-            return false;  // only combining marks go on past the end
-        }
-        if (compress && j > 0 && blankOrTab(unit) && blankOrTab(unitAt(source, j - 1))) {
-            // the rest of a run shows nothing
-        } else if (unit == '\t') {
-            line.placeTab(tabWidth);
-        } else {
-            char32_t c = unit;
-            if (isHighSurrogate(unit) && j + 1 < n && isLowSurrogate(unitAt(source, j + 1))) {
-                c = joinSurrogates(unit, unitAt(source, j + 1));
-                ++j;
-            }
-            line.placeCharacter(c);
-        }
-    }
-    return false;
+int columnsOf(char32_t c) {
+    int columns = cellColumns(c);
+    return columns == 0 || columns == 2 ? columns : 1;
 }
 
-bool placeText8(LineCells& shown, const uint8_t* line, int64_t lineLength, int64_t offset,
-                const Text8Reading& reading) {
-    auto blankOrTab = [](uint8_t c) { return c == ' ' || c == '\t'; };
-    const uint8_t* source = line + (offset < lineLength ? offset : lineLength);
-    int64_t n = lineLength - offset;
-    int64_t j = 0;
-    if (reading.utf8 && n > 0) {
-        int64_t cut = cutCharacterRest(line, lineLength, offset);
-        if (cut > 0) {
-            shown.placeCharacter(kStandIn);  // cut by the column offset
-            j = cut;
+bool blankOrTab(char32_t c) {
+    return c == ' ' || c == '\t';
+}
+
+// UTF-16 text read a character at a time.
+struct Reader16 {
+    const uint8_t* source;
+    int64_t n;
+    bool compress;
+
+    TextStep at(int64_t j) const {
+        char16_t unit = unitAt(source, j);
+        if (compress && j > 0 && blankOrTab(unit) && blankOrTab(unitAt(source, j - 1))) {
+            return {TextStep::hidden, 0, 0, false, j + 1};
         }
+        if (unit == '\t') {
+            return {TextStep::tab, '\t', 0, false, j + 1};
+        }
+        char32_t c = unit;
+        int64_t next = j + 1;
+        if (isHighSurrogate(unit) && j + 1 < n && isLowSurrogate(unitAt(source, j + 1))) {
+            c = joinSurrogates(unit, unitAt(source, j + 1));
+            next = j + 2;
+        }
+        int columns = columnsOf(c);
+        return {TextStep::character, c, columns, cellColumns(unit) == 0, next};
     }
-    for (;;) {
-        if (j >= n) {
-            return !shown.full();
-        }
+};
+
+// A line's bytes read a character at a time: valid UTF-8 sequences as their
+// characters under `utf8`, other bytes through the legacy code page; under
+// `plain` every byte is one cell, as the 8-bit panes show it.
+struct Reader8 {
+    const uint8_t* source;
+    int64_t n;
+    Text8Reading reading;
+    bool plain;
+
+    TextStep at(int64_t j) const {
         uint8_t byte = source[j];
-        if (shown.full()) {
-            // Only a combining mark (a UTF-8 character) goes on past the end.
-            char32_t mark = 0;
-            bool isMark =
-                reading.utf8 &&
-                utf8SequenceAt(source, static_cast<size_t>(n), static_cast<size_t>(j), mark) > 1 &&
-                cellColumns(mark) == 0;
-            if (!isMark) {
-                return false;
-            }
-        }
         if (reading.compress && j > 0 && blankOrTab(byte) && blankOrTab(source[j - 1])) {
-            ++j;  // the rest of a run shows nothing
-            continue;
+            return {TextStep::hidden, 0, 0, false, j + 1};
         }
         if (byte == '\t') {
-            shown.placeTab(reading.tabWidth);
-            ++j;
-            continue;
+            return {TextStep::tab, '\t', 0, false, j + 1};
+        }
+        if (plain) {
+            return {TextStep::character, byte, 1, false, j + 1};
         }
         char32_t c = 0;
         size_t length =
             reading.utf8 ? utf8SequenceAt(source, static_cast<size_t>(n), static_cast<size_t>(j), c)
                          : 0;
         if (length > 1) {
-            shown.placeCharacter(c);
-            j += static_cast<int64_t>(length);
-            continue;
+            int columns = columnsOf(c);
+            return {TextStep::character, c, columns, columns == 0,
+                    j + static_cast<int64_t>(length)};
         }
         // A single byte (ASCII in UTF-8 text too) through the legacy code page.
-        shown.placeCharacter(legacyByteShown(byte, reading.ansiCharset));
-        ++j;
+        c = legacyByteShown(byte, reading.ansiCharset);
+        return {TextStep::character, c, columnsOf(c), false, j + 1};
+    }
+};
+
+// Places the characters of the text from index `j` on until the line is
+// full or the text ends; false when the line filled first.
+template <typename Reader>
+bool placeText(LineCells& line, const Reader& reader, int64_t j, int tabWidth) {
+    for (;;) {
+        if (j >= reader.n) {
+            return !line.full();
+        }
+        TextStep step = reader.at(j);
+        if (line.closed() || (line.full() && !step.mark)) {
+            return false;  // only combining marks go on past the end
+        }
+        if (step.kind == TextStep::tab) {
+            line.placeTab(tabWidth);
+        } else if (step.kind == TextStep::character) {
+            line.placeCharacter(step.c, step.columns);
+        }
+        j = step.next;
+    }
+}
+
+// Where the screen line after the one that starts at `from` starts: the
+// first character that does not fit in its `width` cells, or a wide
+// character that its last cell would cut (unless it is the line's first),
+// or a tab that the edge cuts, shown on from the edge on.
+template <typename Reader>
+bool nextStart(const Reader& reader, int tabWidth, const TextStart& from, int width,
+               TextStart& next) {
+    int64_t end = from.firstCell + std::max(width, 1);
+    int64_t j = from.index;
+    int64_t cell = from.cell;
+    while (j < reader.n) {
+        TextStep step = reader.at(j);
+        bool joins = step.kind == TextStep::character && step.columns == 0 && cell > 0 &&
+                     (step.mark || cell < end);
+        if (step.kind == TextStep::hidden || joins) {
+            j = step.next;  // shows nothing, or a mark on the character before it
+            continue;
+        }
+        if (cell >= end) {
+            next = {j, cell, cell};
+            return true;
+        }
+        if (step.kind == TextStep::tab) {
+            int64_t after = cell + 1;
+            after += (tabWidth - after % tabWidth) % tabWidth;
+            if (after > end) {
+                next = {j, cell, end};
+                return true;
+            }
+            cell = after;
+        } else {
+            int columns = step.columns == 2 ? 2 : 1;
+            if (columns == 2 && cell + 2 > end && cell > from.firstCell) {
+                next = {j, cell, cell};
+                return true;
+            }
+            cell += columns;
+        }
+        j = step.next;
     }
     return false;
+}
+
+Reader8 reader8Of(const LineText& line) {
+    return {line.text, line.length, line.reading, line.form == LineText::Form::plain8};
 }
 
 // A line that never fills and keeps no cells: for counting them.
@@ -274,16 +353,36 @@ constexpr int64_t kNoEnd = INT64_MAX / 2;
 void layoutText16(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* source, int64_t n,
                   int tabWidth, bool compress) {
     LineCells line(cells, firstCell, width);
-    if (placeText16(line, source, n, tabWidth, compress)) {
+    if (placeText(line, Reader16{source, n, compress}, 0, tabWidth)) {
         line.fillBlanks();
     }
 }
 
 int64_t textCells16(const uint8_t* source, int64_t n, int tabWidth, bool compress) {
     LineCells line(nullptr, kNoEnd, 0);
-    placeText16(line, source, n, tabWidth, compress);
+    placeText(line, Reader16{source, n, compress}, 0, tabWidth);
     return line.column();
 }
+
+namespace {
+
+bool placeText8(LineCells& shown, const uint8_t* line, int64_t lineLength, int64_t offset,
+                const Text8Reading& reading) {
+    const uint8_t* source = line + (offset < lineLength ? offset : lineLength);
+    int64_t n = lineLength - offset;
+    int64_t j = 0;
+    if (reading.utf8 && n > 0) {
+        int64_t cut = cutCharacterRest(line, lineLength, offset);
+        if (cut > 0) {
+            shown.placeCharacter(kStandIn, 1);  // cut by the column offset
+            j = cut;
+        }
+    }
+    return placeText(shown, Reader8{source, std::max<int64_t>(n, 0), reading, false}, j,
+                     reading.tabWidth);
+}
+
+}  // namespace
 
 int64_t textCells8(const uint8_t* line, int64_t lineLength, const Text8Reading& reading) {
     LineCells shown(nullptr, kNoEnd, 0);
@@ -297,6 +396,25 @@ void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* 
     if (placeText8(shown, line, lineLength, offset, reading)) {
         shown.fillBlanks();
     }
+}
+
+void layoutWrappedLine(CellGlyph* cells, const TextStart& from, int width, const LineText& line) {
+    LineCells shown(cells, from.firstCell, width, from.cell, true);
+    bool ended = line.form == LineText::Form::utf16
+                     ? placeText(shown, Reader16{line.text, line.length, line.reading.compress},
+                                 from.index, line.reading.tabWidth)
+                     : placeText(shown, reader8Of(line), from.index, line.reading.tabWidth);
+    if (ended || shown.closed()) {
+        shown.fillBlanks();
+    }
+}
+
+bool nextWrapStart(const LineText& line, const TextStart& from, int width, TextStart& next) {
+    if (line.form == LineText::Form::utf16) {
+        return nextStart(Reader16{line.text, line.length, line.reading.compress},
+                         line.reading.tabWidth, from, width, next);
+    }
+    return nextStart(reader8Of(line), line.reading.tabWidth, from, width, next);
 }
 
 void showControlsAsGlyphs(CellGlyph* cells, int width) {

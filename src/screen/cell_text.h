@@ -40,6 +40,42 @@ void layoutText8(CellGlyph* cells, int64_t firstCell, int width, const uint8_t* 
 int64_t textCells16(const uint8_t* source, int64_t sourceLength, int tabWidth, bool compress);
 int64_t textCells8(const uint8_t* line, int64_t lineLength, const Text8Reading& reading);
 
+// Where a screen line of a wrapped line starts: the character laid out
+// first (its unit or byte in the line), the cell of the whole line laid out
+// in which it starts, and the first cell shown, past that one only within a
+// tab that the break cuts. A line's first screen line starts at all zero.
+struct TextStart {
+    int64_t index = 0;
+    int64_t cell = 0;
+    int64_t firstCell = 0;
+
+    bool operator==(const TextStart&) const = default;
+};
+
+// A line's text as a pane lays it out: UTF-16 units (`length` of them),
+// bytes read as layoutText8 reads them, or plain bytes of a cell each, as
+// the 8-bit panes show them. The tab width and compression of `reading`
+// hold for every form.
+struct LineText {
+    enum class Form { utf16, text8, plain8 };
+    const uint8_t* text;
+    int64_t length;
+    Form form;
+    Text8Reading reading;
+};
+
+// Exactly `width` cells of a wrapped line's screen line that starts at
+// `from` (utf16 and text8 forms): as layoutText16 and layoutText8 lay them
+// out, except that a wide character that the right edge would cut goes
+// whole to the next screen line and leaves its cell blank.
+void layoutWrappedLine(CellGlyph* cells, const TextStart& from, int width, const LineText& line);
+
+// Where the screen line after the one that starts at `from` starts, when
+// the line wraps every `width` cells (or one cell before, where a wide
+// character would straddle the break); combining marks stay with their
+// character. False when the text ends on the screen line of `from`.
+bool nextWrapStart(const LineText& line, const TextStart& from, int width, TextStart& next);
+
 // Control characters (U+0001-U+001F, U+007F) of laid-out cells become the
 // screen glyphs of code page 437, as control bytes show in the OEM set.
 void showControlsAsGlyphs(CellGlyph* cells, int width);

@@ -1,5 +1,7 @@
 #include "screen/match_marks.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/console/console.h"
@@ -57,11 +59,27 @@ void applyMarks(int row, int column, const std::vector<bool>& marked) {
     console().writeAttributes(attributes.data(), width, row, column);
 }
 
-void markRow(int row, int column, int width, const std::u32string& pattern, bool fold) {
-    std::vector<char32_t> cells(static_cast<size_t>(width));
-    console().readShown(cells.data(), static_cast<uint32_t>(width), row, column);
-    std::vector<ShownCharacter> shown = shownCharacters(cells.data(), width, fold);
-    std::vector<bool> marked(static_cast<size_t>(width), false);
+// One pane row of a run of them that shows a row's text on.
+struct ShownRow {
+    int row;
+    int cells;  // of the text: the rest of the row is left blank by a wrap
+};
+
+// Marks every place where the characters shown on the pane rows, read on
+// from one to the next (a wrapped row's screen lines), read `pattern`.
+void markRows(const std::vector<ShownRow>& rows, int column, int width,
+              const std::u32string& pattern, bool fold) {
+    std::vector<char32_t> cells;
+    std::vector<int> rowOfCell;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<char32_t> read(static_cast<size_t>(width));
+        console().readShown(read.data(), static_cast<uint32_t>(width), rows[r].row, column);
+        cells.insert(cells.end(), read.begin(), read.begin() + rows[r].cells);
+        rowOfCell.insert(rowOfCell.end(), static_cast<size_t>(rows[r].cells), static_cast<int>(r));
+    }
+    std::vector<ShownCharacter> shown =
+        shownCharacters(cells.data(), static_cast<int>(cells.size()), fold);
+    std::vector<bool> marked(cells.size(), false);
     bool any = false;
     size_t m = pattern.size();
     for (size_t start = 0; start + m <= shown.size(); ++start) {
@@ -79,9 +97,31 @@ void markRow(int row, int column, int width, const std::u32string& pattern, bool
             }
         }
     }
-    if (any) {
-        applyMarks(row, column, marked);
+    if (!any) {
+        return;
     }
+    size_t first = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<bool> row(static_cast<size_t>(width), false);
+        std::copy(marked.begin() + static_cast<std::ptrdiff_t>(first),
+                  marked.begin() + static_cast<std::ptrdiff_t>(first) + rows[r].cells, row.begin());
+        first += static_cast<size_t>(rows[r].cells);
+        if (std::find(row.begin(), row.end(), true) != row.end()) {
+            applyMarks(rows[r].row, column, row);
+        }
+    }
+}
+
+// Whether a side's text goes on from one screen line to the next: the next
+// shows more of the same row from a cell further on.
+bool continues(const ScreenSpan& lines, size_t index, int side) {
+    if (!lines.wrapped || index + 1 >= lines.lines.size()) {
+        return false;
+    }
+    const ScreenLine& line = lines.lines[index];
+    const ScreenLine& next = lines.lines[index + 1];
+    return line.folded == 0 && next.folded == 0 && next.row == line.row &&
+           next.part == line.part + 1 && next.starts[side].firstCell > line.starts[side].firstCell;
 }
 
 }  // namespace
@@ -102,13 +142,27 @@ void markMatches(const PaneGeometry& g, const RowFormat& format, const ScreenSpa
         pattern.push_back(foldShown(c, fold));
     }
     const int panes[2][2] = {{g.leftRow, g.leftColumn}, {g.rightRow, g.rightColumn}};
-    for (const auto& pane : panes) {
+    for (int side = 0; side < 2; ++side) {
+        const auto& pane = panes[side];
         for (int i = 0; i < contentRows; ++i) {
             size_t index = static_cast<size_t>(i);
             if (index < lines.lines.size() && lines.lines[index].folded > 0) {
                 continue;
             }
-            markRow(pane[0] + 1 + i, pane[1] + 1 + area.numberWidth, area.textWidth, pattern, fold);
+            // The screen lines of a wrapped row are read as one text, so
+            // that a match that a break splits is marked on both.
+            std::vector<ShownRow> rows;
+            int width = area.textWidth;
+            while (i + 1 < contentRows && continues(lines, static_cast<size_t>(i), side)) {
+                const ScreenLine& line = lines.lines[static_cast<size_t>(i)];
+                const ScreenLine& next = lines.lines[static_cast<size_t>(i) + 1];
+                int64_t shown = next.starts[side].firstCell - line.starts[side].firstCell;
+                rows.push_back(
+                    {pane[0] + 1 + i, static_cast<int>(std::min<int64_t>(shown, width))});
+                ++i;
+            }
+            rows.push_back({pane[0] + 1 + i, width});
+            markRows(rows, pane[1] + 1 + area.numberWidth, width, pattern, fold);
         }
     }
 }

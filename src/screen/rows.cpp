@@ -17,18 +17,19 @@ const char kHexDigits[] = "0123456789ABCDEF";
 
 // The `width` cells from cell `first` on of the line laid out from its start.
 template <typename C, typename Get>
-C* expandTabs(C* destination, int64_t first, int width, Get sourceAt, int64_t n, int tabWidth,
-              bool compress) {
+C* expandTabs(C* destination, const TextStart& from, int width, Get sourceAt, int64_t n,
+              int tabWidth, bool compress) {
     auto blankOrTab = [](char16_t c) { return c == ' ' || c == '\t'; };
+    int64_t first = from.firstCell;
     int64_t end = first + std::max(width, 0);
-    int64_t column = 0;  // cells of the whole line laid out
+    int64_t column = from.cell;  // cells of the whole line laid out
     auto put = [&](char16_t c) {
         if (column >= first) {
             destination[column - first] = static_cast<C>(c);
         }
         ++column;
     };
-    for (int64_t j = 0; column < end; ++j) {
+    for (int64_t j = from.index; column < end; ++j) {
         if (j >= n) {
             std::fill(destination + std::max(column, first) - first, destination + width, C{' '});
             break;
@@ -56,6 +57,8 @@ struct Side {
     int column;  // the pane's frame column
     int row;     // the pane's frame row
     bool utf16File;
+    LineText line;    // how its text is laid out
+    TextStart start;  // where its text starts on a wrapped screen line
 };
 
 struct Layout {
@@ -85,10 +88,10 @@ uint64_t largestRecordOffset(uint32_t largestFileSize, int32_t recordLength) {
 }
 
 // Where a pane row's text starts: past the characters scrolled off to the
-// left, from this cell of the rest laid out.
+// left, or on a wrapped row from each side's start (the offset then 0).
 struct ShownFrom {
     uint32_t columnOffset;
-    uint32_t firstCell;
+    bool wrapped;
 };
 
 Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
@@ -201,10 +204,11 @@ void buildDisplayLine(const Side& side, ShownFrom from, const Layout& layout, Ch
         return;
     }
     int64_t sourceLength = static_cast<int64_t>(side.length) - from.columnOffset;
-    int tab = layout.view.tabWidth;
+    int tab = side.line.reading.tabWidth;
     bool compress = layout.view.compressWhiteSpace;
     const uint8_t* start = side.text + (sourceLength > 0 ? from.columnOffset : 0);
-    expandTabs8(line8, from.firstCell, width, start, sourceLength, tab, compress);
+    expandTabs8(line8, from.wrapped ? side.start : TextStart{}, width, start, sourceLength, tab,
+                compress);
     convertLine8(line8, width, layout.view.ansiCharset, out);
 }
 
@@ -246,17 +250,21 @@ void drawGlyphTexts(const Side sides[2], int32_t match, ShownFrom from, const La
     int tab = layout.view.tabWidth;
     bool compress = layout.view.compressWhiteSpace;
     for (int s = 0; s < 2; ++s) {
+        if (from.wrapped) {
+            layoutWrappedLine(lines[s], sides[s].start, width, sides[s].line);
+            continue;
+        }
         if (!layout.decoded) {
             Text8Reading reading{(layout.utf8Sides & (1u << s)) != 0, layout.view.ansiCharset, tab,
                                  compress};
-            layoutText8(lines[s], from.firstCell, width, sides[s].text, sides[s].length,
-                        from.columnOffset, reading);
+            layoutText8(lines[s], 0, width, sides[s].text, sides[s].length, from.columnOffset,
+                        reading);
             continue;
         }
         int64_t sourceLength = static_cast<int64_t>(sides[s].length) - from.columnOffset;
         const uint8_t* start =
             sides[s].text + 2 * static_cast<uint64_t>(sourceLength > 0 ? from.columnOffset : 0);
-        layoutText16(lines[s], from.firstCell, width, start, sourceLength, tab, compress);
+        layoutText16(lines[s], 0, width, start, sourceLength, tab, compress);
     }
     bool same[2][kDisplayLineCapacity];
     bool highlight = layout.view.highlightDiffChars && match == 0;
@@ -378,9 +386,15 @@ void drawFoldLine(const Side sides[2], uint32_t folded, const Layout& layout, in
 
 char* expandTabs8(char* destination, int64_t firstCell, int width, const uint8_t* source,
                   int64_t sourceLength, int tabWidth, bool compress) {
+    return expandTabs8(destination, TextStart{0, 0, firstCell}, width, source, sourceLength,
+                       tabWidth, compress);
+}
+
+char* expandTabs8(char* destination, const TextStart& from, int width, const uint8_t* source,
+                  int64_t sourceLength, int tabWidth, bool compress) {
     return expandTabs(
-        destination, firstCell, width, [source](int64_t j) { return char16_t{source[j]}; },
-        sourceLength, tabWidth, compress);
+        destination, from, width, [source](int64_t j) { return char16_t{source[j]}; }, sourceLength,
+        tabWidth, compress);
 }
 
 char* formatHex8(char* destination, int width, const uint8_t* bytes, uint32_t count) {
@@ -409,15 +423,18 @@ char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, ui
     return destination;
 }
 
-int64_t lineCells(const LineRecord& line, int side, const RowFormat& format) {
+LineText lineTextOf(const LineRecord& line, int side, const RowFormat& format) {
     const ViewOptions& view = format.view;
     int tab = std::clamp(view.tabWidth, 1, 9);
-    if (format.encodingFlags != 0) {
-        return textCells16(line.text, line.length, tab, view.compressWhiteSpace);
-    }
     Text8Reading reading{(format.utf8Sides & (1u << side)) != 0, view.ansiCharset, tab,
                          view.compressWhiteSpace};
-    return textCells8(line.text, line.length, reading);
+    LineText text{line.text, line.length, LineText::Form::text8, reading};
+    if (format.encodingFlags != 0) {
+        text.form = LineText::Form::utf16;
+    } else if (format.utf8Sides == 0) {
+        text.form = LineText::Form::plain8;  // neither side needs glyphs
+    }
+    return text;
 }
 
 TextArea textAreaOf(const PaneGeometry& geometry, const RowFormat& format) {
@@ -463,8 +480,22 @@ void renderRows(const PaneGeometry& g, const RowView& rows, const ScreenSpan& li
     }
     for (int i = 0; i < contentRows; ++i) {
         Side sides[2] = {
-            {nullptr, 0, 0, g.leftColumn, g.leftRow, (format.encodingFlags & leftUtf16) != 0},
-            {nullptr, 0, 0, g.rightColumn, g.rightRow, (format.encodingFlags & rightUtf16) != 0},
+            {nullptr,
+             0,
+             0,
+             g.leftColumn,
+             g.leftRow,
+             (format.encodingFlags & leftUtf16) != 0,
+             {},
+             {}},
+            {nullptr,
+             0,
+             0,
+             g.rightColumn,
+             g.rightRow,
+             (format.encodingFlags & rightUtf16) != 0,
+             {},
+             {}},
         };
         size_t index = static_cast<size_t>(i);
         if (index >= lines.lines.size() || lines.lines[index].row >= rows.count()) {
@@ -482,10 +513,12 @@ void renderRows(const PaneGeometry& g, const RowView& rows, const ScreenSpan& li
             sides[s].text = record.text;
             sides[s].length = record.length;
             sides[s].lineNumber = record.lineNumber;
+            sides[s].line = lineTextOf(record, s, format);
+            sides[s].start = line.starts[s];
         }
         if ((mask & kRepaintNumbers) && layout.numberWidth > 0) {
             for (const Side& side : sides) {
-                if (line.firstCell > 0) {
+                if (line.part > 0) {
                     drawContinuationMark(side, side.row + 1 + i, layout);
                 } else {
                     drawNumber(side, side.row + 1 + i, layout);
@@ -493,7 +526,7 @@ void renderRows(const PaneGeometry& g, const RowView& rows, const ScreenSpan& li
             }
         }
         if (mask & kRepaintText) {
-            drawTexts(sides, rows.matches(k) ? 1 : 0, {columnOffset, line.firstCell}, layout, i);
+            drawTexts(sides, rows.matches(k) ? 1 : 0, {columnOffset, lines.wrapped}, layout, i);
         }
     }
 }

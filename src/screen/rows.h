@@ -50,15 +50,15 @@ struct HexByteCells {
 };
 bool hexByteCells(const TextArea& area, bool utf16File, uint32_t index, HexByteCells& cells);
 
-// The cells a side's line takes laid out whole in text mode, as the panes
-// show it from cell 0 (tabs, wide characters, combining marks, compression).
-int64_t lineCells(const LineRecord& line, int side, const RowFormat& format);
+// How the panes lay out a side's line in text mode: the form of its text
+// (UTF-16, bytes shown as glyphs, plain bytes), tab width and compression.
+LineText lineTextOf(const LineRecord& line, int side, const RowFormat& format);
 
 // Draws the screen lines of `lines` into the panes' text rows from the top,
 // the parts that `mask` names; a pane row past the span's end or showing no
-// row (past the last one) is blank. A line from a first cell past 0 is the
-// continuation of a wrapped row: its number column carries a mark instead
-// of the line number.
+// row (past the last one) is blank. A screen line past a wrapped row's first
+// is its continuation: its number column carries a mark instead of the line
+// number.
 void renderRows(const PaneGeometry& geometry, const RowView& rows, const ScreenSpan& lines,
                 uint32_t columnOffset, unsigned mask, const RowFormat& format);
 
@@ -67,6 +67,10 @@ void renderRows(const PaneGeometry& geometry, const RowView& rows, const ScreenS
 // compression a run of blanks and tabs shown as its first character; blanks
 // past the end of the source.
 char* expandTabs8(char* destination, int64_t firstCell, int width, const uint8_t* source,
+                  int64_t sourceLength, int tabWidth, bool compress);
+// The same from a character past the source's start: `from` says which, the
+// cell it starts in and the first cell kept.
+char* expandTabs8(char* destination, const TextStart& from, int width, const uint8_t* source,
                   int64_t sourceLength, int tabWidth, bool compress);
 char* formatHex8(char* destination, int width, const uint8_t* bytes, uint32_t count);
 char16_t* formatHex16(char16_t* destination, int width, const uint8_t* units, uint32_t count);

@@ -1,19 +1,24 @@
 // The lines of a pane's text area and the part of the rows each one shows.
-// A screen line shows one row from a first cell of that row's laid-out text
-// on, or stands for a stretch of identical rows that the view hides (a fold
-// line). Which screen lines follow one another is the run's to say
-// (app/view_position.cpp): it hands the renderer the span the panes show.
+// A screen line shows one row, or one part of a row that wraps onto several
+// screen lines (from where each side's text starts on it), or stands for a
+// stretch of identical rows that the view hides (a fold line). Which screen lines follow one
+// another is the run's to say (app/view_position.cpp): it hands the renderer the span the panes
+// show.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// One screen line: the row it shows and the first cell of the row's text
-// shown on it; a fold line stands for `folded` rows from `row` on instead.
+#include "screen/cell_text.h"
+
+// One screen line: the row it shows and which of the row's screen lines it
+// is (past 0 only while long lines wrap), with where each side's text starts
+// on it; a fold line stands for `folded` rows from `row` on instead.
 struct ScreenLine {
     uint32_t row = 0;
-    uint32_t firstCell = 0;
+    uint64_t part = 0;
     uint32_t folded = 0;
+    TextStart starts[2];
 
     bool operator==(const ScreenLine&) const = default;
 };
@@ -22,13 +27,14 @@ struct ScreenLine {
 // the last one are blank.
 struct ScreenSpan {
     std::vector<ScreenLine> lines;
+    bool wrapped = false;  // long lines wrap: each side's text from its start
 };
 
 // `count` rows from `first` on, each on one screen line from cell 0.
 inline ScreenSpan consecutiveRows(uint32_t first, int count) {
     ScreenSpan span;
     for (int i = 0; i < count; ++i) {
-        span.lines.push_back({first + static_cast<uint32_t>(i), 0, 0});
+        span.lines.push_back({first + static_cast<uint32_t>(i), 0, 0, {}});
     }
     return span;
 }

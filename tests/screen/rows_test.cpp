@@ -153,7 +153,7 @@ TEST_F(RowsTest, FoldLines) {
     };
     for (const auto& c : cases) {
         view.hexMode = c.hex;
-        lines.lines = {{0, 0, c.folded}, {7, 0, 0}, {8, 0, 0}};
+        lines.lines = {{0, 0, c.folded, {}}, {7, 0, 0, {}}, {8, 0, 0, {}}};
         render(kSideBySide, 3);
         std::string label(c.label);
         std::string fold = rule + rule + label;
