@@ -17,6 +17,7 @@
 #include "app/program_flow.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/memory_console.h"
+#include "screen/match_marks.h"
 #include "settings/settings_block.h"
 #include "support/program_runner.h"
 #include "support/program_state.h"
@@ -1088,6 +1089,126 @@ TEST_F(InteractiveTest, WrappedLinesAtTwoHundredBySixty) {
     EXPECT_EQ(textColumns(screen.screens[4].rowText(1), 1, 8), "1 first ");
     EXPECT_EQ(textColumns(screen.screens[4].rowText(2), 1, 5), "2 e\u0301a");
     EXPECT_EQ(textColumns(screen.screens[4].rowText(3), 1, 6), "3 last");
+}
+
+// While lines wrap, Space brings the screen line of the first differing
+// character of a long line into view with context above it, and a search
+// the screen line of its match, a match that a break splits marked on both
+// screen lines. Stacked panes show two text rows at 40x10 (no context) and
+// 27 at 200x60 (three rows of context).
+TEST_F(InteractiveTest, WrappedDifferenceAndMatchDeepInALongLine) {
+    std::string json;
+    for (int k = 0; json.size() < 50000; ++k) {
+        json += "{\"id\":" + std::to_string(k) + "},";
+    }
+    std::string changed = json;
+    changed[25235] = '#';
+    dir.write("left", json + "\n");
+    dir.write("right", changed + "\n");
+    struct Size {
+        int columns, rows, textRows, context;
+    };
+    for (Size size : {Size{40, 10, 2, 0}, Size{200, 60, 27, 3}}) {
+        size_t width = static_cast<size_t>(size.columns) - 4;  // the frame, "1 " or "» "
+        // A match that the break after its screen line splits.
+        std::string match;
+        size_t at = 0;
+        for (int k = 2000; k < 4000; ++k) {
+            match = "\"id\":" + std::to_string(k) + "}";
+            at = json.find(match);
+            if (at % width + match.size() > width && at % width + 2 < width) {
+                break;
+            }
+        }
+        ASSERT_GT(at % width + match.size(), width);
+        ScreenRecordingConsole screen(size.columns, size.rows);
+        likeATerminal(screen);
+        screen.pushCharacter('t');   // no taller than the terminal
+        screen.pushVirtualKey(118);  // F7: the terminal is the largest size
+        screen.pushCharacter(' ');
+        screen.pushVirtualKey(36);  // Home
+        screen.pushCharacter('/');
+        for (char c : match) {
+            screen.pushCharacter(static_cast<char16_t>(c));
+        }
+        screen.pushVirtualKey(13);
+        screen.pushCharacter('q');
+        EXPECT_EQ(run(screen, {"--wrap", "left", "right"}), 1);
+        // A screen at each key read: screens[3] at Home, after Space.
+        ASSERT_GE(screen.screens.size(), 6 + match.size());
+        // The text a pane shows, its rows one after the other.
+        auto paneText = [&](const MemoryConsole& shown, int firstRow) {
+            std::string text;
+            for (int r = firstRow; r < firstRow + size.textRows; ++r) {
+                text += textColumns(shown.rowText(r), 3, static_cast<int>(width));
+            }
+            return text;
+        };
+        size_t shownText = width * static_cast<size_t>(size.textRows);
+        size_t context = static_cast<size_t>(size.context);
+        // After Space the lower pane shows the changed character's screen
+        // line below its context.
+        size_t part = 25235 / width;
+        EXPECT_EQ(paneText(screen.screens[3], size.textRows + 2),
+                  changed.substr((part - context) * width, shownText))
+            << size.columns;
+        // After the search the upper pane shows the match's first screen line
+        // below its context, the match marked on it and on the next.
+        const MemoryConsole& found = screen.screens.back();
+        part = at / width;
+        EXPECT_EQ(paneText(found, 1), json.substr((part - context) * width, shownText))
+            << size.columns;
+        int row = 1 + size.context;
+        int column = 3 + static_cast<int>(at % width);
+        uint16_t mark = matchMarkColour(found.attributeAt(row, column - 1));
+        for (size_t k = 0; k < match.size(); ++k) {
+            int cell = column + static_cast<int>(k);
+            int markedRow = cell < 3 + static_cast<int>(width) ? row : row + 1;
+            int markedColumn = markedRow == row ? cell : cell - static_cast<int>(width);
+            EXPECT_EQ(found.attributeAt(markedRow, markedColumn), mark) << size.columns << " " << k;
+        }
+        int after = column + static_cast<int>(match.size()) - static_cast<int>(width);
+        EXPECT_NE(found.attributeAt(row + 1, after), mark) << size.columns;
+    }
+}
+
+// A wide character that would straddle a break goes whole to the next screen
+// line, its cell left blank, in both panes, which stay in step. Side by side
+// at 40x10 each text area is 16 cells wide.
+TEST_F(InteractiveTest, WrappedWideCharacterMovesWholeToTheNextScreenLine) {
+    std::string wide;
+    for (int k = 0; k < 10; ++k) {
+        wide += "\xE6\xBC\xA2";  // U+6F22
+    }
+    dir.write("left", "a" + wide + "\nend\n");
+    dir.write("right", "b" + wide + "\nend\n");
+    ScreenRecordingConsole screen(40, 10);
+    likeATerminal(screen);
+    screen.pushCharacter('t');   // no taller than the terminal
+    screen.pushVirtualKey(118);  // F7: the terminal is the largest size
+    screen.pushCharacter('q');
+    EXPECT_EQ(run(screen, {"-v", "--wrap", "left", "right"}), 1);
+    ASSERT_EQ(screen.screens.size(), 3u);
+    const MemoryConsole& shown = screen.screens[2];
+    // The text area of each pane from its fourth column on, a cell each.
+    auto cells = [&](int row, int pane) {
+        std::string text;
+        for (int k = 0; k < 16; ++k) {
+            std::string cell = shown.cellText(row, 3 + 20 * pane + k);
+            text += cell.empty() ? "_" : cell;  // the right half of a wide character
+        }
+        return text;
+    };
+    for (int pane : {0, 1}) {
+        std::string wideCells;
+        for (int k = 0; k < 7; ++k) {
+            wideCells += "\u6F22_";
+        }
+        EXPECT_EQ(cells(1, pane), (pane == 0 ? "a" : "b") + wideCells + " ") << pane;
+        EXPECT_EQ(cells(2, pane), "\u6F22_\u6F22_\u6F22_          ") << pane;
+        EXPECT_EQ(shown.cellText(2, 1 + 20 * pane), "\u00BB") << pane;
+        EXPECT_EQ(textColumns(shown.rowText(3), 1 + 20 * pane, 5), "2 end") << pane;
+    }
 }
 
 // Without wrapping, search and Space scroll sideways to the match or the
