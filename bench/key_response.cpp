@@ -7,9 +7,10 @@
 //       20 presses of space, then 20 of Page Down.
 //   key_response <left file> <right file> [--rounds=N] key ...
 //       the keys in turn, N rounds (default 5) after one round that warms
-//       up, and each key's median and worst over the rounds. A key that
+//       up, and each key's median and worst over the rounds, beside its
+//       press in the warm-up round. A key that
 //       toggles, given twice (c c), is measured both ways. Keys: a letter or
-//       digit as typed (f folds, r wraps), space, pgdn, end, home, up, down,
+//       digit as typed (f folds, r wraps), space, pgdn, pgup, end, home, up, down,
 //       minus, F7, F8, F9, alt1 ... alt9, alts.
 #include <algorithm>
 #include <chrono>
@@ -73,6 +74,8 @@ bool pushNamedKey(MemoryConsole& screen, const std::string& name) {
         screen.pushCharacter(u' ');
     } else if (name == "pgdn") {
         screen.pushVirtualKey(34);
+    } else if (name == "pgup") {
+        screen.pushVirtualKey(33);
     } else if (name == "end") {
         screen.pushVirtualKey(35);
     } else if (name == "home") {
@@ -169,6 +172,10 @@ int main(int argc, char** argv) {
             }
             std::string name = keys[j] + " (" + std::to_string(j + 1) + ")";
             report(name.c_str(), times);
+            // The warm-up round's press: what a key costs the first time,
+            // before anything it keeps for the next one.
+            std::printf("%-10s first press %.2f ms\n", "",
+                        milliseconds(screen.reads[j + 1] - screen.reads[j]));
             // Processor time counts both cores: it shows the work apart from
             // the waits of a busy machine.
             std::printf("%-10s processor time, median %.2f ms\n", "", median(cpu));

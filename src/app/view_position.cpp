@@ -268,6 +268,34 @@ ScreenSpan shownLines(const CompareRun& run) {
     return span;
 }
 
+namespace {
+
+// While lines wrap the scroll indicator counts rows in shares: a row is
+// kRowShares (fewer on files of very many rows), and a screen line of a row
+// that wraps its share of them. Counting every screen line above the top one
+// would lay out every line above it at each key; within a row, the share
+// follows the screen lines.
+constexpr uint64_t kRowShares = 1024;
+
+// The shares of a row that one of its screen lines takes.
+uint64_t lineShare(const CompareRun& run, const ScreenLine& line, uint64_t share) {
+    if (line.folded != 0) {
+        return share;
+    }
+    return std::max<uint64_t>(1, share / wrappedLines(run, line.row));
+}
+
+// Where a screen line stands in shares of a row.
+uint64_t wrappedPosition(const CompareRun& run, const ScreenLine& line, uint64_t share) {
+    uint64_t position = lineIndexOf(run, line.row) * share;
+    if (line.folded == 0 && line.part > 0) {
+        position += line.part * share / wrappedLines(run, line.row);
+    }
+    return position;
+}
+
+}  // namespace
+
 void drawScrollPosition(const CompareRun& run, const Palette& palette) {
     const PaneGeometry& g = run.geometry;
     int rows = run.windowSizes.requestedSize.rows;
@@ -283,6 +311,19 @@ void drawScrollPosition(const CompareRun& run, const Palette& palette) {
         return static_cast<uint32_t>(std::min<uint64_t>(v, UINT32_MAX));
     };
     uint32_t visible = static_cast<uint32_t>(std::max(g.paneHeight, 0));
+    if (wrapping(run)) {
+        // In shares of a row: the rows above, and the part of the top row's
+        // screen lines above the top line.
+        uint64_t share = std::clamp<uint64_t>(UINT32_MAX / (total + 2), 1, kRowShares);
+        top = wrappedPosition(run, topScreenLine(run), share);
+        total = wrappedPosition(run, limitLine(run), share);
+        ScreenSpan shown = shownLines(run);
+        if (!shown.lines.empty()) {
+            const ScreenLine& last = shown.lines.back();
+            uint64_t end = wrappedPosition(run, last, share) + lineShare(run, last, share);
+            visible = narrow(std::max<uint64_t>(end > top ? end - top : 0, 1));
+        }
+    }
     if (run.settings.horizontalSplit == 0) {
         drawScrollIndicator(g.leftColumn + 1, indicatorRow, g.paneWidth - 2, 1, narrow(total),
                             visible, narrow(top), palette);
@@ -379,13 +420,9 @@ uint64_t firstDifferingCharacter(const CompareRun& run, uint32_t row) {
     LineRecord left = rows.line(row, 0);
     LineRecord right = rows.line(row, 1);
     size_t unit = run.encodingFlags != 0 ? 2 : 1;
-    uint64_t shorter = std::min(left.length, right.length);
-    uint64_t k = 0;
-    while (k < shorter &&
-           std::equal(left.text + k * unit, left.text + (k + 1) * unit, right.text + k * unit)) {
-        ++k;
-    }
-    return k;
+    size_t shorter = std::min(left.length, right.length) * unit;
+    const uint8_t* differs = std::mismatch(left.text, left.text + shorter, right.text).first;
+    return static_cast<uint64_t>(differs - left.text) / unit;
 }
 
 // Brings the first differing character of a row into view.

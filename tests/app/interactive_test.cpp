@@ -1092,10 +1092,10 @@ TEST_F(InteractiveTest, WrappedLinesAtTwoHundredBySixty) {
 }
 
 // While lines wrap, Space brings the screen line of the first differing
-// character of a long line into view with context above it, and a search
-// the screen line of its match, a match that a break splits marked on both
-// screen lines. Stacked panes show two text rows at 40x10 (no context) and
-// 27 at 200x60 (three rows of context).
+// character of a long line into view with context above it (the scroll
+// indicator following the screen lines), and a search the screen line of
+// its match, a match that a break splits marked on both screen lines. Stacked panes show two text
+// rows at 40x10 (no context) and 27 at 200x60 (three rows of context).
 TEST_F(InteractiveTest, WrappedDifferenceAndMatchDeepInALongLine) {
     std::string json;
     for (int k = 0; json.size() < 50000; ++k) {
@@ -1152,6 +1152,11 @@ TEST_F(InteractiveTest, WrappedDifferenceAndMatchDeepInALongLine) {
         EXPECT_EQ(paneText(screen.screens[3], size.textRows + 2),
                   changed.substr((part - context) * width, shownText))
             << size.columns;
+        // The scroll indicator on the bottom border counts the screen lines
+        // of the one row: its thumb stands half way along.
+        std::string border = screen.screens[3].rowText(2 * size.textRows + 2);
+        size_t thumb = border.find("\u2550") / std::string("\u2550").size();
+        EXPECT_NEAR(static_cast<double>(thumb) / (size.columns - 2), 0.5, 0.05) << border;
         // After the search the upper pane shows the match's first screen line
         // below its context, the match marked on it and on the next.
         const MemoryConsole& found = screen.screens.back();
