@@ -41,10 +41,12 @@ void switchHexMode(CompareRun& run) {
         uint32_t recordLength =
             run.hexRecordLength > 0 ? static_cast<uint32_t>(run.hexRecordLength) : 1;
         run.topRow = static_cast<uint32_t>(distance / recordLength);
+        run.topPart = 0;
     } else {
         // The scroll limit is still hex mode's: the alignment of the text
         // that follows pulls the row back within its own.
         run.topRow = run.textRowBeforeHex;
+        run.topPart = 0;
     }
     run.columnOffset &= ~1u;
     run.relayoutPending = true;

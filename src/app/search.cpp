@@ -464,6 +464,7 @@ void goToLine(CompareRun& run) {
     uint32_t row = rows.rowOfLine(target.side, line);
     if (row >= rows.count()) {
         run.topRow = run.scrollLimit;
+        run.topPart = run.limitPart;
         run.repaintMask = kRepaintNumbers | kRepaintText;
         return;
     }
