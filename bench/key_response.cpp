@@ -10,12 +10,16 @@
 //       up, and each key's median and worst over the rounds, beside its
 //       press in the warm-up round. A key that
 //       toggles, given twice (c c), is measured both ways. Keys: a letter or
-//       digit as typed (f folds, r wraps), space, pgdn, pgup, end, home, up, down,
-//       minus, F7, F8, F9, alt1 ... alt9, alts.
+//       digit as typed (f folds, r wraps), space, pgdn, pgup, end, home, up,
+//       down, minus, F7, F8, F9, alt1 ... alt9, alts; /TEXT (search: / then
+//       the text and Enter) and gN (go to line N: g, the number and Enter),
+//       each timed from its last key to the read after it.
+// The peak resident memory of the run is printed last.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -67,9 +71,27 @@ void report(const char* name, const std::vector<double>& times) {
                 sorted[sorted.size() / 2], sorted.back());
 }
 
-// Scripts the key of that name; false for a name it does not know.
-bool pushNamedKey(MemoryConsole& screen, const std::string& name) {
+// Types a prompt's command key, its text and Enter; the number of keys.
+int pushPrompt(MemoryConsole& screen, char command, const std::string& text) {
+    screen.pushCharacter(static_cast<char16_t>(command));
+    for (char c : text) {
+        screen.pushCharacter(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+    screen.pushVirtualKey(13);
+    return static_cast<int>(text.size()) + 2;
+}
+
+// Scripts the key of that name; the number of keys it types, 0 for a name it
+// does not know.
+int pushNamedKey(MemoryConsole& screen, const std::string& name) {
     const int alt = 1024;
+    if (name.size() > 1 && name[0] == '/') {
+        return pushPrompt(screen, '/', name.substr(1));
+    }
+    if (name.size() > 1 && name[0] == 'g' &&
+        name.find_first_not_of("0123456789", 1) == std::string::npos) {
+        return pushPrompt(screen, 'g', name.substr(1));
+    }
     if (name == "space") {
         screen.pushCharacter(u' ');
     } else if (name == "pgdn") {
@@ -96,9 +118,25 @@ bool pushNamedKey(MemoryConsole& screen, const std::string& name) {
     } else if (name.size() == 1 && name[0] != 'q' && name[0] > ' ' && name[0] < 127) {
         screen.pushCharacter(static_cast<char16_t>(name[0]));
     } else {
-        return false;
+        return 0;
     }
-    return true;
+    return 1;
+}
+
+// The peak resident memory of the process so far, in KiB.
+long peakResidentKiB() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long peak = 0;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, "VmHWM:", 6) == 0) {
+            peak = std::atol(line + 6);
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return peak;
 }
 
 }  // namespace
@@ -121,6 +159,7 @@ int main(int argc, char** argv) {
     }
     const int presses = 20;
     TimingConsole screen(160, 50);
+    std::vector<int> keyStarts;  // the keys each named key types, in order
     if (keys.empty()) {
         for (int k = 0; k < presses; ++k) {
             screen.pushCharacter(u' ');
@@ -131,10 +170,13 @@ int main(int argc, char** argv) {
     } else {
         for (int round = 0; round <= rounds; ++round) {
             for (const std::string& key : keys) {
-                if (!pushNamedKey(screen, key)) {
+                int typed = pushNamedKey(screen, key);
+                if (typed == 0) {
                     std::fprintf(stderr, "key_response: no key named %s\n", key.c_str());
                     return 2;
                 }
+                // The read where each key begins.
+                keyStarts.push_back(typed);
             }
         }
     }
@@ -154,32 +196,45 @@ int main(int argc, char** argv) {
     runProgram(3, argv16.data(), RunEnvironment{});
     setConsole(nullptr);
     if (!keys.empty()) {
-        size_t wanted = (static_cast<size_t>(rounds) + 1) * keys.size() + 1;
-        if (screen.reads.size() < wanted) {
+        // The read that begins each named key: the first read is the first
+        // screen's; each key's keys are read in turn.
+        std::vector<size_t> begins;
+        size_t read = 0;
+        for (int typed : keyStarts) {
+            begins.push_back(read);
+            read += static_cast<size_t>(typed);
+        }
+        begins.push_back(read);
+        if (screen.reads.size() < read + 1) {
             std::fprintf(stderr, "the run ended early\n");
             return 1;
         }
         std::printf("first screen (load, align, paint): %.1f ms, processor time %.1f ms\n",
                     milliseconds(screen.reads[0] - start), screen.cpuReads[0] - cpuStart);
-        // Round 0 warms up; press j of round r is read r * keys + j + 1.
+        // Round 0 warms up.
         for (size_t j = 0; j < keys.size(); ++j) {
             std::vector<double> times;
             std::vector<double> cpu;
             for (int round = 1; round <= rounds; ++round) {
-                size_t at = static_cast<size_t>(round) * keys.size() + j;
-                times.push_back(milliseconds(screen.reads[at + 1] - screen.reads[at]));
-                cpu.push_back(screen.cpuReads[at + 1] - screen.cpuReads[at]);
+                size_t key = static_cast<size_t>(round) * keys.size() + j;
+                // From the read of the key's last key (a prompt's Enter) to
+                // the next read: the work the key asks for and the repaint.
+                size_t last = begins[key + 1] - 1;
+                times.push_back(milliseconds(screen.reads[last + 1] - screen.reads[last]));
+                cpu.push_back(screen.cpuReads[last + 1] - screen.cpuReads[last]);
             }
             std::string name = keys[j] + " (" + std::to_string(j + 1) + ")";
             report(name.c_str(), times);
             // The warm-up round's press: what a key costs the first time,
             // before anything it keeps for the next one.
+            size_t firstLast = begins[j + 1] - 1;
             std::printf("%-10s first press %.2f ms\n", "",
-                        milliseconds(screen.reads[j + 1] - screen.reads[j]));
+                        milliseconds(screen.reads[firstLast + 1] - screen.reads[firstLast]));
             // Processor time counts both cores: it shows the work apart from
             // the waits of a busy machine.
             std::printf("%-10s processor time, median %.2f ms\n", "", median(cpu));
         }
+        std::printf("peak resident memory: %ld KiB\n", peakResidentKiB());
         return 0;
     }
     if (screen.reads.size() < 2 * presses + 1) {

@@ -49,8 +49,10 @@ int32_t recordLengthOfSplit(const CompareRun& run) {
 // say: the raw bytes into hex records, or the decoded text into lines. With
 // `keyed` every line of text is also hashed as its end is found, into the
 // keys the alignment looks lines up by (batch mode never aligns, so it does
-// without them). False when memory runs out.
-bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool keyed = true) {
+// without them). `sharedBytes`: the bytes the texts of both files start with
+// (sharedStartOf). False when memory runs out.
+bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool keyed = true,
+               uint32_t sharedBytes = 0) {
     FileText& file = run.files[side];
     LineTable& lines = side == 0 ? run.leftLines : run.rightLines;
     Table<uint32_t>& hashes = run.hashes[side];
@@ -66,9 +68,21 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool k
     }
     // Hex records are paired by position: the alignment looks nothing up.
     keyed = keyed && !run.settings.hexMode;
-    lines = keyed ? splitAndKeyLines(text, size, split, options, hashes)
+    lines = keyed ? splitAndKeyLines(text, size, split, options, hashes, sharedBytes)
                   : splitLines(text, size, split);
     return static_cast<bool>(lines);
+}
+
+// The bytes the decoded texts of both files start with, when both are split
+// alike into lines of text; else 0. The texts must be final (widened).
+uint32_t sharedStartOf(const CompareRun& run) {
+    int32_t mode = textSplitFor(run, kLeftEncodingBits).mode;
+    if (run.settings.hexMode || mode != textSplitFor(run, kRightEncodingBits).mode) {
+        return 0;
+    }
+    const FileText& left = run.files[0];
+    const FileText& right = run.files[1];
+    return sharedTextBytes(left.decoded, left.decodedSize, right.decoded, right.decodedSize, mode);
 }
 
 // Whether the split that leaving blank lines out asks for (only ever in text
@@ -167,10 +181,12 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool ready[2] = {false, false};
     unsigned widened[2] = {0, 0};
+    // The texts are final here unless one of them is widened on its thread.
+    uint32_t shared = splitNow && widenedBits(flags) == 0 ? sharedStartOf(run) : 0;
     auto widenAndSplit = [&](int side) {
         ready[side] = widenBesideOther(run.files[side], side, flags, run.settings.ansiCharset,
                                        widened[side]) &&
-                      (!splitNow || splitSide(run, side, options, !batch));
+                      (!splitNow || splitSide(run, side, options, !batch, shared));
     };
     forBothFiles(widenAndSplit, concurrently);
     if (!ready[0] || !ready[1]) {
@@ -213,7 +229,8 @@ bool splitFiles(CompareRun& run) {
     dropLineTables(run);
     LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool split[2] = {false, false};
-    auto splitOne = [&](int side) { split[side] = splitSide(run, side, options); };
+    uint32_t shared = sharedStartOf(run);
+    auto splitOne = [&](int side) { split[side] = splitSide(run, side, options, true, shared); };
     forBothFiles(splitOne);
     if (!split[0] || !split[1]) {
         dropLineTables(run);
@@ -263,7 +280,6 @@ bool rowsStillAligned(const CompareRun& run) {
 }
 
 void acceptAlignment(CompareRun& run) {
-    ++run.alignmentNumber;
     run.lineNumberDigits = decimalDigitCount(rowView(run).largestLineNumber());
     run.difference.have = false;
     refreshFolds(run);

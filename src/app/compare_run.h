@@ -116,9 +116,6 @@ struct FilePair {
     // The options the rows were aligned under; the rows are always of the
     // line tables held beside them.
     AlignOptions rowsAlignedWith;
-    // Counts the alignments, so that what was worked out for the rows of one
-    // is never taken for another's.
-    uint64_t alignmentNumber = 0;
     // The stretches of identical rows hidden while folding is on.
     FoldMap folds;
     // The first row of the last line a scroll brings to the top, and of the

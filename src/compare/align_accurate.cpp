@@ -23,7 +23,7 @@ constexpr uint32_t kShapeReach = 8;
 // --- The lines' numbers ------------------------------------------------------
 //
 // Which numbers each file has, a bit per number and file: for classes a bit
-// per class, for hashes a bit per position that a hash falls on, at least 8
+// per class, for hashes a bit per position that a hash falls on, at least 4
 // positions per line of the larger file. A clear bit in the other file's
 // map says that a line's text occurs nowhere in it; a set bit may be shared
 // by different hashes, which costs a search, never a row.
@@ -37,7 +37,7 @@ class Presence {
             uint32_t larger =
                 lines.leftCount > lines.rightCount ? lines.leftCount : lines.rightCount;
             log_ = 6;
-            while (log_ < 32 && (uint64_t{1} << log_) < uint64_t{8} * larger) {
+            while (log_ < 32 && (uint64_t{1} << log_) < uint64_t{4} * larger) {
                 ++log_;
             }
             positions = uint64_t{1} << log_;

@@ -441,11 +441,52 @@ LineTable splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
     return table;
 }
 
+namespace {
+
+// Zeros a table's entries [0, count): the whole pages are given back (they
+// read as zeros, and fresh ones are never touched), the rest written.
+void zeroEntries(uint32_t* table, uint32_t count) {
+    if (count == 0) {
+        return;
+    }
+    constexpr uintptr_t kPage = 4096;
+    uintptr_t begin = reinterpret_cast<uintptr_t>(table);
+    uintptr_t end = reinterpret_cast<uintptr_t>(table + count);
+    uintptr_t wholeFrom = (begin + kPage - 1) & ~(kPage - 1);
+    uintptr_t wholeTo = end & ~(kPage - 1);
+    if (wholeFrom >= wholeTo) {
+        std::memset(table, 0, size_t{count} * sizeof(uint32_t));
+        return;
+    }
+    std::memset(table, 0, wholeFrom - begin);
+    releasePages(reinterpret_cast<void*>(wholeFrom), reinterpret_cast<void*>(wholeTo));
+    std::memset(reinterpret_cast<void*>(wholeTo), 0, end - wholeTo);
+}
+
+}  // namespace
+
+uint32_t sharedTextBytes(const uint8_t* left, uint32_t leftSize, const uint8_t* right,
+                         uint32_t rightSize, int32_t splitMode) {
+    uint32_t size = leftSize < rightSize ? leftSize : rightSize;
+    if (left == nullptr || right == nullptr) {
+        return 0;
+    }
+    // A block at a time, then the byte within the first block that differs.
+    constexpr uint32_t kBlock = 4096;
+    uint32_t at = 0;
+    while (size - at >= kBlock && std::memcmp(left + at, right + at, kBlock) == 0) {
+        at += kBlock;
+    }
+    while (at < size && left[at] == right[at]) {
+        ++at;
+    }
+    return splitMode == kSplitUtf16 ? at & ~uint32_t{1} : at;
+}
+
 LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
-                           const LineTestOptions& lineTest, Table<uint32_t>& keys) {
+                           const LineTestOptions& lineTest, Table<uint32_t>& keys,
+                           uint32_t sharedBytes) {
     keys.reset();
-    // At most this many lines; the keys of the lines left out are never
-    // written.
     uint64_t count = countLines(text, size, options.mode);
     keys = allocateRecords<uint32_t>(count == 0 ? 1 : count);
     if (!keys) {
@@ -453,6 +494,18 @@ LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions opti
     }
     LineTable table;
     uint32_t* into = keys.get();
+    const size_t splitUnit = options.mode == kSplitUtf16 ? 2 : 1;
+    // Lines ending (with a break character after them) inside the shared
+    // bytes; hex records are never skipped.
+    const uint8_t* sharedEnd = options.mode < 0 ? text : text + sharedBytes;
+    uint32_t skipped = 0;
+    auto shared = [&](const LineRecord& line, uint32_t index) {
+        if (index == skipped && line.text + (size_t{line.length} + 1) * splitUnit <= sharedEnd) {
+            ++skipped;
+            return true;
+        }
+        return false;
+    };
     bool made;
     if (!lineTest.fold && !lineTest.compress) {
         // The plain line test: lineHash is the hash of the stored bytes, made
@@ -461,17 +514,29 @@ LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions opti
         const uint8_t* end = text + size;
         made = LineSplitter::fill(
             text, size, options, table, [&](const LineRecord& line, uint32_t index) {
-                into[index] = static_cast<uint32_t>(
-                    hashBytesInside(line.text, line.length * unitBytes, end) >> 32);
+                if (!shared(line, index)) {
+                    into[index] = static_cast<uint32_t>(
+                        hashBytesInside(line.text, line.length * unitBytes, end) >> 32);
+                }
             });
     } else {
-        made = LineSplitter::fill(
-            text, size, options, table,
-            [&](const LineRecord& line, uint32_t index) { into[index] = lineKey(lineTest, line); });
+        made = LineSplitter::fill(text, size, options, table,
+                                  [&](const LineRecord& line, uint32_t index) {
+                                      if (!shared(line, index)) {
+                                          into[index] = lineKey(lineTest, line);
+                                      }
+                                  });
     }
     if (!made) {
         keys.reset();
+        return table;
     }
+    // The last lines of the shared start keep their keys.
+    uint32_t unkeyed = skipped > kKeyedSharedLines ? skipped - kKeyedSharedLines : 0;
+    for (uint32_t k = unkeyed; k < skipped; ++k) {
+        into[k] = lineKey(lineTest, table[k]);
+    }
+    zeroEntries(into, unkeyed);
     return table;
 }
 

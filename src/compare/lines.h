@@ -143,8 +143,26 @@ struct LineTestOptions;
 // splitLines that also hashes every line of the table as its end is found:
 // keys[k] is lineKey(lineTest, line k). Both tables are empty when memory
 // runs out.
+//
+// `sharedBytes`: the first bytes of the text, which the other file's text
+// holds too (sharedTextBytes). The lines that lie in them with their first
+// break character, but for the last kKeyedSharedLines of them, are the same
+// lines in both files, which an alignment pairs before anything else; they
+// are given key 0 instead of their hash, and the memory of their keys is
+// never touched. Keys only point an alignment at lines to compare, which it
+// compares with the line test, so a key 0 costs a comparison, never a wrong
+// row; the last lines keep their keys for the hunks that slide up into them.
 LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
-                           const LineTestOptions& lineTest, Table<uint32_t>& keys);
+                           const LineTestOptions& lineTest, Table<uint32_t>& keys,
+                           uint32_t sharedBytes = 0);
+
+// The lines of a shared start that keep their keys.
+inline constexpr uint32_t kKeyedSharedLines = 512;
+
+// The bytes at the start of two texts that are the same, in whole characters
+// of the split mode.
+uint32_t sharedTextBytes(const uint8_t* left, uint32_t leftSize, const uint8_t* right,
+                         uint32_t rightSize, int32_t splitMode);
 
 // A table of lines picked by other means than a split: `count` records, in
 // order, each inside the text that starts at `text` (of characters of the

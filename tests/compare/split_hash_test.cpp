@@ -127,4 +127,92 @@ TEST_F(SplitHashTest, AlignmentWithTheSplitsHashesGivesTheSameRows) {
     }
 }
 
+// Files that share a long start: the lines of the shared start but its last
+// ones are left without keys, and the rows are those of keys for every line,
+// also where a hunk slides up into the shared lines, where a later line
+// equals a line of the shared start, and under folding.
+TEST_F(SplitHashTest, LinesOfASharedStartNeedNoKeys) {
+    std::string start;
+    for (int k = 0; k < 1500; ++k) {
+        start += k % 3 == 0 ? "}\n" : "line " + std::to_string(k % 50) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::string left;
+        std::string right;
+    };
+    const Case cases[] = {
+        {"a hunk that can slide up", start + "a\nb\nc\n", start + "a\nb\na\nb\nc\n"},
+        {"a line of the start again", start + "x\nline 7\ny\n", start + "line 7\nx\ny\n"},
+        {"breaks that differ", start + "q\r\nr\n", start + "q\rr\n"},
+        {"one file the start of the other", start, start + "more\n"},
+        {"the same files", start, start},
+        {"nothing shared", "a\n" + start, "b\n" + start},
+    };
+    for (const Case& c : cases) {
+        for (int bits = 0; bits < 4; ++bits) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(bits));
+            AlignOptions options;
+            options.lineTest.fold = (bits & 1) != 0;
+            options.accurate = (bits & 2) != 0;
+            uint32_t shared = sharedTextBytes(bytesOf(c.left), sizeOf(c.left), bytesOf(c.right),
+                                              sizeOf(c.right), kSplit8Bit);
+            Table<uint32_t> hashes[2];
+            LineTable left = splitAndKeyLines(bytesOf(c.left), sizeOf(c.left), {kSplit8Bit},
+                                              options.lineTest, hashes[0], shared);
+            LineTable right = splitAndKeyLines(bytesOf(c.right), sizeOf(c.right), {kSplit8Bit},
+                                               options.lineTest, hashes[1], shared);
+            const Lines& l = left.lines();
+            const Lines& r = right.lines();
+            // Keys: 0 for the shared lines but the last ones, the line's own
+            // after.
+            for (const auto& [lines, keys] :
+                 {std::pair{&l, hashes[0].get()}, std::pair{&r, hashes[1].get()}}) {
+                uint32_t unkeyed = 0;
+                while (unkeyed < lines->count() && keys[unkeyed] == 0) {
+                    ++unkeyed;
+                }
+                EXPECT_LE(unkeyed, lines->count());
+                for (uint32_t k = unkeyed; k < lines->count(); ++k) {
+                    ASSERT_EQ(keys[k], lineKey(options.lineTest, (*lines)[k])) << k;
+                }
+                if (shared >= start.size()) {
+                    EXPECT_GE(unkeyed, 1500u - kKeyedSharedLines);
+                }
+            }
+            RowRuns expected;
+            ASSERT_TRUE(alignLines(l, r, options, expected));
+            RowRuns rows;
+            ASSERT_TRUE(alignLines(l, r, options, rows, hashes));
+            EXPECT_EQ(describeRows(RowView(rows, l, r)), describeRows(RowView(expected, l, r)));
+        }
+    }
+}
+
+TEST(SharedTextBytes, CountsWholeCharactersAlike) {
+    struct Case {
+        std::string left;
+        std::string right;
+        int32_t mode;
+        uint32_t shared;
+    };
+    const std::string block(5000, 'x');
+    const Case cases[] = {
+        {"abc", "abd", kSplit8Bit, 2},
+        {"abc", "abc", kSplit8Bit, 3},
+        {"abc", "ab", kSplit8Bit, 2},
+        {"", "abc", kSplit8Bit, 0},
+        {block + "a", block + "b", kSplit8Bit, 5000},
+        {block + block, block + block, kSplit8Bit, 10000},
+        // UTF-16: a unit that differs in its second byte is not shared.
+        {std::string("a\0b\0", 4), std::string("a\0b\1", 4), kSplitUtf16, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sharedTextBytes(bytesOf(c.left), sizeOf(c.left), bytesOf(c.right),
+                                  sizeOf(c.right), c.mode),
+                  c.shared)
+            << c.left.size() << " " << c.right.size();
+    }
+}
+
 }  // namespace
