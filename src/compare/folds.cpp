@@ -5,16 +5,14 @@
 void FoldMap::build(const RowView& rows, uint32_t context) {
     clear();
     uint32_t count = rows.count();
-    uint32_t k = 0;
-    while (k < count) {
-        if (!rows.matches(k)) {
-            ++k;
+    // A run of equal pairs is a whole stretch of matching rows: the runs
+    // beside it are of other kinds.
+    for (uint32_t r = 0; r < rows.runCount(); ++r) {
+        if (rows.run(r).kind != kPairedEqual) {
             continue;
         }
-        uint32_t start = k;
-        while (k < count && rows.matches(k)) {
-            ++k;
-        }
+        uint32_t start = rows.run(r).firstRow;
+        uint32_t k = rows.run(r + 1).firstRow;
         // Context stays only next to a difference.
         uint64_t first = start > 0 ? uint64_t{start} + context : start;
         uint64_t end = k < count ? (k > context ? k - context : 0) : k;

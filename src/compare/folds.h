@@ -1,6 +1,6 @@
 // The stretches of identical rows that a view of the changes with context
-// hides: each one shows as a single fold line. Made from the rows' match
-// flags in one pass; every question after that is a binary search, so that
+// hides: each one shows as a single fold line. Made from the runs of equal
+// pairs in one pass; every question after that is a binary search, so that
 // moving through millions of rows never walks them.
 #pragma once
 
