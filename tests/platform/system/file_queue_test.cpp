@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "support/test_files.h"
