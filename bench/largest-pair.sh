@@ -31,7 +31,7 @@ fi
 ls -l "$left" "$right"
 # A line near the middle, to search for and to go to.
 middle=$((lines / 2))
-needle=$(tail -c +$((middle * bytes + 1)) "$left" | head -c 7)
+needle=$(dd if="$left" iflag=skip_bytes,count_bytes skip=$((middle * bytes)) count=7 bs=4096 2>/dev/null)
 keys=(space end home "/$needle" "g$middle" c c h h)
 for program in key_response key_response8; do
     echo "== $program ${keys[*]}"

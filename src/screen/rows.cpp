@@ -130,6 +130,12 @@ Layout computeLayout(const PaneGeometry& g, const RowFormat& format) {
     return layout;
 }
 
+// The digits of a line number or an offset: the column less its blank, and
+// never more than the 64 characters written leave room for.
+int numberDigits(const Layout& layout) {
+    return std::clamp(layout.numberWidth - 1, 0, 60);
+}
+
 void drawNumber(const Side& side, int screenRow, const Layout& layout) {
     char text[64];
     if (side.lineNumber == 0) {
@@ -140,9 +146,9 @@ void drawNumber(const Side& side, int screenRow, const Layout& layout) {
     } else if (layout.hex) {
         unsigned long long offset = static_cast<unsigned long long>(side.lineNumber - 1) *
                                     static_cast<uint32_t>(layout.recordLength);
-        std::snprintf(text, sizeof text, "%0*llX ", layout.numberWidth - 1, offset);
+        std::snprintf(text, sizeof text, "%0*llX ", numberDigits(layout), offset);
     } else {
-        std::snprintf(text, sizeof text, "%*u ", layout.numberWidth - 1, side.lineNumber);
+        std::snprintf(text, sizeof text, "%*u ", numberDigits(layout), side.lineNumber);
     }
     int n = std::min(layout.numberWidth, 63);
     writeText8(text, static_cast<uint32_t>(n), screenRow, side.column + 1,
