@@ -13,7 +13,7 @@ uint32_t RowView::runOf(uint32_t k) const {
             }
         }
     }
-    // The last run whose first row is at or above k.
+    // The last run that starts at or before row k.
     uint32_t low = 0;
     uint32_t high = runCount_;
     while (high - low > 1) {
