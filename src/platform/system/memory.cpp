@@ -3,20 +3,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace {
 
 // Shared by the threads that load and split the two files at once.
 std::atomic<long> failureCountdown{-1};
 
-// Tables of many megabytes (file buffers, line tables, aligned rows) are
+// Tables of many megabytes (file buffers, line tables, keys) are
 // placed on 2 MiB boundaries and offered to the kernel for huge pages: the
 // first touch of such a table then costs one fault per 2 MiB instead of one
 // per 4 KiB, which dominates the time to load and compare large files. The
@@ -79,80 +74,4 @@ void* allocatePageAligned(size_t bytes) {
         return nullptr;
     }
     return std::aligned_alloc(page, (bytes + page - 1) & ~(page - 1));
-}
-
-struct PagesAhead::Shared {
-    std::mutex lock;
-    std::condition_variable changed;
-    size_t written = 0;  // reported by the writer
-    bool stopping = false;
-    std::thread thread;
-};
-
-PagesAhead::PagesAhead(void* table, size_t expected, size_t ahead)
-    : table_(static_cast<uint8_t*>(table)),
-      expected_(expected),
-      ahead_(ahead),
-      nextReport_(static_cast<size_t>(-1)) {
-#ifdef MADV_POPULATE_WRITE
-    if (table == nullptr || ahead == 0 || expected == 0) {
-        return;
-    }
-    shared_ = std::make_unique<Shared>();
-    try {
-        shared_->thread = std::thread([this] { backPages(); });
-    } catch (const std::system_error&) {
-        shared_.reset();  // no thread: the writer touches its pages itself
-        return;
-    }
-    nextReport_ = ahead_ / 4;
-#endif
-}
-
-PagesAhead::~PagesAhead() {
-    if (!shared_) {
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> hold(shared_->lock);
-        shared_->stopping = true;
-    }
-    shared_->changed.notify_one();
-    shared_->thread.join();
-}
-
-void PagesAhead::report(size_t bytes) {
-    {
-        std::lock_guard<std::mutex> hold(shared_->lock);
-        shared_->written = bytes;
-    }
-    shared_->changed.notify_one();
-    nextReport_ = bytes + ahead_ / 4;
-}
-
-void PagesAhead::backPages() {
-#ifdef MADV_POPULATE_WRITE
-    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    // Steps of at most a quarter of the distance, so that a stop is heard soon.
-    const size_t step = std::max<size_t>(ahead_ / 4, page);
-    size_t done = 0;
-    std::unique_lock<std::mutex> hold(shared_->lock);
-    while (!shared_->stopping && done < expected_) {
-        size_t limit = std::min(expected_, shared_->written + ahead_);
-        if (done >= limit) {
-            shared_->changed.wait(hold);
-            continue;
-        }
-        size_t next = std::min(limit, done + step);
-        hold.unlock();
-        // Whole pages from the one holding byte `done` to the one holding
-        // byte `next` - 1; making a page present never changes its contents.
-        uintptr_t from = reinterpret_cast<uintptr_t>(table_ + done) & ~(page - 1);
-        uintptr_t to = reinterpret_cast<uintptr_t>(table_ + next);
-        // A hint: a failure only leaves the pages to the writer.
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-        hold.lock();
-        done = next;
-    }
-#endif
 }

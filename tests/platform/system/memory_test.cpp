@@ -1,7 +1,5 @@
 // Giving the memory of part of a table back: only whole pages inside the
 // range read as zeros afterwards; every byte outside them keeps its value.
-// Making a table present ahead of its writer never changes what the writer
-// wrote, and stops when the writer is done, wherever that is.
 
 #include "platform/system/memory.h"
 
@@ -48,48 +46,6 @@ TEST(MemoryTest, ReleasedPagesStayInsideTheRange) {
             ASSERT_EQ(*p, 0xAA);
         }
     }
-}
-
-TEST(MemoryTest, PagesAheadKeepTheWritersBytes) {
-    struct Case {
-        const char* name;
-        size_t expected;  // bytes the writer is said to fill
-        size_t written;   // bytes it does fill
-        size_t ahead;
-    };
-    const size_t size = size_t{8} << 20;
-    const Case cases[] = {
-        {"the whole table", size, size, 256 << 10},
-        {"a writer that stops half way", size, size / 2, 256 << 10},
-        {"a writer that passes what was expected", size / 4, size, 1 << 20},
-        {"a distance of less than a page", size, size, 100},
-        {"nothing expected", 0, size, 1 << 20},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Table<uint8_t> table = allocateRecords<uint8_t>(size);
-        ASSERT_TRUE(table);
-        {
-            PagesAhead ahead(table.get(), c.expected, c.ahead);
-            const size_t step = 4096 + 7;  // steps across page boundaries
-            for (size_t k = 0; k < c.written; k += step) {
-                size_t end = k + step < c.written ? k + step : c.written;
-                for (size_t j = k; j < end; ++j) {
-                    table[j] = static_cast<uint8_t>(j * 31 + 1);
-                }
-                ahead.reached(end);
-            }
-        }
-        for (size_t j = 0; j < c.written; ++j) {
-            if (table[j] != static_cast<uint8_t>(j * 31 + 1)) {
-                ADD_FAILURE() << "byte " << j << " changed";
-                break;
-            }
-        }
-    }
-    // No table: nothing to do, and nothing goes wrong.
-    PagesAhead none(nullptr, size, 1 << 20);
-    none.reached(size);
 }
 
 }  // namespace
