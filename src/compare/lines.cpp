@@ -441,30 +441,6 @@ LineTable splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {
     return table;
 }
 
-namespace {
-
-// Zeros a table's entries [0, count): the whole pages are given back (they
-// read as zeros, and fresh ones are never touched), the rest written.
-void zeroEntries(uint32_t* table, uint32_t count) {
-    if (count == 0) {
-        return;
-    }
-    constexpr uintptr_t kPage = 4096;
-    uintptr_t begin = reinterpret_cast<uintptr_t>(table);
-    uintptr_t end = reinterpret_cast<uintptr_t>(table + count);
-    uintptr_t wholeFrom = (begin + kPage - 1) & ~(kPage - 1);
-    uintptr_t wholeTo = end & ~(kPage - 1);
-    if (wholeFrom >= wholeTo) {
-        std::memset(table, 0, size_t{count} * sizeof(uint32_t));
-        return;
-    }
-    std::memset(table, 0, wholeFrom - begin);
-    releasePages(reinterpret_cast<void*>(wholeFrom), reinterpret_cast<void*>(wholeTo));
-    std::memset(reinterpret_cast<void*>(wholeTo), 0, end - wholeTo);
-}
-
-}  // namespace
-
 uint32_t sharedTextBytes(const uint8_t* left, uint32_t leftSize, const uint8_t* right,
                          uint32_t rightSize, int32_t splitMode) {
     uint32_t size = leftSize < rightSize ? leftSize : rightSize;
@@ -536,7 +512,7 @@ LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions opti
     for (uint32_t k = unkeyed; k < skipped; ++k) {
         into[k] = lineKey(lineTest, table[k]);
     }
-    zeroEntries(into, unkeyed);
+    zeroBytes(into, into + unkeyed);
     return table;
 }
 

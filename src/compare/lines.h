@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/system/memory.h"
+#include "platform/text/utf16.h"
 
 // One line (or hex record) as the rest of the program reads it: where its
 // text starts, its length and its line number. Made on demand by a line

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/compare_run.h"
@@ -885,6 +886,20 @@ TEST_F(InteractiveTest, SimilarNoticeComesFromTheRowsAndGoesBackToThem) {
 
 namespace {
 
+// Writes a pair of 50 KB one-line JSON files, "left" and "right", that
+// differ at column 25,235 only; returns their lines.
+std::pair<std::string, std::string> writeOneLineJsonPair(TempDir& dir) {
+    std::string json;
+    for (int k = 0; json.size() < 50000; ++k) {
+        json += "{\"id\":" + std::to_string(k) + "},";
+    }
+    std::string changed = json;
+    changed[25235] = '#';
+    dir.write("left", json + "\n");
+    dir.write("right", changed + "\n");
+    return {json, changed};
+}
+
 // Sixty numbered lines, "changed N" where `changed` holds N.
 std::string numberedLines(std::initializer_list<int> changed) {
     std::string text;
@@ -1097,14 +1112,7 @@ TEST_F(InteractiveTest, WrappedLinesAtTwoHundredBySixty) {
 // its match, a match that a break splits marked on both screen lines. Stacked panes show two text
 // rows at 40x10 (no context) and 27 at 200x60 (three rows of context).
 TEST_F(InteractiveTest, WrappedDifferenceAndMatchDeepInALongLine) {
-    std::string json;
-    for (int k = 0; json.size() < 50000; ++k) {
-        json += "{\"id\":" + std::to_string(k) + "},";
-    }
-    std::string changed = json;
-    changed[25235] = '#';
-    dir.write("left", json + "\n");
-    dir.write("right", changed + "\n");
+    const auto [json, changed] = writeOneLineJsonPair(dir);
     struct Size {
         int columns, rows, textRows, context;
     };
@@ -1219,14 +1227,7 @@ TEST_F(InteractiveTest, WrappedWideCharacterMovesWholeToTheNextScreenLine) {
 // Without wrapping, search and Space scroll sideways to the match or the
 // first differing character of a one-line pair.
 TEST_F(InteractiveTest, SidewaysToTheMatchAndTheDifference) {
-    std::string json;
-    for (int k = 0; json.size() < 50000; ++k) {
-        json += "{\"id\":" + std::to_string(k) + "},";
-    }
-    std::string changed = json;
-    changed[25235] = '#';
-    dir.write("left", json + "\n");
-    dir.write("right", changed + "\n");
+    const auto [json, changed] = writeOneLineJsonPair(dir);
     ScreenRecordingConsole screen(80, 25);
     screen.pushCharacter(' ');
     screen.pushVirtualKey(36);  // Home

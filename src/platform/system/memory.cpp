@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -52,6 +53,20 @@ void releasePages(const void* begin, const void* end) {
         // A hint as well: memory that stays is only memory not saved.
         madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
     }
+}
+
+void zeroBytes(void* begin, void* end) {
+    static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    auto* first = static_cast<uint8_t*>(begin);
+    auto* last = static_cast<uint8_t*>(end);
+    uintptr_t from = (reinterpret_cast<uintptr_t>(first) + page - 1) & ~(page - 1);
+    uintptr_t to = reinterpret_cast<uintptr_t>(last) & ~(page - 1);
+    if (from >= to || madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) != 0) {
+        std::memset(first, 0, static_cast<size_t>(last - first));
+        return;
+    }
+    std::memset(first, 0, from - reinterpret_cast<uintptr_t>(first));
+    std::memset(reinterpret_cast<void*>(to), 0, reinterpret_cast<uintptr_t>(last) - to);
 }
 
 void setAllocationFailureCountdown(long countdown) {

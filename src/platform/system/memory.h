@@ -19,6 +19,11 @@ void* allocatePageAligned(size_t bytes);
 // never read again before the table is freed.
 void releasePages(const void* begin, const void* end);
 
+// Zeros the bytes [begin, end) of a table: the whole pages inside are given
+// back (they read as zeros, and pages never touched stay untouched), the
+// rest is written.
+void zeroBytes(void* begin, void* end);
+
 // Tests: the allocation after `countdown` further successful ones fails; a
 // negative countdown switches failures off.
 void setAllocationFailureCountdown(long countdown);
