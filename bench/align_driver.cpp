@@ -112,17 +112,10 @@ int main(int argc, char** argv) {
     double loadTime = secondsSince(start);
     std::vector<StageMemory> memory{{"load", residentMemory()}};
 
+    // As the program does: both files decoded, then both split and hashed,
+    // each file on a thread of its own. Hex records are split apart.
     Clock::time_point stage = Clock::now();
-    if (!decodeTexts(run.files[0], run.files[1], run.settings.ansiCharset, run.encodingFlags)) {
-        std::printf("\nOut of memory\n");
-        return 3;
-    }
-    double decodeTime = secondsSince(stage);
-    memory.push_back({"decode", residentMemory()});
-
-    // The split hashes the lines on the same threads, as the program does.
-    stage = Clock::now();
-    if (!splitFiles(run)) {
+    if (!decodeAndSplit(run, false) || (!run.splitAhead && !splitFiles(run))) {
         std::printf("\nOut of memory\n");
         return 3;
     }
@@ -186,8 +179,7 @@ int main(int argc, char** argv) {
     bool accurate = alignOptions.accurate && !alignOptions.hexRecords;
     std::printf("method    %s\n", accurate ? "accurate" : "windowed");
     std::printf("load      %.3f s\n", loadTime);
-    std::printf("decode    %.3f s\n", decodeTime);
-    std::printf("split     %.3f s (hashing the lines too)\n", splitTime);
+    std::printf("split     %.3f s (decoding and hashing the lines too)\n", splitTime);
     std::printf("index     %.3f s\n", hashTime);
     std::printf("align     %.3f s%s\n", alignTime,
                 accurate ? " (the accurate method: hashes confirmed and aligned)" : "");

@@ -1,5 +1,6 @@
 #include "compare/align_accurate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/system/memory.h"
@@ -114,6 +115,27 @@ class LineNumbers {
     bool same(uint32_t l, uint32_t r) const {
         return left_[l] == right_[r] &&
                (confirm_ == nullptr || confirm_->sameLines(false, l, true, r));
+    }
+
+    // The pairs of equal lines from left l and right r on, at most `limit`:
+    // the numbers first, then the lines whose numbers agree confirmed
+    // together.
+    uint32_t sameFrom(uint32_t l, uint32_t r, uint32_t limit) const {
+        uint32_t k = 0;
+        while (k < limit && left_[l + k] == right_[r + k]) {
+            ++k;
+        }
+        return confirm_ == nullptr || k == 0 ? k : confirm_->sameLinesFrom(l, r, k);
+    }
+
+    // The pairs of equal lines that end just before left l and right r, at
+    // most `limit`.
+    uint32_t sameBefore(uint32_t l, uint32_t r, uint32_t limit) const {
+        uint32_t k = 0;
+        while (k < limit && left_[l - 1 - k] == right_[r - 1 - k]) {
+            ++k;
+        }
+        return confirm_ == nullptr || k == 0 ? k : confirm_->sameLinesBefore(l, r, k);
     }
 
     // Lines a and b of one file.
@@ -559,11 +581,7 @@ class Search {
     }
 
     uint32_t equalRun(uint32_t l, uint32_t l1, uint32_t r, uint32_t r1) const {
-        uint32_t k = 0;
-        while (l + k < l1 && r + k < r1 && lines_.same(l + k, r + k)) {
-            ++k;
-        }
-        return k;
+        return lines_.sameFrom(l, r, l1 - l < r1 - r ? l1 - l : r1 - r);
     }
 
     // A minimal script for left lines [l0, l1) against right lines [r0, r1):
@@ -574,10 +592,7 @@ class Search {
         script_.equal(start);
         l0 += start;
         r0 += start;
-        uint32_t end = 0;
-        while (l1 - end > l0 && r1 - end > r0 && lines_.same(l1 - end - 1, r1 - end - 1)) {
-            ++end;
-        }
+        uint32_t end = lines_.sameBefore(l1, r1, l1 - l0 < r1 - r0 ? l1 - l0 : r1 - r0);
         l1 -= end;
         r1 -= end;
         budget_ -= int64_t{start} + end;
@@ -620,9 +635,7 @@ class Search {
                     continue;
                 }
                 int32_t from = x;
-                while (x < n && x - k < m && lines_.same(l0 + x, r0 + x - k)) {
-                    ++x;
-                }
+                x += equalAhead(l0, n, r0, m, x, k);
                 budget_ -= x - from;
                 vf[k] = x;
                 if (odd && k >= delta - (d - 1) && k <= delta + (d - 1) && vb[k] != kNoPoint &&
@@ -641,8 +654,10 @@ class Search {
                     continue;
                 }
                 int32_t to = x;
-                while (x > 0 && x - k > 0 && lines_.same(l0 + x - 1, r0 + x - k - 1)) {
-                    --x;
+                if (x > 0 && x - k > 0) {
+                    x -= static_cast<int32_t>(lines_.sameBefore(
+                        l0 + static_cast<uint32_t>(x), r0 + static_cast<uint32_t>(x - k),
+                        static_cast<uint32_t>(std::min(x, x - k))));
                 }
                 budget_ -= to - x;
                 vb[k] = x;
@@ -653,6 +668,18 @@ class Search {
             }
         }
         return false;
+    }
+
+    // The equal lines on diagonal k from x on, in the box of n left lines
+    // from l0 and m right lines from r0.
+    int32_t equalAhead(uint32_t l0, int32_t n, uint32_t r0, int32_t m, int32_t x, int32_t k) const {
+        int32_t room = std::min(n - x, m - (x - k));
+        if (room <= 0) {
+            return 0;
+        }
+        return static_cast<int32_t>(lines_.sameFrom(l0 + static_cast<uint32_t>(x),
+                                                    r0 + static_cast<uint32_t>(x - k),
+                                                    static_cast<uint32_t>(room)));
     }
 
     // Where the stretch that starts at the difference at (l, r) ends: the
@@ -684,9 +711,7 @@ class Search {
                     continue;
                 }
                 int32_t from = x;
-                while (x < n && x - k < m && lines_.same(l + x, r + x - k)) {
-                    ++x;
-                }
+                x += equalAhead(l, n, r, m, x, k);
                 budget_ -= x - from;
                 v[k] = x;
                 bool ends =

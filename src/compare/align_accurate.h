@@ -48,6 +48,27 @@ class LineConfirmation {
     // Line a of one file against line b of one file (rightA, rightB: of the
     // right file, else of the left).
     virtual bool sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) const = 0;
+
+    // How many of the pairs (left + k, right + k), k from 0 below count, are
+    // equal before the first that is not. The search asks this of runs whose
+    // numbers all agree; a judge that can compare many lines at once (as one
+    // run of text) says so here.
+    virtual uint32_t sameLinesFrom(uint32_t left, uint32_t right, uint32_t count) const {
+        uint32_t k = 0;
+        while (k < count && sameLines(false, left + k, true, right + k)) {
+            ++k;
+        }
+        return k;
+    }
+
+    // The same backwards: the pairs (left - 1 - k, right - 1 - k).
+    virtual uint32_t sameLinesBefore(uint32_t left, uint32_t right, uint32_t count) const {
+        uint32_t k = 0;
+        while (k < count && sameLines(false, left - 1 - k, true, right - 1 - k)) {
+            ++k;
+        }
+        return k;
+    }
 };
 
 // The lines as numbers, in one of two forms:

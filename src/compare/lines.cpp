@@ -256,10 +256,12 @@ class LineSplitter {
   public:
     // Fills `table` with the lines of the text, and hands each line that
     // stays in the table to `kept` with its index, while its text is still
-    // at hand. False when memory runs out.
+    // at hand. `count` is countLines of the text, or kNotCounted. False when
+    // memory runs out.
+    static constexpr uint64_t kNotCounted = ~uint64_t{0};
     template <typename Kept>
     static bool fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
-                     Kept kept);
+                     Kept kept, uint64_t count = kNotCounted);
 
     static bool dropBlank(LineTable& table, int32_t splitMode);
     static LineTable ofLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
@@ -276,7 +278,7 @@ bool isBlankRecord(const LineRecord& line, int32_t mode) {
 
 template <typename Kept>
 bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
-                        Kept kept) {
+                        Kept kept, uint64_t count) {
     table = LineTable();
     Lines& lines = table.lines_;
     lines.text_ = text;
@@ -294,7 +296,9 @@ bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options
         table.made_ = true;
         return true;
     }
-    uint64_t count = countLines(text, size, options.mode);
+    if (count == kNotCounted) {
+        count = countLines(text, size, options.mode);
+    }
     bool suppress = options.suppressBlankLines;
     table.starts_ = allocateRecords<uint32_t>(count + 1);
     if (suppress) {
@@ -489,19 +493,23 @@ LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions opti
         const size_t unitBytes = lineTest.wide ? 2 : 1;
         const uint8_t* end = text + size;
         made = LineSplitter::fill(
-            text, size, options, table, [&](const LineRecord& line, uint32_t index) {
+            text, size, options, table,
+            [&](const LineRecord& line, uint32_t index) {
                 if (!shared(line, index)) {
                     into[index] = static_cast<uint32_t>(
                         hashBytesInside(line.text, line.length * unitBytes, end) >> 32);
                 }
-            });
+            },
+            count);
     } else {
-        made = LineSplitter::fill(text, size, options, table,
-                                  [&](const LineRecord& line, uint32_t index) {
-                                      if (!shared(line, index)) {
-                                          into[index] = lineKey(lineTest, line);
-                                      }
-                                  });
+        made = LineSplitter::fill(
+            text, size, options, table,
+            [&](const LineRecord& line, uint32_t index) {
+                if (!shared(line, index)) {
+                    into[index] = lineKey(lineTest, line);
+                }
+            },
+            count);
     }
     if (!made) {
         keys.reset();

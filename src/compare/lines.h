@@ -2,6 +2,7 @@
 // byte records). Records point into the text; nothing is copied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/system/memory.h"
@@ -84,6 +85,27 @@ class Lines {
             }
         }
         return LineRecord{text, length, k + 1};
+    }
+
+    // The text of lines [first, first + count) with their breaks, as the one
+    // run of bytes they make in the text: with the same bytes, two such runs
+    // hold the same lines. Null where the table keeps lines that need not
+    // lie one after the other (while blank lines are left out, or in a
+    // table made from given lines). first + count is at most count().
+    const uint8_t* textOfLines(uint32_t first, uint32_t count, size_t& bytes) const {
+        if (mode_ < 0) {
+            uint64_t recordLength = static_cast<uint64_t>(-static_cast<int64_t>(mode_));
+            uint64_t from = first * recordLength;
+            uint64_t to = (uint64_t{first} + count) * recordLength;
+            to = to < size_ ? to : size_;
+            bytes = static_cast<size_t>(to - from);
+            return text_ + from;
+        }
+        if (lengths_ != nullptr) {
+            return nullptr;
+        }
+        bytes = size_t{starts_[first + count] - starts_[first]} << shift_;
+        return text_ + (size_t{starts_[first]} << shift_);
     }
 
     // The line number of line k (below count()).

@@ -1,5 +1,7 @@
 #include "compare/record_traits.h"
 
+#include <cstring>
+
 #include "compare/same_bytes.h"
 
 namespace {
@@ -9,6 +11,11 @@ namespace {
 constexpr uint32_t kLikenessReach = 256;
 
 constexpr uint32_t kTabStop = 8;
+
+// Lines whose numbers agree are compared this many at a time as one run of
+// text; a run that differs (its breaks, say, or its case under a line test
+// that ignores case) is compared a line at a time.
+constexpr uint32_t kLinesAtOnce = 64;
 
 }  // namespace
 
@@ -57,4 +64,47 @@ bool RecordTraits::sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) c
         return true;
     }
     return (lineTest_.fold || lineTest_.compress) && linesEqualWith(lineTest_, first, second) != 0;
+}
+
+bool RecordTraits::sameText(uint32_t left, uint32_t right, uint32_t count) const {
+    size_t leftBytes = 0;
+    size_t rightBytes = 0;
+    const uint8_t* leftText = left_.textOfLines(left, count, leftBytes);
+    const uint8_t* rightText = right_.textOfLines(right, count, rightBytes);
+    return leftText != nullptr && rightText != nullptr && leftBytes == rightBytes &&
+           std::memcmp(leftText, rightText, leftBytes) == 0;
+}
+
+uint32_t RecordTraits::sameLinesFrom(uint32_t left, uint32_t right, uint32_t count) const {
+    uint32_t k = 0;
+    while (k < count) {
+        uint32_t now = count - k < kLinesAtOnce ? count - k : kLinesAtOnce;
+        if (sameText(left + k, right + k, now)) {
+            k += now;
+            continue;
+        }
+        for (uint32_t end = k + now; k < end; ++k) {
+            if (!sameLines(false, left + k, true, right + k)) {
+                return k;
+            }
+        }
+    }
+    return count;
+}
+
+uint32_t RecordTraits::sameLinesBefore(uint32_t left, uint32_t right, uint32_t count) const {
+    uint32_t k = 0;
+    while (k < count) {
+        uint32_t now = count - k < kLinesAtOnce ? count - k : kLinesAtOnce;
+        if (sameText(left - k - now, right - k - now, now)) {
+            k += now;
+            continue;
+        }
+        for (uint32_t end = k + now; k < end; ++k) {
+            if (!sameLines(false, left - 1 - k, true, right - 1 - k)) {
+                return k;
+            }
+        }
+    }
+    return count;
 }

@@ -18,8 +18,14 @@ class RecordTraits : public LineTraits, public LineConfirmation {
     int32_t indentOf(bool right, uint32_t line) const override;
     uint32_t likeness(uint32_t left, uint32_t right) const override;
     bool sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) const override;
+    uint32_t sameLinesFrom(uint32_t left, uint32_t right, uint32_t count) const override;
+    uint32_t sameLinesBefore(uint32_t left, uint32_t right, uint32_t count) const override;
 
   private:
+    // Whether lines [left, left + count) and [right, right + count) are the
+    // same run of text, breaks and all.
+    bool sameText(uint32_t left, uint32_t right, uint32_t count) const;
+
     uint32_t unitAt(const LineRecord& line, uint32_t k) const {
         return wide_ ? uint32_t{line.text[2 * k]} | uint32_t{line.text[2 * k + 1]} << 8
                      : line.text[k];
