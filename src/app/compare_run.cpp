@@ -68,7 +68,11 @@ bool splitSide(CompareRun& run, int side, const LineTestOptions& options, bool k
     }
     // Hex records are paired by position: the alignment looks nothing up.
     keyed = keyed && !run.settings.hexMode;
-    lines = keyed ? splitAndKeyLines(text, size, split, options, hashes, sharedBytes)
+    // The load counted the lines of the bytes as 8-bit text.
+    bool counted = file.rawScanned && text == file.raw.get() && size == file.rawSize &&
+                   split.mode == kSplit8Bit;
+    lines = keyed ? splitAndKeyLines(text, size, split, options, hashes, sharedBytes,
+                                     counted ? file.rawLines : kUncounted)
                   : splitLines(text, size, split);
     return static_cast<bool>(lines);
 }

@@ -1,16 +1,43 @@
 #include "compare/encoding.h"
 
+#include "compare/lines.h"
 #include "platform/system/files.h"
 #include "platform/text/codepages.h"
 
+namespace {
+
+// What the decoding and the split would each read the whole file again for,
+// found as the bytes arrive: whether they are UTF-8, and their lines.
+class RawScan : public LoadWatcher {
+  public:
+    void bytesRead(const uint8_t* bytes, size_t count) override {
+        utf8_.add(bytes, count);
+        lines_.add(bytes, count);
+    }
+
+    void into(FileText& file) const {
+        file.rawScanned = true;
+        file.rawUtf8 = utf8_.result();
+        file.rawLines = lines_.lines();
+    }
+
+  private:
+    Utf8Classifier utf8_;
+    ByteLineCounter lines_;
+};
+
+}  // namespace
+
 bool loadFile(const Char* name, FileText& file, FileKinds kinds) {
     file = FileText();
-    file.loadError = loadWholeFile(name, file.raw, file.rawSize, kinds);
+    RawScan scan;
+    file.loadError = loadWholeFile(name, file.raw, file.rawSize, kinds, &scan);
     if (file.loadError != 0) {
         return false;
     }
     file.decoded = file.raw.get();
     file.decodedSize = file.rawSize;
+    scan.into(file);
     return true;
 }
 
@@ -68,7 +95,8 @@ SideKind sideKind(const FileText& file) {
     if (hasUtf8Signature(raw, file.rawSize)) {
         return SideKind::utf8;
     }
-    if (classifyUtf8(raw, file.rawSize) == Utf8Text::multiByte) {
+    Utf8Text kind = file.rawScanned ? file.rawUtf8 : classifyUtf8(raw, file.rawSize);
+    if (kind == Utf8Text::multiByte) {
         return SideKind::utf8;
     }
     return SideKind::eightBit;

@@ -11,6 +11,7 @@
 #include "platform/system/files.h"
 #include "platform/system/memory.h"
 #include "platform/text/chars.h"
+#include "platform/text/codepages.h"
 
 // How each file was decoded; at most one bit per side. Stays 0 in kez8.
 enum EncodingFlag : unsigned {
@@ -42,6 +43,12 @@ struct FileText {
     // a multi-byte character (kez converts it; kez8 shows its characters and
     // folds them whole).
     bool utf8 = false;
+    // What the load found of the raw bytes as they came in (a text made
+    // otherwise has rawScanned false): classifyUtf8 of them, and countLines
+    // of them as 8-bit text.
+    bool rawScanned = false;
+    Utf8Text rawUtf8 = Utf8Text::invalid;
+    uint64_t rawLines = 0;
 };
 
 // Loads the file whole, of the kinds asked for; false (with loadError set)

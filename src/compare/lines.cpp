@@ -250,18 +250,45 @@ uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode) {
                                     : countTextLines<ByteLanes>(text, size);
 }
 
+void ByteLineCounter::add(const uint8_t* bytes, size_t count) {
+    if (count == 0) {
+        return;
+    }
+    // A CR at the end of the last piece was counted as a lone CR; with this
+    // LF after it, the two are one break, counted at the LF.
+    if (any_ && last_ == '\r' && bytes[0] == '\n') {
+        --breaks_;
+    }
+    constexpr size_t kMostAtOnce = size_t{1} << 30;
+    for (size_t done = 0; done < count; done += kMostAtOnce) {
+        size_t now = count - done < kMostAtOnce ? count - done : kMostAtOnce;
+        // Pieces are cut at most every 2^30 bytes, so the same fix applies
+        // between them.
+        if (done != 0 && bytes[done - 1] == '\r' && bytes[done] == '\n') {
+            --breaks_;
+        }
+        breaks_ += countBreaks<ByteLanes>(bytes + done, static_cast<uint32_t>(now));
+    }
+    last_ = bytes[count - 1];
+    any_ = true;
+}
+
+uint64_t ByteLineCounter::lines() const {
+    bool unbroken = any_ && last_ != '\n' && last_ != '\r';
+    return breaks_ + (unbroken ? 1 : 0);
+}
+
 // Makes the tables of a LineTable: its friend, so that the table's view is
 // set in one place.
 class LineSplitter {
   public:
     // Fills `table` with the lines of the text, and hands each line that
     // stays in the table to `kept` with its index, while its text is still
-    // at hand. `count` is countLines of the text, or kNotCounted. False when
+    // at hand. `count` is countLines of the text, or kUncounted. False when
     // memory runs out.
-    static constexpr uint64_t kNotCounted = ~uint64_t{0};
     template <typename Kept>
     static bool fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
-                     Kept kept, uint64_t count = kNotCounted);
+                     Kept kept, uint64_t count = kUncounted);
 
     static bool dropBlank(LineTable& table, int32_t splitMode);
     static LineTable ofLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
@@ -296,7 +323,7 @@ bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options
         table.made_ = true;
         return true;
     }
-    if (count == kNotCounted) {
+    if (count == kUncounted) {
         count = countLines(text, size, options.mode);
     }
     bool suppress = options.suppressBlankLines;
@@ -315,7 +342,12 @@ bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options
     const unsigned shift = lines.shift_;
     uint32_t lineNumber = 1;
     uint32_t used = 0;
+    bool undercounted = false;
     auto one = [&](uint32_t start, uint32_t length) {
+        if (lineNumber > count) {
+            undercounted = true;  // a count given wrongly: never past the tables
+            return;
+        }
         LineRecord line{text + (size_t{start} << shift), length, lineNumber++};
         if (suppress) {
             if (isBlankRecord(line, options.mode)) {
@@ -332,6 +364,11 @@ bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options
         forEachLine<UnitLanes>(text, size, one);
     } else {
         forEachLine<ByteLanes>(text, size, one);
+    }
+    if (undercounted) {
+        // Counted here, every line is handed to `kept` again.
+        table = LineTable();
+        return fill(text, size, options, table, kept, kUncounted);
     }
     // Where the last line's text and break end: the whole characters.
     starts[used] = size >> shift;
@@ -465,9 +502,9 @@ uint32_t sharedTextBytes(const uint8_t* left, uint32_t leftSize, const uint8_t* 
 
 LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
                            const LineTestOptions& lineTest, Table<uint32_t>& keys,
-                           uint32_t sharedBytes) {
+                           uint32_t sharedBytes, uint64_t lineCount) {
     keys.reset();
-    uint64_t count = countLines(text, size, options.mode);
+    uint64_t count = lineCount != kUncounted ? lineCount : countLines(text, size, options.mode);
     keys = allocateRecords<uint32_t>(count == 0 ? 1 : count);
     if (!keys) {
         return LineTable();

@@ -35,6 +35,22 @@ struct SplitOptions {
 // records when the size is a whole number of them.
 uint64_t countLines(const uint8_t* text, uint32_t size, int32_t splitMode);
 
+// A count of lines not known yet, where one can be given.
+inline constexpr uint64_t kUncounted = ~uint64_t{0};
+
+// countLines of 8-bit text (kSplit8Bit) taken a piece at a time, in order,
+// as it arrives; a CR LF may be cut between two pieces.
+class ByteLineCounter {
+  public:
+    void add(const uint8_t* bytes, size_t count);
+    uint64_t lines() const;
+
+  private:
+    uint64_t breaks_ = 0;
+    uint8_t last_ = 0;  // the last byte so far
+    bool any_ = false;
+};
+
 // The lines of a text, read by their index: a view of a LineTable, cheap to
 // copy, valid while the table and the text live.
 //
@@ -175,9 +191,11 @@ struct LineTestOptions;
 // never touched. Keys only point an alignment at lines to compare, which it
 // compares with the line test, so a key 0 costs a comparison, never a wrong
 // row; the last lines keep their keys for the hunks that slide up into them.
+//
+// `lineCount`: countLines of the text when the caller has it already.
 LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
                            const LineTestOptions& lineTest, Table<uint32_t>& keys,
-                           uint32_t sharedBytes = 0);
+                           uint32_t sharedBytes = 0, uint64_t lineCount = kUncounted);
 
 // The lines of a shared start that keep their keys.
 inline constexpr uint32_t kKeyedSharedLines = 512;

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "compare/lines.h"
 #include "platform/text/chars.h"
+#include "platform/text/codepages.h"
 #include "support/layer_state.h"
 #include "support/test_files.h"
 
@@ -250,6 +252,31 @@ TEST(LoadFile, ReadsWholeFilesAndRefusesDirectories) {
     ASSERT_TRUE(loadFile(toName(dir.file("empty")).c_str(), file));
     EXPECT_EQ(file.rawSize, 0u);
     EXPECT_EQ(file.loadError, 0);
+}
+
+// The load finds what the decoding and the split would read the file again
+// for: whether it is UTF-8, and its lines as 8-bit text; also where a break
+// or a character is cut between two reads.
+TEST(LoadFile, FindsTheKindAndTheLinesOfTheBytesAsTheyArrive) {
+    constexpr size_t kRead = 256 * 1024;  // what a read asks for at most
+    std::string cutBreak = std::string(kRead - 1, 'a') + "\r\n" + std::string(1000, 'b') + "\r";
+    std::string cutCharacter = std::string(kRead - 1, 'a') + "\xC3\xA9\n";
+    const std::string texts[] = {
+        "",           "abc\r\ndef\rghi\n",
+        "no break",   "\xC3\xA9t\xC3\xA9\n",
+        "\xC3(\n",    cutBreak,
+        cutCharacter, cutCharacter.substr(0, kRead),  // a character cut at the end
+    };
+    TempDir dir;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.size());
+        dir.write("a.txt", text);
+        FileText file;
+        ASSERT_TRUE(loadFile(toName(dir.file("a.txt")).c_str(), file));
+        EXPECT_TRUE(file.rawScanned);
+        EXPECT_EQ(file.rawUtf8, classifyUtf8(file.raw.get(), file.rawSize));
+        EXPECT_EQ(file.rawLines, countLines(file.raw.get(), file.rawSize, kSplit8Bit));
+    }
 }
 
 TEST(LoadFile, FailuresKeepTheSystemsReason) {

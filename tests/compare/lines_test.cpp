@@ -195,6 +195,16 @@ TEST_F(LinesTest, BreaksAnywhereInABlockGiveTheLinesOfACharacterScan) {
             << "UTF-16 text of " << text.size() << " bytes";
         EXPECT_EQ(counted(u16(text), true), splitByCharacters(u16(text), true, false).size())
             << "UTF-16 text of " << 2 * text.size() << " bytes";
+        // Counted as it is read, in pieces cut anywhere (a CR LF too).
+        ByteLineCounter pieces;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        size_t cut = text.empty() ? 0 : random() % (text.size() + 1);
+        size_t secondCut = cut + (text.size() == cut ? 0 : random() % (text.size() - cut + 1));
+        pieces.add(bytes, cut);
+        pieces.add(bytes + cut, secondCut - cut);
+        pieces.add(bytes + secondCut, text.size() - secondCut);
+        EXPECT_EQ(pieces.lines(), counted(text, false))
+            << "8-bit text of " << text.size() << " bytes cut at " << cut << ", " << secondCut;
         for (bool suppress : {false, true}) {
             EXPECT_EQ(splitFound(text, false, suppress), splitByCharacters(text, false, suppress))
                 << "8-bit text of " << text.size() << " bytes";

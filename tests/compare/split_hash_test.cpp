@@ -63,21 +63,27 @@ TEST_F(SplitHashTest, HashesFollowEveryKeptLine) {
         SCOPED_TRACE(c.name);
         SplitOptions split{c.mode, c.suppress};
         LineTable plain = splitLines(bytesOf(c.text), sizeOf(c.text), split);
-        Table<uint32_t> hashes;
-        LineTable hashed =
-            splitAndKeyLines(bytesOf(c.text), sizeOf(c.text), split, c.options, hashes);
         ASSERT_TRUE(plain);
-        ASSERT_TRUE(hashed);
-        ASSERT_TRUE(hashes);
-        uint32_t count = plain.count();
-        ASSERT_EQ(hashed.count(), count);
-        for (uint32_t k = 0; k <= count; ++k) {
-            EXPECT_EQ(hashed[k].text, plain[k].text) << k;
-            EXPECT_EQ(hashed[k].length, plain[k].length) << k;
-            EXPECT_EQ(hashed[k].lineNumber, plain[k].lineNumber) << k;
-        }
-        for (uint32_t k = 0; k < count; ++k) {
-            EXPECT_EQ(hashes[k], lineKey(c.options, plain[k])) << k;
+        // The lines counted here, counted by the caller, or counted wrongly
+        // (too few: the split counts them itself).
+        uint64_t counted = countLines(bytesOf(c.text), sizeOf(c.text), c.mode);
+        for (uint64_t given : {kUncounted, counted, uint64_t{0}}) {
+            SCOPED_TRACE(given);
+            Table<uint32_t> hashes;
+            LineTable hashed = splitAndKeyLines(bytesOf(c.text), sizeOf(c.text), split, c.options,
+                                                hashes, 0, given);
+            ASSERT_TRUE(hashed);
+            ASSERT_TRUE(hashes);
+            uint32_t count = plain.count();
+            ASSERT_EQ(hashed.count(), count);
+            for (uint32_t k = 0; k <= count; ++k) {
+                EXPECT_EQ(hashed[k].text, plain[k].text) << k;
+                EXPECT_EQ(hashed[k].length, plain[k].length) << k;
+                EXPECT_EQ(hashed[k].lineNumber, plain[k].lineNumber) << k;
+            }
+            for (uint32_t k = 0; k < count; ++k) {
+                EXPECT_EQ(hashes[k], lineKey(c.options, plain[k])) << k;
+            }
         }
     }
 }

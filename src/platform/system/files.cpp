@@ -55,6 +55,10 @@ constexpr size_t kLargestPiece = size_t{64} << 20;
 // little more than the file once.
 constexpr size_t kCopyStep = size_t{2} << 20;
 
+// With a watcher, a read asks for at most this many bytes, so that the
+// watcher finds them in the processor's second-level cache.
+constexpr size_t kWatchedRead = size_t{256} << 10;
+
 struct Piece {
     Table<uint8_t> data;
     size_t used = 0;
@@ -78,7 +82,8 @@ void gatherPieces(Piece* pieces, size_t count, uint8_t* into) {
 // (the size a regular file reports, plus one to see its end). No read asks
 // for more than loadLimit + 1 bytes in all: having that many means the input
 // is too large. Returns 0 or the reason it failed.
-int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t firstSize) {
+int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t firstSize,
+               LoadWatcher* watcher) {
     const uint64_t most = loadLimit + 1;
     // Pieces double from kFirstPiece up to kLargestPiece: 4 GiB take fewer
     // than 100.
@@ -92,7 +97,9 @@ int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t firstSize)
             return ENOMEM;
         }
         while (piece.used < pieceSize) {
-            ssize_t n = read(fd, piece.data.get() + piece.used, pieceSize - piece.used);
+            size_t room = pieceSize - piece.used;
+            uint8_t* into = piece.data.get() + piece.used;
+            ssize_t n = read(fd, into, watcher != nullptr ? std::min(room, kWatchedRead) : room);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -101,6 +108,9 @@ int loadStream(int fd, Table<uint8_t>& buffer, uint32_t& size, size_t firstSize)
             }
             if (n == 0) {
                 break;
+            }
+            if (watcher != nullptr) {
+                watcher->bytesRead(into, static_cast<size_t>(n));
             }
             piece.used += static_cast<size_t>(n);
         }
@@ -178,7 +188,8 @@ void setLoadLimit(uint64_t bytes) {
     loadLimit = bytes;
 }
 
-int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size, FileKinds kinds) {
+int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size, FileKinds kinds,
+                  LoadWatcher* watcher) {
     std::string path = systemName(name);
     if (path.empty()) {
         return ENOENT;
@@ -214,7 +225,7 @@ int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size, File
         return errno;
     }
     if (!S_ISREG(info.st_mode)) {
-        return loadStream(file.get(), buffer, size, kFirstPiece);
+        return loadStream(file.get(), buffer, size, kFirstPiece, watcher);
     }
     if (static_cast<uint64_t>(info.st_size) > loadLimit) {
         return EFBIG;
@@ -223,7 +234,7 @@ int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size, File
     // 0 and have contents, and a file may grow or shrink while it is read.
     // One byte more than the size finds the end without growing the table.
     posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    return loadStream(file.get(), buffer, size, static_cast<size_t>(info.st_size) + 1);
+    return loadStream(file.get(), buffer, size, static_cast<size_t>(info.st_size) + 1, watcher);
 }
 
 // Opens a name for reading only when it is a regular file: opening a pipe,

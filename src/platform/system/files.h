@@ -36,8 +36,17 @@ enum class FileKinds : uint8_t { any, regularOnly };
 // open's own, EISDIR for a directory, EFBIG for more than kMaximumFileSize
 // bytes, ENOMEM when the buffer cannot be had.
 // The name "-" is standard input, read from where it stands to its end.
+//
+// A `watcher` sees every byte as it is read, in order, each once, while the
+// bytes are still in the processor's caches: work that reads them all then
+// costs no pass of its own over the whole file in memory.
+class LoadWatcher {
+  public:
+    virtual ~LoadWatcher() = default;
+    virtual void bytesRead(const uint8_t* bytes, size_t count) = 0;
+};
 int loadWholeFile(const Char* name, Table<uint8_t>& buffer, uint32_t& size,
-                  FileKinds kinds = FileKinds::any);
+                  FileKinds kinds = FileKinds::any, LoadWatcher* watcher = nullptr);
 
 // Whether the name is "-", which names standard input, not a file.
 bool isStandardInputName(const Char* name);

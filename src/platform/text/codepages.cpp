@@ -345,38 +345,50 @@ size_t utf8SequenceAt(const uint8_t* bytes, size_t count, size_t i, char32_t& c)
 }
 
 Utf8Text classifyUtf8(const uint8_t* bytes, size_t count) {
+    Utf8Classifier classifier;
+    classifier.add(bytes, count);
+    return classifier.result();
+}
+
+void Utf8Classifier::add(const uint8_t* bytes, size_t count) {
     constexpr uint64_t kErrorState = utf8_states::kError * utf8_states::kBits;
-    uint64_t state = 0;
+    if (invalid_) {
+        return;
+    }
     // Only a byte above 127 leaves the accepting state, and in valid text it
     // starts a multi-byte character; the machine steps no word without one
     // but the rest of a character begun before.
-    bool multiByte = false;
     size_t i = 0;
     while (i + 8 <= count) {
         // The word test comes first: on text that is not ASCII it fails
         // every time, where the state would be a guess.
-        if (asciiWord(bytes + i) && (state & 63) == 0) {
+        if (asciiWord(bytes + i) && (state_ & 63) == 0) {
             i += 8;
             while (i + 32 <= count && asciiBlock(bytes + i)) {
                 i += 32;
             }
             continue;
         }
-        multiByte = true;
-        state = utf8Steps(state, bytes + i, 8);
+        multiByte_ = true;
+        state_ = utf8Steps(state_, bytes + i, 8);
         i += 8;
-        if ((state & 63) == kErrorState) {
-            return Utf8Text::invalid;
+        if ((state_ & 63) == kErrorState) {
+            invalid_ = true;
+            return;
         }
     }
     for (; i < count; ++i) {
-        multiByte = multiByte || bytes[i] >= 0x80;
-        state = utf8Steps(state, bytes + i, 1);
+        multiByte_ = multiByte_ || bytes[i] >= 0x80;
+        state_ = utf8Steps(state_, bytes + i, 1);
     }
-    if ((state & 63) != 0) {
+    invalid_ = (state_ & 63) == kErrorState;
+}
+
+Utf8Text Utf8Classifier::result() const {
+    if (invalid_ || (state_ & 63) != 0) {
         return Utf8Text::invalid;
     }
-    return multiByte ? Utf8Text::multiByte : Utf8Text::asciiOnly;
+    return multiByte_ ? Utf8Text::multiByte : Utf8Text::asciiOnly;
 }
 
 size_t utf8ToUtf16(const uint8_t* bytes, size_t count, char16_t* destination) {

@@ -68,6 +68,20 @@ char32_t lowerCharacter(char32_t c);
 enum class Utf8Text { invalid, asciiOnly, multiByte };
 Utf8Text classifyUtf8(const uint8_t* bytes, size_t count);
 
+// classifyUtf8 of a text taken a piece at a time, in order, as it arrives;
+// a character may be cut between two pieces.
+class Utf8Classifier {
+  public:
+    void add(const uint8_t* bytes, size_t count);
+    // The text so far; a character left unfinished at its end is invalid.
+    Utf8Text result() const;
+
+  private:
+    uint64_t state_ = 0;
+    bool multiByte_ = false;
+    bool invalid_ = false;
+};
+
 // The UTF-8 sequence that starts at bytes[i]: its length, with the
 // character in `c`; 0 when the bytes there are not a valid, complete,
 // shortest-form sequence.

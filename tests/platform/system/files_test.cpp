@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <iterator>
@@ -155,6 +156,46 @@ TEST_F(LoadLimit, AStreamOfManyPiecesIsPutTogetherInOrder) {
     EXPECT_EQ(load(dir.file("fifo"), buffer, size), 0);
     writer.join();
     EXPECT_TRUE(std::string(reinterpret_cast<char*>(buffer.get()), size) == bytes);
+}
+
+// What a load watcher is shown: every byte, once, in order, in pieces small
+// enough to be still at hand, whether the input is a regular file, a file
+// that reports no size or a stream read in pieces of growing size.
+class RecordingWatcher : public LoadWatcher {
+  public:
+    void bytesRead(const uint8_t* bytes, size_t count) override {
+        seen.append(reinterpret_cast<const char*>(bytes), count);
+        largest = std::max(largest, count);
+    }
+    std::string seen;
+    size_t largest = 0;
+};
+
+TEST_F(LoadLimit, AWatcherSeesEveryByteOnceInOrder) {
+    setLoadLimit(kMaximumFileSize);
+    TempDir dir;
+    std::string bytes = countingBytes(3 * 1024 * 1024 + 17);
+    dir.write("file", bytes);
+    mkfifo(dir.file("fifo").c_str(), 0600);
+    std::thread writer([&] {
+        FILE* out = std::fopen(dir.file("fifo").c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    });
+    for (const char* name : {"file", "fifo", "/proc/self/maps"}) {
+        SCOPED_TRACE(name);
+        std::string path = name[0] == '/' ? name : dir.file(name);
+        RecordingWatcher watcher;
+        Table<uint8_t> buffer;
+        uint32_t size = 0;
+        ASSERT_EQ(loadWholeFile(toName(path).c_str(), buffer, size, FileKinds::any, &watcher), 0);
+        EXPECT_TRUE(watcher.seen == std::string(reinterpret_cast<char*>(buffer.get()), size));
+        EXPECT_LE(watcher.largest, size_t{256} * 1024);
+        if (name[0] != '/') {
+            EXPECT_TRUE(watcher.seen == bytes);
+        }
+    }
+    writer.join();
 }
 
 // A regular file is read past the size it reports (the proc file system

@@ -25,8 +25,22 @@ int shortestLength(char32_t code) {
     return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
 }
 
+// The whole text at once, and as it arrives while a file is read: in pieces,
+// cut at every place within the first and last 48 bytes (inside a character
+// too), which must agree.
 Utf8Text classify(const std::string& bytes) {
-    return classifyUtf8(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const auto* text = reinterpret_cast<const uint8_t*>(bytes.data());
+    Utf8Text whole = classifyUtf8(text, bytes.size());
+    for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+        if (cut > 48 && bytes.size() - cut > 48) {
+            continue;
+        }
+        Utf8Classifier pieces;
+        pieces.add(text, cut);
+        pieces.add(text + cut, bytes.size() - cut);
+        EXPECT_EQ(pieces.result(), whole) << "cut after " << cut << " bytes";
+    }
+    return whole;
 }
 
 // The check skips ASCII in words of 8 and blocks of 32 bytes: `piece` is
