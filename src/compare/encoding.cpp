@@ -11,8 +11,7 @@ namespace {
 class RawScan : public LoadWatcher {
   public:
     void bytesRead(const uint8_t* bytes, size_t count) override {
-        utf8_.add(bytes, count);
-        lines_.add(bytes, count);
+        lines_.addAndClassify(bytes, count, utf8_);
     }
 
     void into(FileText& file) const {

@@ -273,6 +273,59 @@ void ByteLineCounter::add(const uint8_t* bytes, size_t count) {
     any_ = true;
 }
 
+void ByteLineCounter::addAndClassify(const uint8_t* bytes, size_t count, Utf8Classifier& utf8) {
+    size_t done = 0;
+#if defined(__SSE2__)
+    // 64 bytes at a time while they are ASCII without a CR and follow no CR
+    // (and no unfinished character): each is a line feed or nothing, counted
+    // in byte lanes that are emptied before they can overflow.
+    constexpr size_t kGroup = 64;
+    constexpr unsigned kGroupsPerSum = 63;  // 4 a lane at most per group
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i sums = _mm_setzero_si128();
+    unsigned summed = 0;
+    auto emptySums = [&] {
+        __m128i halves = _mm_sad_epu8(sums, _mm_setzero_si128());
+        breaks_ += static_cast<uint64_t>(_mm_cvtsi128_si64(halves)) +
+                   static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(halves, halves)));
+        sums = _mm_setzero_si128();
+        summed = 0;
+    };
+    while (count - done >= kGroup) {
+        const auto* at = reinterpret_cast<const __m128i*>(bytes + done);
+        __m128i a = _mm_loadu_si128(at);
+        __m128i b = _mm_loadu_si128(at + 1);
+        __m128i c = _mm_loadu_si128(at + 2);
+        __m128i d = _mm_loadu_si128(at + 3);
+        __m128i crs = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, cr), _mm_cmpeq_epi8(b, cr)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(d, cr)));
+        __m128i high = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        bool plain = _mm_movemask_epi8(_mm_or_si128(crs, high)) == 0 && !(any_ && last_ == '\r') &&
+                     utf8.betweenCharacters();
+        if (!plain) {
+            add(bytes + done, kGroup);
+            utf8.add(bytes + done, kGroup);
+            done += kGroup;
+            continue;
+        }
+        sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(a, lf));
+        sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(b, lf));
+        sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(c, lf));
+        sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(d, lf));
+        if (++summed == kGroupsPerSum) {
+            emptySums();
+        }
+        last_ = bytes[done + kGroup - 1];
+        any_ = true;
+        done += kGroup;
+    }
+    emptySums();
+#endif
+    add(bytes + done, count - done);
+    utf8.add(bytes + done, count - done);
+}
+
 uint64_t ByteLineCounter::lines() const {
     bool unbroken = any_ && last_ != '\n' && last_ != '\r';
     return breaks_ + (unbroken ? 1 : 0);

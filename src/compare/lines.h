@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/system/memory.h"
+#include "platform/text/codepages.h"
 #include "platform/text/utf16.h"
 
 // One line (or hex record) as the rest of the program reads it: where its
@@ -43,6 +44,9 @@ inline constexpr uint64_t kUncounted = ~uint64_t{0};
 class ByteLineCounter {
   public:
     void add(const uint8_t* bytes, size_t count);
+    // add, and the same bytes added to `utf8`: ASCII text without a CR, the
+    // most common by far, is counted and classified in one pass.
+    void addAndClassify(const uint8_t* bytes, size_t count, Utf8Classifier& utf8);
     uint64_t lines() const;
 
   private:

@@ -80,14 +80,25 @@ inline uint64_t hashBytes(const uint8_t* p, size_t size) {
 // when the line reaches it. Without a branch on the length, whose outcome
 // changes from line to line, the hashes of consecutive lines overlap.
 inline uint64_t hashShortInside(const uint8_t* p, size_t size) {
+    // The mask of the line's bytes in each of the four words, by length.
+    static constexpr struct Masks {
+        uint64_t of[33][4];
+        constexpr Masks() : of() {
+            for (size_t size = 0; size <= 32; ++size) {
+                for (size_t k = 0; k < 4; ++k) {
+                    size_t have = size > 8 * k ? size - 8 * k : 0;
+                    of[size][k] = have >= 8 ? ~uint64_t{0} : ~(~uint64_t{0} << (8 * have));
+                }
+            }
+        }
+    } kMasks;
+    const uint64_t* mask = kMasks.of[size];
     uint64_t h = kHashSeed;
-    for (size_t k = 0; k < 32; k += 8) {
+    for (size_t k = 0; k < 4; ++k) {
         uint64_t word;
-        std::memcpy(&word, p + k, 8);
-        size_t have = size > k ? size - k : 0;  // the line's bytes in this word
-        uint64_t mask = have < 8 ? ~(~uint64_t{0} << (8 * have)) : ~uint64_t{0};
-        uint64_t mixed = mixWord(h, word & mask);
-        h = have != 0 ? mixed : h;
+        std::memcpy(&word, p + 8 * k, 8);
+        uint64_t mixed = mixWord(h, word & mask[k]);
+        h = size > 8 * k ? mixed : h;
     }
     return finishHash(h, size);
 }

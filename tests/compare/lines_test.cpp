@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,6 +216,58 @@ TEST_F(LinesTest, BreaksAnywhereInABlockGiveTheLinesOfACharacterScan) {
             EXPECT_EQ(splitFound(units, true, suppress), splitByCharacters(units, true, suppress))
                 << "UTF-16 text of " << units.size() << " bytes";
         }
+    }
+}
+
+// As a file is read, its lines are counted and its UTF-8 checked in one
+// pass over long stretches of plain ASCII, and byte by byte around a CR or a
+// byte above 127: both answers must be those of the whole text, wherever the
+// reads cut it and wherever the stretches end.
+TEST_F(LinesTest, CountingAndClassifyingTogetherAsTheTextArrives) {
+    const char* pieces[] = {
+        "a line of plain text\n", "\r\n", "\r",     "\xC3\xA9",
+        "\xE2\x82\xAC",           "\xC3", "\n\n\n", std::string(70, 'x').c_str()};
+    std::mt19937 random(99);
+    std::vector<std::string> texts;
+    // A CR LF or a character at every place of the first stretch, plain text
+    // after it.
+    for (const char* cut : {"\r\n", "\r", "\xC3\xA9", "\xE2\x82\xAC"}) {
+        for (size_t before = 0; before <= 130; ++before) {
+            texts.push_back(std::string(before, 'a') + cut + std::string(300, 'b') + "\n");
+        }
+    }
+    // A character's first byte, plain text, and a byte that would end it.
+    for (size_t before = 0; before <= 130; ++before) {
+        for (size_t plain : {64, 128, 200}) {
+            texts.push_back(std::string(before, 'a') + "\xC3" + std::string(plain, 'b') + "\xA9");
+        }
+    }
+    const size_t placed = texts.size();  // read whole, so that the places stay
+    for (int round = 0; round < 400; ++round) {
+        std::string text;
+        size_t length = random() % 3 == 0 ? random() % 200 : 2000 + random() % 20000;
+        bool rare = random() % 2 == 0;  // mostly plain lines, or dense in the rest
+        while (text.size() < length) {
+            size_t piece = rare && random() % 16 != 0 ? 0 : random() % 8;
+            text += piece == 7 ? std::string(70, 'x') : std::string(pieces[piece]);
+        }
+        texts.push_back(text);
+    }
+    for (size_t k = 0; k < texts.size(); ++k) {
+        const std::string& text = texts[k];
+        const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+        ByteLineCounter lines;
+        Utf8Classifier utf8;
+        // Read whole, or in pieces of random sizes.
+        bool whole = k < placed || random() % 2 == 0;
+        for (size_t at = 0; at < text.size();) {
+            size_t read = whole ? text.size() : std::min(text.size() - at, 1 + random() % 5000);
+            lines.addAndClassify(bytes + at, read, utf8);
+            at += read;
+        }
+        SCOPED_TRACE(::testing::Message() << text.size() << " bytes");
+        EXPECT_EQ(lines.lines(), countLines(bytes, static_cast<uint32_t>(text.size()), kSplit8Bit));
+        EXPECT_EQ(utf8.result(), classifyUtf8(bytes, text.size()));
     }
 }
 

@@ -75,6 +75,9 @@ class Utf8Classifier {
     void add(const uint8_t* bytes, size_t count);
     // The text so far; a character left unfinished at its end is invalid.
     Utf8Text result() const;
+    // Whether the text so far is valid and ends between characters: ASCII
+    // bytes added now would change nothing.
+    bool betweenCharacters() const { return !invalid_ && (state_ & 63) == 0; }
 
   private:
     uint64_t state_ = 0;
