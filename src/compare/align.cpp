@@ -636,7 +636,10 @@ bool alignAccurateRows(const Lines& left, const Lines& right, const AlignOptions
     ClassedLines lines{keys.left, left.count(), keys.right, right.count(), 0, &traits};
     RowWriter writer(rows);
     WriterSteps steps(writer, keys);
-    if (!alignAccurately(lines, &traits, steps)) {
+    bool halved = false;
+    bool aligned = alignAccuratelyInHalves(lines, &traits, steps, halved) &&
+                   (halved || alignAccurately(lines, &traits, steps));
+    if (!aligned) {
         rows.reset();
         return false;
     }

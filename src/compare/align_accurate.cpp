@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compare/row_writer.h"
 #include "platform/system/memory.h"
 #include "platform/system/threads.h"
 
@@ -814,5 +815,188 @@ bool alignAccurately(const ClassedLines& lines, const LineTraits* traits, AlignS
     Search search(numbers, limits, script, forward.get(), backward.get(), tableSize);
     search.run();
     script.finish();
+    return true;
+}
+
+namespace {
+
+// The places tried for a cut, from the middle of the left file outwards at
+// most kCutStep lines apart (closer in smaller files), and the lines around
+// each in which its line must be the only one of its text.
+constexpr uint32_t kCutTries = 64;
+constexpr uint32_t kCutStep = 4099;
+constexpr uint32_t kCutWindow = 65536;
+
+struct Cut {
+    uint32_t left;
+    uint32_t right;
+};
+
+// How often `number` occurs among numbers [from, to).
+uint32_t occurrences(const uint32_t* numbers, uint64_t from, uint64_t to, uint32_t number) {
+    uint32_t found = 0;
+    for (uint64_t k = from; k < to; ++k) {
+        found += numbers[k] == number ? 1 : 0;
+    }
+    return found;
+}
+
+// Whether left line l and right line r can be the cut: the one line of its
+// text within kCutWindow lines of each, cutReach equal lines before and
+// after both.
+bool cutAt(const ClassedLines& lines, uint32_t reach, uint32_t l, uint32_t r) {
+    uint32_t number = lines.left[l];
+    auto window = [](uint32_t at, uint32_t count, uint64_t& from, uint64_t& to) {
+        from = at > kCutWindow ? at - kCutWindow : 0;
+        to = uint64_t{at} + kCutWindow < count ? at + kCutWindow : count;
+    };
+    uint64_t from = 0;
+    uint64_t to = 0;
+    window(l, lines.leftCount, from, to);
+    if (occurrences(lines.left, from, to, number) != 1) {
+        return false;
+    }
+    window(r, lines.rightCount, from, to);
+    if (occurrences(lines.right, from, to, number) != 1) {
+        return false;
+    }
+    for (uint32_t k = 0; k < 2 * reach; ++k) {
+        if (lines.left[l - reach + k] != lines.right[r - reach + k]) {
+            return false;
+        }
+    }
+    return lines.confirm == nullptr ||
+           lines.confirm->sameLinesFrom(l - reach, r - reach, 2 * reach) == 2 * reach;
+}
+
+// A cut near the middle of the left file, tried from there outwards; false
+// when there is none.
+bool findCut(const ClassedLines& lines, uint32_t reach, Cut& cut) {
+    uint32_t leftCount = lines.leftCount;
+    uint32_t rightCount = lines.rightCount;
+    if (leftCount < 4 * uint64_t{reach} || rightCount < 4 * uint64_t{reach}) {
+        return false;
+    }
+    uint32_t step = leftCount / (2 * kCutTries);
+    step = step < 1 ? 1 : step > kCutStep ? kCutStep : step;
+    for (uint32_t attempt = 0; attempt < kCutTries; ++attempt) {
+        int64_t away = int64_t{(attempt + 1) / 2} * step;
+        int64_t l = int64_t{leftCount / 2} + (attempt % 2 == 0 ? away : -away);
+        if (l < reach || l + reach > leftCount) {
+            continue;
+        }
+        // Its partner is looked for near the same share of the right file.
+        uint64_t guess = static_cast<uint64_t>(l) * rightCount / leftCount;
+        uint64_t from = guess > kCutWindow ? guess - kCutWindow : 0;
+        uint64_t to = guess + kCutWindow < rightCount ? guess + kCutWindow : rightCount;
+        from = from < reach ? reach : from;
+        to = to + reach > rightCount ? rightCount - reach : to;
+        uint32_t number = lines.left[l];
+        for (uint64_t r = from; r < to; ++r) {
+            if (lines.right[r] == number) {
+                if (cutAt(lines, reach, static_cast<uint32_t>(l), static_cast<uint32_t>(r))) {
+                    cut = Cut{static_cast<uint32_t>(l), static_cast<uint32_t>(r)};
+                    return true;
+                }
+                break;  // the one place, or more than one: either way not here
+            }
+        }
+    }
+    return false;
+}
+
+// The lines of the second half as the first of their own: indices from the
+// cut, passed on with the cut added.
+class LinesFromCut : public LineTraits, public LineConfirmation {
+  public:
+    LinesFromCut(const LineTraits* traits, const LineConfirmation* confirm, Cut cut)
+        : traits_(traits), confirm_(confirm), cut_(cut) {}
+
+    int32_t indentOf(bool right, uint32_t line) const override {
+        return traits_->indentOf(right, line + (right ? cut_.right : cut_.left));
+    }
+    uint32_t likeness(uint32_t left, uint32_t right) const override {
+        return traits_->likeness(left + cut_.left, right + cut_.right);
+    }
+    bool sameLines(bool rightA, uint32_t a, bool rightB, uint32_t b) const override {
+        return confirm_->sameLines(rightA, a + (rightA ? cut_.right : cut_.left), rightB,
+                                   b + (rightB ? cut_.right : cut_.left));
+    }
+    uint32_t sameLinesFrom(uint32_t left, uint32_t right, uint32_t count) const override {
+        return confirm_->sameLinesFrom(left + cut_.left, right + cut_.right, count);
+    }
+    uint32_t sameLinesBefore(uint32_t left, uint32_t right, uint32_t count) const override {
+        return confirm_->sameLinesBefore(left + cut_.left, right + cut_.right, count);
+    }
+
+  private:
+    const LineTraits* traits_;
+    const LineConfirmation* confirm_;
+    Cut cut_;
+};
+
+// The steps of a half, kept as runs of rows until both halves are done.
+class StepsKept : public AlignSteps {
+  public:
+    explicit StepsKept(RowRuns& runs) : writer_(runs) {}
+    void leftAlone(uint32_t count) override { writer_.leftAlone(count); }
+    void rightAlone(uint32_t count) override { writer_.rightAlone(count); }
+    void paired(uint32_t count, bool equal) override { writer_.paired(count, equal ? 1 : 0); }
+    bool finish() { return writer_.finish(); }
+
+  private:
+    RowWriter writer_;
+};
+
+void reportKept(const RowRuns& runs, AlignSteps& steps) {
+    for (uint32_t k = 0; k < runs.runCount(); ++k) {
+        const RowRun& run = runs.runs()[k];
+        uint32_t count = runs.runs()[k + 1].firstRow - run.firstRow;
+        switch (run.kind) {
+            case kLeftAlone:
+                steps.leftAlone(count);
+                break;
+            case kRightAlone:
+                steps.rightAlone(count);
+                break;
+            default:
+                steps.paired(count, run.kind == kPairedEqual);
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+bool alignAccuratelyInHalves(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+                             bool& halved, const AccurateLimits& limits) {
+    halved = false;
+    Cut cut{0, 0};
+    if (uint64_t{lines.leftCount} + lines.rightCount < limits.halvesFrom ||
+        !findCut(lines, limits.cutReach, cut)) {
+        return true;
+    }
+    halved = true;
+    LinesFromCut fromCut(traits, lines.confirm, cut);
+    ClassedLines halves[2] = {
+        {lines.left, cut.left, lines.right, cut.right, lines.classCount, lines.confirm},
+        {lines.left + cut.left, lines.leftCount - cut.left, lines.right + cut.right,
+         lines.rightCount - cut.right, lines.classCount,
+         lines.confirm != nullptr ? &fromCut : nullptr},
+    };
+    const LineTraits* halfTraits[2] = {traits, traits != nullptr ? &fromCut : nullptr};
+    RowRuns runs[2];
+    bool aligned[2] = {false, false};
+    auto align = [&](int half) {
+        StepsKept kept(runs[half]);
+        aligned[half] =
+            alignAccurately(halves[half], halfTraits[half], kept, limits) && kept.finish();
+    };
+    forBothFiles(align);
+    if (!aligned[0] || !aligned[1]) {
+        return false;
+    }
+    reportKept(runs[0], steps);
+    reportKept(runs[1], steps);
     return true;
 }

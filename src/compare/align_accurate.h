@@ -102,9 +102,24 @@ struct AccurateLimits {
     uint64_t workPerLine = 32;
     // How far the greedy pass looks ahead for a line's partner.
     uint32_t greedyReach = 64;
+    // Pairs of at least this many lines in all may be aligned as two halves
+    // at once (alignAccuratelyInHalves).
+    uint64_t halvesFrom = uint64_t{1} << 20;
+    // The equal lines before and after the line a pair is cut at.
+    uint32_t cutReach = 32;
 };
 
 // Aligns the lines, reporting every line of both files once, in order.
 // False when memory runs out (some steps may have been reported).
 bool alignAccurately(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
                      const AccurateLimits& limits = AccurateLimits());
+
+// alignAccurately of a large pair as two halves, each on a thread of its own:
+// the pair is cut at a line near the middle of the left file that occurs
+// once in each file near the same share of it, with cutReach equal lines
+// before and after it in both, which an alignment of the whole pair would
+// pass through. `halved` false: the pair is too small or no such line was
+// found, and nothing was reported. False when memory runs out (`halved`
+// true, nothing reported).
+bool alignAccuratelyInHalves(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+                             bool& halved, const AccurateLimits& limits = AccurateLimits());

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/system/memory.h"
 
 namespace {
 
@@ -496,6 +500,138 @@ TEST(AccurateAlignTest, HostilePairsFinish) {
         ASSERT_TRUE(alignAccurately(lines, nullptr, counter));
         EXPECT_EQ(counter.left, count);
         EXPECT_EQ(counter.right, count);
+    }
+}
+
+// A text of mostly distinct lines, with a few repeated ones as in code, and
+// a copy of it edited every few dozen lines: lines changed, inserted and
+// deleted in small blocks.
+std::pair<Lines, Lines> editedPair(std::mt19937& random, uint32_t count) {
+    Lines left;
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t roll = random() % 10;
+        left.push_back(roll == 0 ? "}" : roll == 1 ? "" : "line " + std::to_string(k));
+    }
+    Lines right;
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t roll = random() % 60;
+        if (roll == 0) {
+            right.push_back("changed " + std::to_string(k));
+        } else if (roll == 1) {
+            right.push_back("inserted " + std::to_string(k));
+            right.push_back(left[k]);
+        } else if (roll != 2) {
+            right.push_back(left[k]);
+        }
+    }
+    return {left, right};
+}
+
+// The steps of a pair aligned as two halves, with classes or with hashes
+// that collide now and then, checked as every alignment is (each line once, in order,
+// equal pairs equal).
+struct Halved {
+    bool halved = false;
+    uint64_t unmatched = 0;
+};
+
+Halved alignHalves(const Lines& left, const Lines& right, bool hashed,
+                   const AccurateLimits& limits) {
+    Classed classed(left, right);
+    std::vector<uint32_t> hashes[2];
+    for (const std::string& line : left) {
+        hashes[0].push_back(static_cast<uint32_t>(std::hash<std::string>()(line) % 8191));
+    }
+    for (const std::string& line : right) {
+        hashes[1].push_back(static_cast<uint32_t>(std::hash<std::string>()(line) % 8191));
+    }
+    TextTraits traits(left, right);
+    TextConfirmation confirmation(left, right);
+    ClassedLines lines = classed.lines();
+    if (hashed) {
+        lines = ClassedLines{hashes[0].data(),
+                             static_cast<uint32_t>(left.size()),
+                             hashes[1].data(),
+                             static_cast<uint32_t>(right.size()),
+                             0,
+                             &confirmation};
+    }
+    RowRecorder recorder(left, right);
+    Halved result;
+    EXPECT_TRUE(alignAccuratelyInHalves(lines, &traits, recorder, result.halved, limits));
+    if (result.halved) {
+        recorder.expectComplete();
+    } else {
+        EXPECT_TRUE(recorder.rows.empty());
+    }
+    result.unmatched = recorder.unmatched;
+    return result;
+}
+
+// Large pairs are aligned as two halves at once, cut at a line that occurs
+// once around there in each file amid equal lines: the halves leave as many
+// lines unmatched as the whole pair aligned at once, whether the lines are
+// classes or hashes confirmed by the texts.
+TEST(AccurateAlignTest, HalvesLeaveAsManyLinesUnmatchedAsTheWhole) {
+    AccurateLimits limits;
+    limits.halvesFrom = 0;
+    limits.cutReach = 8;
+    std::mt19937 random(2024);
+    for (int round = 0; round < 40; ++round) {
+        auto [left, right] = editedPair(random, 500 + random() % 3000);
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        uint64_t whole = align(left, right, true, limits).unmatched;
+        for (bool hashed : {false, true}) {
+            Halved halves = alignHalves(left, right, hashed, limits);
+            EXPECT_TRUE(halves.halved);
+            EXPECT_EQ(halves.unmatched, whole) << (hashed ? "hashes" : "classes");
+        }
+    }
+}
+
+// Memory that runs out in either half, on either thread, reports nothing.
+TEST(AccurateAlignTest, HalvesWithoutMemoryReportNothing) {
+    AccurateLimits limits;
+    limits.halvesFrom = 0;
+    limits.cutReach = 8;
+    std::mt19937 random(11);
+    auto [left, right] = editedPair(random, 2000);
+    Classed classed(left, right);
+    int failures = 0;
+    for (long countdown = 0; countdown < 100; ++countdown) {
+        setAllocationFailureCountdown(countdown);
+        RowRecorder recorder(left, right);
+        bool halved = false;
+        bool aligned = alignAccuratelyInHalves(classed.lines(), nullptr, recorder, halved, limits);
+        setAllocationFailureCountdown(-1);
+        EXPECT_TRUE(halved);
+        if (!aligned) {
+            EXPECT_TRUE(recorder.rows.empty()) << "allocation " << countdown;
+            ++failures;
+            continue;
+        }
+        recorder.expectComplete();
+        break;
+    }
+    EXPECT_GE(failures, 10);  // each half's tables, presence and rows
+}
+
+// No cut, nothing reported: pairs below the size, pairs of one repeated line
+// (no line occurs once) and pairs without equal lines around the middle.
+TEST(AccurateAlignTest, HalvesNeedALineToCutAt) {
+    AccurateLimits limits;
+    limits.cutReach = 8;
+    std::mt19937 random(7);
+    auto [left, right] = editedPair(random, 3000);
+    EXPECT_FALSE(alignHalves(left, right, false, limits).halved);  // below halvesFrom
+    limits.halvesFrom = 0;
+    Lines same(3000, "x");
+    Lines other;
+    for (uint32_t k = 0; k < 3000; ++k) {
+        other.push_back("other " + std::to_string(k));
+    }
+    for (const Lines* pair : {&same, &other}) {
+        EXPECT_FALSE(alignHalves(left, *pair, false, limits).halved);
     }
 }
 
