@@ -50,7 +50,14 @@ first_screen() {
     # The screen is taken whole before it is searched: grep -q leaving early
     # would end the capture with a broken pipe, which pipefail counts as a
     # failure, and the wait would never end.
-    until grep -q -- "$ready" <<<"$(screen)"; do :; done
+    # A program that ends at once takes the tmux server with it: the wait
+    # then gives up instead of polling for ever.
+    until grep -q -- "$ready" <<<"$(screen)"; do
+        if (($(now) - start > 120000000000)); then
+            echo "first-screen: no complete screen after 120 s: $*" >&2
+            exit 1
+        fi
+    done
     echo $((($(now) - start) / 1000000))
 }
 
