@@ -335,13 +335,17 @@ uint64_t ByteLineCounter::lines() const {
 // set in one place.
 class LineSplitter {
   public:
+    // What fill came to: the table made, memory run out, or a count given
+    // that is short of the lines (the table is then empty).
+    enum class Filled { made, outOfMemory, undercounted };
+
     // Fills `table` with the lines of the text, and hands each line that
-    // stays in the table to `kept` with its index, while its text is still
-    // at hand. `count` is countLines of the text, or kUncounted. False when
-    // memory runs out.
+    // stays in the table to `kept` with its index (below `count`), while its
+    // text is still at hand. `count` is countLines of the text, or
+    // kUncounted.
     template <typename Kept>
-    static bool fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
-                     Kept kept, uint64_t count = kUncounted);
+    static Filled fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
+                       Kept kept, uint64_t count = kUncounted);
 
     static bool dropBlank(LineTable& table, int32_t splitMode);
     static LineTable ofLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
@@ -357,8 +361,8 @@ bool isBlankRecord(const LineRecord& line, int32_t mode) {
 }  // namespace
 
 template <typename Kept>
-bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
-                        Kept kept, uint64_t count) {
+LineSplitter::Filled LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options,
+                                        LineTable& table, Kept kept, uint64_t count) {
     table = LineTable();
     Lines& lines = table.lines_;
     lines.text_ = text;
@@ -370,11 +374,15 @@ bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options
         // need no table.
         uint32_t recordLength = static_cast<uint32_t>(-static_cast<int64_t>(options.mode));
         lines.count_ = static_cast<uint32_t>((uint64_t{size} + recordLength - 1) / recordLength);
+        if (count != kUncounted && lines.count_ > count) {
+            table = LineTable();
+            return Filled::undercounted;
+        }
         for (uint32_t k = 0; k < lines.count_; ++k) {
             kept(lines[k], k);
         }
         table.made_ = true;
-        return true;
+        return Filled::made;
     }
     if (count == kUncounted) {
         count = countLines(text, size, options.mode);
@@ -387,7 +395,7 @@ bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options
     }
     if (!table.starts_ || (suppress && (!table.lengths_ || !table.numbers_))) {
         table = LineTable();
-        return false;
+        return Filled::outOfMemory;
     }
     uint32_t* starts = table.starts_.get();
     uint32_t* lengths = table.lengths_.get();
@@ -419,9 +427,8 @@ bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options
         forEachLine<ByteLanes>(text, size, one);
     }
     if (undercounted) {
-        // Counted here, every line is handed to `kept` again.
         table = LineTable();
-        return fill(text, size, options, table, kept, kUncounted);
+        return Filled::undercounted;
     }
     // Where the last line's text and break end: the whole characters.
     starts[used] = size >> shift;
@@ -430,7 +437,7 @@ bool LineSplitter::fill(const uint8_t* text, uint32_t size, SplitOptions options
     lines.lengths_ = lengths;
     lines.numbers_ = numbers;
     table.made_ = true;
-    return true;
+    return Filled::made;
 }
 
 bool LineSplitter::dropBlank(LineTable& table, int32_t splitMode) {
@@ -576,13 +583,13 @@ LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions opti
         }
         return false;
     };
-    bool made;
+    LineSplitter::Filled filled;
     if (!lineTest.fold && !lineTest.compress) {
         // The plain line test: lineHash is the hash of the stored bytes, made
         // here without a call per line.
         const size_t unitBytes = lineTest.wide ? 2 : 1;
         const uint8_t* end = text + size;
-        made = LineSplitter::fill(
+        filled = LineSplitter::fill(
             text, size, options, table,
             [&](const LineRecord& line, uint32_t index) {
                 if (!shared(line, index)) {
@@ -592,7 +599,7 @@ LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions opti
             },
             count);
     } else {
-        made = LineSplitter::fill(
+        filled = LineSplitter::fill(
             text, size, options, table,
             [&](const LineRecord& line, uint32_t index) {
                 if (!shared(line, index)) {
@@ -601,7 +608,11 @@ LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions opti
             },
             count);
     }
-    if (!made) {
+    if (filled == LineSplitter::Filled::undercounted) {
+        // A count given wrongly: the lines are counted here.
+        return splitAndKeyLines(text, size, options, lineTest, keys, sharedBytes, kUncounted);
+    }
+    if (filled != LineSplitter::Filled::made) {
         keys.reset();
         return table;
     }
