@@ -117,8 +117,8 @@ bool alignAccurately(const ClassedLines& lines, const LineTraits* traits, AlignS
 // alignAccurately of a large pair as two halves, each on a thread of its own:
 // the pair is cut at a line near the middle of the left file that occurs
 // once in each file near the same share of it, with cutReach equal lines
-// before and after it in both, which an alignment of the whole pair would
-// pass through. `halved` false: the pair is too small or no such line was
+// before and after it in both, which an alignment of the whole pair pairs
+// too in all but contrived cases. `halved` false: the pair is too small or no such line was
 // found, and nothing was reported. False when memory runs out (`halved`
 // true, nothing reported).
 bool alignAccuratelyInHalves(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
