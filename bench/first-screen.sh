@@ -9,7 +9,9 @@
 #
 # vim -d takes minutes on a million lines; above 2,000,000 lines (or with
 # PEERS=0) kez runs alone. KEZ_ARGS adds options to kez's command line
-# (--align=windowed, for one).
+# (--align=windowed, for one); POLL_PAUSE (seconds, default 0) pauses
+# between polls of the first screen, so that polling does not take a core
+# from the program on a machine of two.
 #
 # Builds kez and align_gen in Release into build-bench/ unless BUILD_DIR
 # names a build that has them.
@@ -22,6 +24,9 @@ if [ ! -x "$build/kez" ] || [ ! -x "$build/bench/align_gen" ]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKEZ_BENCH=ON >/dev/null
     cmake --build "$build" -j1 --target kez align_gen >/dev/null
 fi
+# Each poll starts a tmux client and grep; without a pause they keep a core
+# busy. A pause adds up to its length to each time.
+poll_pause=${POLL_PAUSE:-0}
 peers=${PEERS:-1}
 ((lines > 2000000)) && peers=${PEERS:-0}
 if ((peers)); then
@@ -29,9 +34,15 @@ if ((peers)); then
 fi
 
 work=$(mktemp -d)
+# Each timed start gets a server and socket of its own, ended as soon as the
+# time is taken: ending a server and starting the next on the same socket
+# races with the old server's exit.
 socket=$work/tmux
 trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 "$build/bench/align_gen" "$lines" "$work/base.txt" "$work/changed.txt" "$work/different.txt"
+# The files just written are flushed first, so that their writing back does
+# not run during the timings.
+sync
 cp "$build/kez" "$work/kez"
 : >"$work/kez.ini"   # a portable copy: the user's own settings are never read
 
@@ -43,7 +54,7 @@ screen() { tmux -S "$socket" capture-pane -p -t 0 2>/dev/null; }
 first_screen() {
     local ready=$1
     shift
-    tmux -S "$socket" kill-server 2>/dev/null || true
+    socket=$work/tmux$BASHPID.$RANDOM
     local start
     start=$(now)
     tmux -S "$socket" -f /dev/null new-session -d -x 160 -y 50 "$*" \; set-option -g status off
@@ -57,8 +68,10 @@ first_screen() {
             echo "first-screen: no complete screen after 120 s: $*" >&2
             exit 1
         fi
+        sleep "$poll_pause"
     done
     echo $((($(now) - start) / 1000000))
+    ((${keep_open:-0})) || tmux -S "$socket" kill-server 2>/dev/null || true
 }
 
 # Sends a key and waits until the screen differs from before and is complete
@@ -104,7 +117,7 @@ else
     printf 'first screen, 160 x 50, %d lines: kez %d ms\n' "$lines" "$kez_first"
 fi
 
-first_screen "ESC/ENTER" "cd $work && ./kez ${KEZ_ARGS:-} base.txt changed.txt" >/dev/null
+keep_open=1 first_screen "ESC/ENTER" "cd $work && ./kez ${KEZ_ARGS:-} base.txt changed.txt" >/dev/null
 space=()
 pagedown=()
 for ((k = 0; k < 10; k++)); do
