@@ -624,8 +624,11 @@ bool keysForAccurate(const Lines& left, const Lines& right, const LineTestOption
 }
 
 // The rows of the accurate method: the lines' hashes aligned, each pair of
-// equal hashes confirmed by the line test, and written. False when memory
-// runs out.
+// equal hashes confirmed by the line test, and written. The lines both texts
+// start with (the same bytes) are paired without reading their hashes, which
+// a keyed split leaves unwritten: read, they would take memory of their own
+// on a system that does not map untouched memory to a shared zero page.
+// False when memory runs out.
 bool alignAccurateRows(const Lines& left, const Lines& right, const AlignOptions& options,
                        LineKeys keys, RowRuns& rows) {
     Table<uint32_t> ownKeys[2];
@@ -636,10 +639,7 @@ bool alignAccurateRows(const Lines& left, const Lines& right, const AlignOptions
     ClassedLines lines{keys.left, left.count(), keys.right, right.count(), 0, &traits};
     RowWriter writer(rows);
     WriterSteps steps(writer, keys);
-    bool halved = false;
-    bool aligned = alignAccuratelyInHalves(lines, &traits, steps, halved) &&
-                   (halved || alignAccurately(lines, &traits, steps));
-    if (!aligned) {
+    if (!alignAccuratelyAfter(lines, &traits, steps, unkeyedSharedLines(left, right))) {
         rows.reset();
         return false;
     }

@@ -1000,3 +1000,23 @@ bool alignAccuratelyInHalves(const ClassedLines& lines, const LineTraits* traits
     reportKept(runs[1], steps);
     return true;
 }
+
+bool alignAccuratelyAfter(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+                          uint32_t knownEqual, const AccurateLimits& limits) {
+    uint32_t known = std::min({knownEqual, lines.leftCount, lines.rightCount});
+    if (known > 0) {
+        steps.paired(known, true);
+    }
+    LinesFromCut fromKnown(traits, lines.confirm, Cut{known, known});
+    ClassedLines rest{lines.left + known,  lines.leftCount - known,
+                      lines.right + known, lines.rightCount - known,
+                      lines.classCount,    lines.confirm != nullptr ? &fromKnown : nullptr};
+    const LineTraits* restTraits = traits != nullptr ? &fromKnown : nullptr;
+    // The known lines count towards the work allowed as they did when the
+    // whole pair was searched.
+    AccurateLimits restLimits = limits;
+    restLimits.workBase += limits.workPerLine * 2 * uint64_t{known};
+    bool halved = false;
+    return alignAccuratelyInHalves(rest, restTraits, steps, halved, restLimits) &&
+           (halved || alignAccurately(rest, restTraits, steps, restLimits));
+}

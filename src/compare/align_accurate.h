@@ -123,3 +123,14 @@ bool alignAccurately(const ClassedLines& lines, const LineTraits* traits, AlignS
 // true, nothing reported).
 bool alignAccuratelyInHalves(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
                              bool& halved, const AccurateLimits& limits = AccurateLimits());
+
+// The program's alignment of a pair whose first `knownEqual` lines (in both
+// files) are equal pairs known without a test, as lines of the same bytes
+// are: they are reported first as equal rows and their numbers are never
+// read; the rest is aligned in halves where alignAccuratelyInHalves can, else
+// whole, with the work allowed for the whole pair. The rows are those of
+// alignAccurately on the whole pair as long as the first difference lies at
+// least 256 lines past the known lines (no hunk slides further up). False
+// when memory runs out.
+bool alignAccuratelyAfter(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+                          uint32_t knownEqual, const AccurateLimits& limits = AccurateLimits());

@@ -560,6 +560,32 @@ uint32_t sharedTextBytes(const uint8_t* left, uint32_t leftSize, const uint8_t* 
     return splitMode == kSplitUtf16 ? at & ~uint32_t{1} : at;
 }
 
+uint32_t unkeyedSharedLines(const Lines& left, const Lines& right) {
+    if (left.mode_ < 0 || left.mode_ != right.mode_ || left.lengths_ != nullptr ||
+        right.lengths_ != nullptr || left.text_ == nullptr || right.text_ == nullptr) {
+        return 0;
+    }
+    uint32_t shared = sharedTextBytes(left.text_, left.size_, right.text_, right.size_, left.mode_);
+    // The characters a line of the shared start takes with its first break
+    // character: its start is the same in both tables, so the test is made
+    // on the left one. The lines that pass come first: a binary search.
+    const uint64_t sharedUnits = shared >> left.shift_;
+    auto inShared = [&](uint32_t k) {
+        return uint64_t{left.starts_[k]} + left[k].length + 1 <= sharedUnits;
+    };
+    uint32_t low = 0;  // lines [0, low) pass
+    uint32_t high = left.count_ < right.count_ ? left.count_ : right.count_;
+    while (low < high) {
+        uint32_t middle = low + (high - low) / 2;
+        if (inShared(middle)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low > kKeyedSharedLines ? low - kKeyedSharedLines : 0;
+}
+
 LineTable splitAndKeyLines(const uint8_t* text, uint32_t size, SplitOptions options,
                            const LineTestOptions& lineTest, Table<uint32_t>& keys,
                            uint32_t sharedBytes, uint64_t lineCount) {

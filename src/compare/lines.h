@@ -136,6 +136,7 @@ class Lines {
 
   private:
     friend class LineSplitter;
+    friend uint32_t unkeyedSharedLines(const Lines& left, const Lines& right);
 
     char16_t unitAt(uint32_t k) const {
         return shift_ == 0
@@ -208,6 +209,15 @@ inline constexpr uint32_t kKeyedSharedLines = 512;
 // of the split mode.
 uint32_t sharedTextBytes(const uint8_t* left, uint32_t leftSize, const uint8_t* right,
                          uint32_t rightSize, int32_t splitMode);
+
+// The lines at the start of two tables of text that are the same characters
+// followed by the same break character, less the last kKeyedSharedLines of
+// them: the lines a keyed split of these texts given their sharedTextBytes
+// leaves unkeyed (key 0, memory never written). Equal under any line test,
+// so an alignment may pair them without looking at them or their keys. 0
+// for hex records, for texts split in different modes and for tables that
+// keep lengths of their own (blank lines left out, lines given).
+uint32_t unkeyedSharedLines(const Lines& left, const Lines& right);
 
 // A table of lines picked by other means than a split: `count` records, in
 // order, each inside the text that starts at `text` (of characters of the

@@ -635,4 +635,48 @@ TEST(AccurateAlignTest, HalvesNeedALineToCutAt) {
     }
 }
 
+// Lines known to be equal at the start (the same bytes in both files) are
+// paired without their numbers being read: here those numbers are made
+// different on the two sides, so reading them would leave the lines
+// unmatched. The rows are those of the whole pair aligned with the right
+// numbers, with or without traits; where the rest may be halved, as many
+// lines are paired.
+TEST(AccurateAlignTest, KnownEqualLinesAreNotReadAndChangeNoRow) {
+    std::mt19937 random(31);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        Lines start = editedPair(random, 300 + random() % 700).first;
+        auto [left, right] = editedPair(random, 300 + random() % 3000);
+        left.insert(left.begin(), start.begin(), start.end());
+        right.insert(right.begin(), start.begin(), start.end());
+        // No hunk slides more than 256 lines up, so the known lines stop
+        // that far before the first difference at least.
+        uint32_t known = static_cast<uint32_t>(start.size()) - 256;
+        bool withTraits = round % 2 == 0;
+        bool halves = round % 3 == 0;
+        AccurateLimits limits;
+        limits.cutReach = 8;
+        limits.halvesFrom = halves ? 0 : AccurateLimits().halvesFrom;
+        Aligned whole = align(left, right, withTraits, limits);
+
+        Classed classed(left, right);
+        std::vector<uint32_t> unreadable = classed.left;
+        for (uint32_t k = 0; k < known; ++k) {
+            unreadable[k] = classed.classCount + k;  // a class the right file lacks
+        }
+        ClassedLines lines = classed.lines();
+        lines.left = unreadable.data();
+        lines.classCount += known;
+        TextTraits traits(left, right);
+        RowRecorder recorder(left, right);
+        EXPECT_TRUE(
+            alignAccuratelyAfter(lines, withTraits ? &traits : nullptr, recorder, known, limits));
+        recorder.expectComplete();
+        EXPECT_EQ(recorder.unmatched, whole.unmatched);
+        if (!halves) {  // halves pair as many lines, not always the same ones
+            EXPECT_EQ(recorder.text(), whole.rows);
+        }
+    }
+}
+
 }  // namespace

@@ -171,20 +171,19 @@ TEST_F(SplitHashTest, LinesOfASharedStartNeedNoKeys) {
             const Lines& l = left.lines();
             const Lines& r = right.lines();
             // Keys: 0 for the shared lines but the last ones, the line's own
-            // after.
+            // after; the alignment finds the same count of unkeyed lines
+            // from the tables alone, and pairs them without reading them.
+            uint32_t unkeyed = unkeyedSharedLines(l, r);
             for (const auto& [lines, keys] :
                  {std::pair{&l, hashes[0].get()}, std::pair{&r, hashes[1].get()}}) {
-                uint32_t unkeyed = 0;
-                while (unkeyed < lines->count() && keys[unkeyed] == 0) {
-                    ++unkeyed;
-                }
                 EXPECT_LE(unkeyed, lines->count());
-                for (uint32_t k = unkeyed; k < lines->count(); ++k) {
-                    ASSERT_EQ(keys[k], lineKey(options.lineTest, (*lines)[k])) << k;
+                for (uint32_t k = 0; k < lines->count(); ++k) {
+                    ASSERT_EQ(keys[k], k < unkeyed ? 0 : lineKey(options.lineTest, (*lines)[k]))
+                        << k;
                 }
-                if (shared >= start.size()) {
-                    EXPECT_GE(unkeyed, 1500u - kKeyedSharedLines);
-                }
+            }
+            if (shared >= start.size()) {
+                EXPECT_GE(unkeyed, 1500u - kKeyedSharedLines);
             }
             RowRuns expected;
             ASSERT_TRUE(alignLines(l, r, options, expected));
@@ -192,6 +191,43 @@ TEST_F(SplitHashTest, LinesOfASharedStartNeedNoKeys) {
             ASSERT_TRUE(alignLines(l, r, options, rows, hashes));
             EXPECT_EQ(describeRows(RowView(rows, l, r)), describeRows(RowView(expected, l, r)));
         }
+    }
+}
+
+// Lines are paired unread only where both tables are text split alike, each
+// line one after the other in the text: not between texts of different
+// split modes, not for hex records, not while blank lines are left out.
+TEST(UnkeyedSharedLines, OnlyOfTablesOfTextSplitAlike) {
+    std::string start;
+    for (int k = 0; k < 1000; ++k) {
+        start += "line " + std::to_string(k) + "\n";
+    }
+    const std::string left = start + "left\n";
+    const std::string right = start + "right\n";
+    const std::string wideLeft = wide(left);
+    const std::string wideRight = wide(right);
+    auto split = [](const std::string& text, SplitOptions options) {
+        return splitLines(bytesOf(text), sizeOf(text), options);
+    };
+    struct Case {
+        const char* name;
+        LineTable left;
+        LineTable right;
+        uint32_t unkeyed;
+    };
+    const Case cases[] = {
+        {"8-bit", split(left, {kSplit8Bit}), split(right, {kSplit8Bit}), 1000 - kKeyedSharedLines},
+        {"UTF-16", split(wideLeft, {kSplitUtf16}), split(wideRight, {kSplitUtf16}),
+         1000 - kKeyedSharedLines},
+        {"a shared start shorter than the lines kept keyed", split("a\nb\nx\n", {kSplit8Bit}),
+         split("a\nb\ny\n", {kSplit8Bit}), 0},
+        {"split modes that differ", split(left, {kSplit8Bit}), split(left, {kSplitUtf16}), 0},
+        {"hex records", split(left, {-16}), split(right, {-16}), 0},
+        {"blank lines left out", split(left, {kSplit8Bit, true}), split(right, {kSplit8Bit, true}),
+         0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(unkeyedSharedLines(c.left.lines(), c.right.lines()), c.unkeyed) << c.name;
     }
 }
 
