@@ -604,10 +604,11 @@ class WriterSteps : public AlignSteps {
 };
 
 // The hashes of the lines the accurate method works on: those the split
-// made, or made here into `own` (each file's on its own thread). False when
-// memory runs out.
+// made, or made here into `own` (each file's on its own thread) from line
+// `from` on, the lines before it being paired unread. False when memory runs
+// out.
 bool keysForAccurate(const Lines& left, const Lines& right, const LineTestOptions& lineTest,
-                     LineKeys& keys, Table<uint32_t> (&own)[2]) {
+                     uint32_t from, LineKeys& keys, Table<uint32_t> (&own)[2]) {
     if (keys.left != nullptr && keys.right != nullptr) {
         return true;
     }
@@ -617,7 +618,12 @@ bool keysForAccurate(const Lines& left, const Lines& right, const LineTestOption
     if (!own[0] || !own[1]) {
         return false;
     }
-    auto hash = [&](int side) { keysOf(*lines[side], lineTest, nullptr, own[side].get()); };
+    auto hash = [&](int side) {
+        uint32_t* into = own[side].get();
+        for (uint32_t k = from; k < lines[side]->count(); ++k) {
+            into[k] = lineKey(lineTest, (*lines[side])[k]);
+        }
+    };
     forBothFiles(hash, uint64_t{left.count()} + right.count() >= kLinesWorthAThread);
     keys = LineKeys{own[0].get(), own[1].get()};
     return true;
@@ -631,15 +637,16 @@ bool keysForAccurate(const Lines& left, const Lines& right, const LineTestOption
 // False when memory runs out.
 bool alignAccurateRows(const Lines& left, const Lines& right, const AlignOptions& options,
                        LineKeys keys, RowRuns& rows) {
+    uint32_t known = unkeyedSharedLines(left, right);
     Table<uint32_t> ownKeys[2];
-    if (!keysForAccurate(left, right, options.lineTest, keys, ownKeys)) {
+    if (!keysForAccurate(left, right, options.lineTest, known, keys, ownKeys)) {
         return false;
     }
     RecordTraits traits(left, right, options.lineTest);
     ClassedLines lines{keys.left, left.count(), keys.right, right.count(), 0, &traits};
     RowWriter writer(rows);
     WriterSteps steps(writer, keys);
-    if (!alignAccuratelyAfter(lines, &traits, steps, unkeyedSharedLines(left, right))) {
+    if (!alignAccuratelyAfter(lines, &traits, steps, known)) {
         rows.reset();
         return false;
     }
