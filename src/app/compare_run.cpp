@@ -21,11 +21,6 @@ namespace {
 // calling thread alone.
 constexpr uint64_t kBytesWorthAThread = 256 * 1024;
 
-// Whether a split made now leaves blank lines out (only ever of text).
-bool splitDropsBlankLines(const CompareRun& run) {
-    return textSplitFor(run, kLeftEncodingBits).suppressBlankLines;
-}
-
 // The rows go with the tables: they refer to the tables' lines by index.
 void dropLineTables(CompareRun& run) {
     run.rows.reset();
@@ -87,35 +82,6 @@ uint32_t sharedStartOf(const CompareRun& run) {
     const FileText& left = run.files[0];
     const FileText& right = run.files[1];
     return sharedTextBytes(left.decoded, left.decodedSize, right.decoded, right.decodedSize, mode);
-}
-
-// Whether the split that leaving blank lines out asks for (only ever in text
-// mode) is that of the tables held less their blank lines: tables of text
-// from a split that kept them.
-bool blankLinesToDropFromTables(const CompareRun& run) {
-    return run.leftLines && run.rightLines && run.splitRecordLength == 0 &&
-           !run.splitDroppedBlankLines && splitDropsBlankLines(run);
-}
-
-// The line tables without their blank lines, in place of a new split. False
-// when memory runs out.
-bool dropBlankLinesFromTables(CompareRun& run) {
-    // The lines move to other indexes: the rows and the hashes that refer to
-    // them go.
-    run.rows.reset();
-    run.rowCount = 0;
-    run.hashes[0].reset();
-    run.hashes[1].reset();
-    bool dropped = dropBlankLines(run.leftLines, textSplitFor(run, kLeftEncodingBits).mode) &&
-                   dropBlankLines(run.rightLines, textSplitFor(run, kRightEncodingBits).mode);
-    if (!dropped) {
-        dropLineTables(run);
-        return false;
-    }
-    // The kept marks stay: they fit only tables of the same counts, which
-    // lost no line and so are the tables they were made for.
-    run.splitDroppedBlankLines = true;
-    return true;
 }
 
 }  // namespace
@@ -200,7 +166,6 @@ bool decodeAndSplit(CompareRun& run, bool batch) {
     run.hashOptions = options;
     run.splitAhead = splitNow;
     run.splitRecordLength = splitNow ? recordLengthOfSplit(run) : 0;
-    run.splitDroppedBlankLines = splitNow && splitDropsBlankLines(run);
     return true;
 }
 
@@ -221,15 +186,12 @@ int decimalDigitCount(uint32_t value) {
 }
 
 bool splitFiles(CompareRun& run) {
-    // Blank lines left out are left out of the lines held.
-    if (blankLinesToDropFromTables(run)) {
-        return dropBlankLinesFromTables(run);
-    }
-    // The kept marks stay: they fit only tables of text of the same counts
-    // and line test, and a split of the same texts that gives the same
-    // counts gives the same tables (blank lines left out or not, there were
-    // none). Hex records neither use nor replace them, so they outlast a
-    // visit to hex mode.
+    // Leaving blank lines out (e) splits anew too: the split hashes each
+    // line as it finds it, which costs less than dropping lines from the
+    // tables held and hashing them afterwards. The kept marks stay: they fit only tables of text of
+    // the same counts and line test, and a split of the same texts that gives the same counts gives
+    // the same tables (blank lines left out or not, there were none). Hex records neither use nor
+    // replace them, so they outlast a visit to hex mode.
     dropLineTables(run);
     LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool split[2] = {false, false};
@@ -242,7 +204,6 @@ bool splitFiles(CompareRun& run) {
     }
     run.hashOptions = options;
     run.splitRecordLength = recordLengthOfSplit(run);
-    run.splitDroppedBlankLines = splitDropsBlankLines(run);  // never in hex mode
     return true;
 }
 

@@ -109,8 +109,6 @@ struct FilePair {
     // The line tables were made before the main loop began (text mode), so
     // its first split is done already.
     bool splitAhead = false;
-    // The lines of the last split of text left out the blank ones.
-    bool splitDroppedBlankLines = false;
     RowRuns rows;
     uint32_t rowCount = 0;  // rows.rowCount()
     // The options the rows were aligned under; the rows are always of the

@@ -347,7 +347,6 @@ class LineSplitter {
     static Filled fill(const uint8_t* text, uint32_t size, SplitOptions options, LineTable& table,
                        Kept kept, uint64_t count = kUncounted);
 
-    static bool dropBlank(LineTable& table, int32_t splitMode);
     static LineTable ofLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
                              uint32_t count);
 };
@@ -440,42 +439,6 @@ LineSplitter::Filled LineSplitter::fill(const uint8_t* text, uint32_t size, Spli
     return Filled::made;
 }
 
-bool LineSplitter::dropBlank(LineTable& table, int32_t splitMode) {
-    Lines& lines = table.lines_;
-    if (!table || splitMode < 0) {
-        return static_cast<bool>(table);
-    }
-    uint32_t count = lines.count_;
-    if (!table.lengths_) {
-        table.lengths_ = allocateRecords<uint32_t>(uint64_t{count} + 1);
-        table.numbers_ = allocateRecords<uint32_t>(uint64_t{count} + 1);
-        if (!table.lengths_ || !table.numbers_) {
-            table = LineTable();
-            return false;
-        }
-    }
-    // In place: line k is read before anything at k or above is written.
-    uint32_t* starts = table.starts_.get();
-    uint32_t* lengths = table.lengths_.get();
-    uint32_t* numbers = table.numbers_.get();
-    uint32_t used = 0;
-    for (uint32_t k = 0; k < count; ++k) {
-        LineRecord line = lines[k];
-        uint32_t start = starts[k];
-        if (!isBlankRecord(line, splitMode)) {
-            starts[used] = start;
-            lengths[used] = line.length;
-            numbers[used] = line.lineNumber;
-            ++used;
-        }
-    }
-    starts[used] = lines.size_ >> lines.shift_;
-    lines.count_ = used;
-    lines.lengths_ = lengths;
-    lines.numbers_ = numbers;
-    return true;
-}
-
 LineTable LineSplitter::ofLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
                                 uint32_t count) {
     LineTable table;
@@ -530,10 +493,6 @@ uint32_t Lines::indexOfNumber(uint64_t lineNumber) const {
         }
     }
     return low;
-}
-
-bool dropBlankLines(LineTable& table, int32_t splitMode) {
-    return LineSplitter::dropBlank(table, splitMode);
 }
 
 LineTable splitLines(const uint8_t* text, uint32_t size, SplitOptions options) {

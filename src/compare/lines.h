@@ -226,12 +226,6 @@ uint32_t unkeyedSharedLines(const Lines& left, const Lines& right);
 LineTable tableOfLines(const uint8_t* text, int32_t splitMode, const LineRecord* records,
                        uint32_t count);
 
-// Leaves out of a table of text lines, in place, the lines of nothing but
-// white space, as a split with suppressBlankLines does; the line numbers of
-// the lines kept stay theirs. False when memory runs out (the table is then
-// empty).
-bool dropBlankLines(LineTable& table, int32_t splitMode);
-
 // tablesSimilar on the lines of two texts, without making them whole:
 // each text is split a stretch of lines at a time, so the memory used does
 // not grow with the number of lines, and the test stops at the first pair

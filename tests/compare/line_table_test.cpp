@@ -1,7 +1,6 @@
-// The line tables kept beside the rows: blank lines dropped from a table in
-// place give the table of the split that leaves them out, a failed
-// allocation leaves no table, the kept marks outlast a visit to hex records,
-// and the similarity test agrees with a comparison line by line.
+// The line tables kept beside the rows: a failed allocation leaves no table,
+// the kept marks outlast a visit to hex records, and the similarity test
+// agrees with a comparison line by line.
 
 #include <gtest/gtest.h>
 
@@ -25,47 +24,6 @@ LineTable tableOf(const std::string& text, int32_t mode, bool suppress = false) 
                       static_cast<uint32_t>(text.size()), {mode, suppress});
 }
 
-void expectSameLines(const Lines& made, const Lines& expected) {
-    ASSERT_EQ(made.count(), expected.count());
-    for (uint32_t k = 0; k < expected.count(); ++k) {
-        EXPECT_EQ(made[k].text, expected[k].text) << k;
-        EXPECT_EQ(made[k].length, expected[k].length) << k;
-        EXPECT_EQ(made[k].lineNumber, expected[k].lineNumber) << k;
-        EXPECT_EQ(made.lineNumber(k), expected[k].lineNumber) << k;
-    }
-    EXPECT_EQ(made[made.count()].text, nullptr);
-}
-
-TEST_F(LineTableTest, BlankLinesDroppedInPlaceAreTheSplitThatLeavesThemOut) {
-    struct TextCase {
-        const char* name;
-        std::string text;
-        TextKind kind;
-    };
-    const TextCase cases[] = {
-        {"8-bit", "a\n \n\nb\r\n\t\nc\nd\n", TextKind::bytes},
-        {"8-bit, blank lines at the ends", "\n\na\nx\n  \nc\nd\n\n", TextKind::bytes},
-        {"UTF-16", "\xE3\x80\x80\na\n \t\nb\n\nc", TextKind::utf16},
-        {"UTF-16, CR alone", "a\n\n\xC3\x84\n\r\n", TextKind::utf16},
-        {"no blank line", linesOf("a b c"), TextKind::bytes},
-        {"only blank lines", "\n \n\n", TextKind::bytes},
-        {"empty", "", TextKind::bytes},
-    };
-    for (const TextCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool wide = c.kind == TextKind::utf16;
-        int32_t mode = wide ? kSplitUtf16 : kSplit8Bit;
-        std::string bytes = wide ? utf16Bytes(c.text) : c.text;
-        LineTable expected = tableOf(bytes, mode, true);
-        LineTable table = tableOf(bytes, mode);
-        ASSERT_TRUE(dropBlankLines(table, mode));
-        expectSameLines(table.lines(), expected.lines());
-        // Dropping again changes nothing.
-        ASSERT_TRUE(dropBlankLines(table, mode));
-        expectSameLines(table.lines(), expected.lines());
-    }
-}
-
 TEST_F(LineTableTest, FailedAllocationLeavesNoTable) {
     // The split's table, and its lengths and line numbers when blank lines
     // are left out.
@@ -77,14 +35,6 @@ TEST_F(LineTableTest, FailedAllocationLeavesNoTable) {
             setAllocationFailureCountdown(-1);
             EXPECT_FALSE(table) << suppress << countdown;
         }
-    }
-    // Dropping blank lines later takes the lengths and the line numbers.
-    for (long countdown = 0; countdown < 2; ++countdown) {
-        LineTable table = tableOf(text, kSplit8Bit);
-        setAllocationFailureCountdown(countdown);
-        EXPECT_FALSE(dropBlankLines(table, kSplit8Bit));
-        setAllocationFailureCountdown(-1);
-        EXPECT_FALSE(table);
     }
 }
 

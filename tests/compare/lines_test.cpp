@@ -139,18 +139,6 @@ std::vector<Found> splitFound(const std::string& text, bool wide, bool suppress)
         LineRecord r = table[k];
         lines.push_back({static_cast<size_t>(r.text - base), r.length, r.lineNumber});
     }
-    if (suppress) {
-        // Blank lines dropped from a table that kept them give the same.
-        LineTable kept = splitLines(base, static_cast<uint32_t>(text.size()),
-                                    {wide ? kSplitUtf16 : kSplit8Bit, false});
-        EXPECT_TRUE(dropBlankLines(kept, wide ? kSplitUtf16 : kSplit8Bit));
-        EXPECT_EQ(kept.count(), table.count());
-        for (uint32_t k = 0; k < kept.count() && k < table.count(); ++k) {
-            EXPECT_EQ(kept[k].text, table[k].text);
-            EXPECT_EQ(kept[k].length, table[k].length);
-            EXPECT_EQ(kept[k].lineNumber, table[k].lineNumber);
-        }
-    }
     return lines;
 }
 
