@@ -188,10 +188,13 @@ int decimalDigitCount(uint32_t value) {
 bool splitFiles(CompareRun& run) {
     // Leaving blank lines out (e) splits anew too: the split hashes each
     // line as it finds it, which costs less than dropping lines from the
-    // tables held and hashing them afterwards. The kept marks stay: they fit only tables of text of
-    // the same counts and line test, and a split of the same texts that gives the same counts gives
-    // the same tables (blank lines left out or not, there were none). Hex records neither use nor
-    // replace them, so they outlast a visit to hex mode.
+    // tables held and hashing them afterwards.
+    //
+    // The kept marks stay: they fit only tables of text of the same counts
+    // and line test, and a split of the same texts that gives the same
+    // counts gives the same tables (blank lines left out or not, there were
+    // none). Hex records neither use nor replace them, so they outlast a
+    // visit to hex mode.
     dropLineTables(run);
     LineTestOptions options = lineTestOptionsFor(run.settings, run.encodingFlags, utf8SidesOf(run));
     bool split[2] = {false, false};
