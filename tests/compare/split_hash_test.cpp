@@ -206,6 +206,9 @@ TEST(UnkeyedSharedLines, OnlyOfTablesOfTextSplitAlike) {
     const std::string right = start + "right\n";
     const std::string wideLeft = wide(left);
     const std::string wideRight = wide(right);
+    // The tables point into their texts, which outlive them.
+    const std::string shortLeft = "a\nb\nx\n";
+    const std::string shortRight = "a\nb\ny\n";
     auto split = [](const std::string& text, SplitOptions options) {
         return splitLines(bytesOf(text), sizeOf(text), options);
     };
@@ -219,8 +222,8 @@ TEST(UnkeyedSharedLines, OnlyOfTablesOfTextSplitAlike) {
         {"8-bit", split(left, {kSplit8Bit}), split(right, {kSplit8Bit}), 1000 - kKeyedSharedLines},
         {"UTF-16", split(wideLeft, {kSplitUtf16}), split(wideRight, {kSplitUtf16}),
          1000 - kKeyedSharedLines},
-        {"a shared start shorter than the lines kept keyed", split("a\nb\nx\n", {kSplit8Bit}),
-         split("a\nb\ny\n", {kSplit8Bit}), 0},
+        {"a shared start shorter than the lines kept keyed", split(shortLeft, {kSplit8Bit}),
+         split(shortRight, {kSplit8Bit}), 0},
         {"split modes that differ", split(left, {kSplit8Bit}), split(left, {kSplitUtf16}), 0},
         {"hex records", split(left, {-16}), split(right, {-16}), 0},
         {"blank lines left out", split(left, {kSplit8Bit, true}), split(right, {kSplit8Bit, true}),
