@@ -1001,22 +1001,33 @@ bool alignAccuratelyInHalves(const ClassedLines& lines, const LineTraits* traits
     return true;
 }
 
+namespace {
+
+bool alignInHalvesOrWhole(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
+                          const AccurateLimits& limits) {
+    bool halved = false;
+    return alignAccuratelyInHalves(lines, traits, steps, halved, limits) &&
+           (halved || alignAccurately(lines, traits, steps, limits));
+}
+
+}  // namespace
+
 bool alignAccuratelyAfter(const ClassedLines& lines, const LineTraits* traits, AlignSteps& steps,
                           uint32_t knownEqual, const AccurateLimits& limits) {
     uint32_t known = std::min({knownEqual, lines.leftCount, lines.rightCount});
-    if (known > 0) {
-        steps.paired(known, true);
+    if (known == 0) {
+        // No lines to pass over: the tests go to the lines' own traits and
+        // confirmation, without a step through an offset on each.
+        return alignInHalvesOrWhole(lines, traits, steps, limits);
     }
+    steps.paired(known, true);
     LinesFromCut fromKnown(traits, lines.confirm, Cut{known, known});
     ClassedLines rest{lines.left + known,  lines.leftCount - known,
                       lines.right + known, lines.rightCount - known,
                       lines.classCount,    lines.confirm != nullptr ? &fromKnown : nullptr};
-    const LineTraits* restTraits = traits != nullptr ? &fromKnown : nullptr;
     // The known lines count towards the work allowed as they did when the
     // whole pair was searched.
     AccurateLimits restLimits = limits;
     restLimits.workBase += limits.workPerLine * 2 * uint64_t{known};
-    bool halved = false;
-    return alignAccuratelyInHalves(rest, restTraits, steps, halved, restLimits) &&
-           (halved || alignAccurately(rest, restTraits, steps, restLimits));
+    return alignInHalvesOrWhole(rest, traits != nullptr ? &fromKnown : nullptr, steps, restLimits);
 }
